@@ -1,0 +1,2 @@
+// Placeholder: filled in by its owner.
+int main() { return 0; }

@@ -1,0 +1,16 @@
+#pragma once
+
+// The File menu's actions. Each is safe to call in any state: refused or
+// failed actions log an error and leave the records as they were.
+
+// "Open Directory": opens the data directory in the file explorer.
+void open_data_directory();
+
+// "Open %s On Startup": writes the loaded game's name as default_game.
+void make_loaded_game_default();
+
+// "Delete %s": removes the loaded game's folder with everything in it, hides
+// the mod windows, drops the game from game_list and empties the selection.
+// When the folder cannot be removed completely, logs the error and keeps the
+// game listed and loaded.
+void delete_loaded_game();

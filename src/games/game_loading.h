@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+// Number of packs of the loaded game for the log lines: entries of
+// selection.packs minus one (for _global), whatever the folder holds.
+int pack_count();
+
+// Loads game `name` as picked in the Load Game menu: reads its game file and
+// lists its folder into `selection`, then logs "%s (%i packs) loaded!". Hides
+// the mod windows. A name that is not a plain folder name, a game file that is
+// missing or unreadable or lacks "path" or "cwd", or a folder that cannot be
+// listed is logged as an error and leaves `selection` unchanged. Returns true
+// when the game was loaded.
+bool load_picked_game(const std::string& name);
+
+// Loads game `name` named by the settings file at start-up. When its game file
+// does not exist (or the name is not a plain folder name), logs the error and
+// resets default_game to " " in the settings file.
+void load_default_game(const std::string& name);

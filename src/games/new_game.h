@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+// The working directory of an executable path: every piece of `path` between
+// path separators but the last, each followed by one separator ("D:/G/x.exe"
+// on POSIX, "D:\\G\\x.exe" on Windows gives the folder with its separator; a
+// path without separator gives "").
+std::string derive_working_directory(const std::string& path);
+
+// The default folder shown in the Browse tooltip: data directory + "mods" +
+// the typed name (or "{GAME_NAME}") + a separator.
+std::string default_mod_folder_hint();
+
+// "Finish##game": checks the wizard's fields in order (name, path, path
+// exists, plain name, game folder free), logging the first failure; on success
+// creates the game folder with _global, writes the game file, selects the
+// game, logs, loads the settings again and clears the wizard. Returns true on
+// success; on failure every field stays as typed.
+bool finish_new_game();
+
+// "Close##game" and the end of a successful Finish: hides the wizard and
+// empties its fields.
+void clear_new_game_wizard();
+
+// "Browse##game": lets the user pick the executable into new_game_path with
+// the platform's file dialog; the current directory is restored afterwards.
+void browse_for_game_executable();

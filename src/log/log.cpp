@@ -1,0 +1,29 @@
+#include "log/log.h"
+
+#include <cstdio>
+
+std::vector<std::string> console_lines;
+
+void log_line(const std::string& level, const std::string& message)
+{
+    std::string line = "[ " + level + " ] " + message;
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    console_lines.push_back(std::move(line));
+}
+
+void log_error(const std::string& message)
+{
+    log_line("ERROR", message);
+}
+
+void log_info(const std::string& message)
+{
+    log_line("INFO", message);
+}
+
+void reset_log()
+{
+    console_lines.clear();
+}

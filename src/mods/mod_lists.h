@@ -1,0 +1,50 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// One row of a mod window. The kind is kept apart from the name, so a file
+// named "||" or holding "|f" is still a file.
+enum class ModEntryKind { folder, separator, file };
+
+struct ModEntry {
+    ModEntryKind kind;
+    std::string name;  // empty for the separator
+};
+
+// Mods of the chosen pack and of the loaded game's _global folder: folder
+// entries in listing order, then one separator when there was a folder, then
+// every other entry in listing order.
+extern std::vector<ModEntry> pack_mods;
+extern std::vector<ModEntry> global_mods;
+
+// Which of the two folders a list mirrors.
+enum class ModScope { global, pack };
+
+// The folder a scope mirrors for the current selection, ending with a separator.
+std::string mod_folder(ModScope scope);
+
+// The path of entry `name` inside that folder.
+std::string mod_entry_path(ModScope scope, const std::string& name);
+
+// "Mods": rebuilds pack_mods, then global_mods, from disk. A folder that
+// cannot be listed is logged and leaves its list empty.
+void rebuild_mod_lists();
+
+// "X" on row `index` of the list of `scope`: removes the entry on disk without
+// recursion (nothing when already gone) and then drops the row. When the file
+// system refuses, logs an error naming the entry and the reason and keeps the
+// row. Returns true when the row was dropped.
+bool delete_mod_entry(ModScope scope, size_t index);
+
+// "..." on a folder row, "S" on an .ini/.cfg row, and the windows' Open
+// Directory items.
+void open_mod_folder(ModScope scope);
+void open_mod_entry_folder(ModScope scope, const std::string& name);
+void open_mod_entry_file(ModScope scope, const std::string& name);
+
+// True when a file row gets an "S" button: the name ends in ".ini" or ".cfg"
+// (letter case counts).
+bool is_editable_mod_file(const std::string& name);
+
+// Empties both lists.
+void reset_mod_lists();

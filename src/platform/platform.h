@@ -1,0 +1,55 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The small platform layer: every call into one operating system lives behind
+// these functions. platform_win32.cpp implements them with Win32, and
+// platform_posix.cpp with POSIX programs (xdg-open, zenity, posix_spawn).
+
+// The separator of the paths the program builds: '\\' on Windows, '/' elsewhere.
+#ifdef _WIN32
+constexpr char path_separator = '\\';
+#else
+constexpr char path_separator = '/';
+#endif
+
+// The native handle of the program window (HWND on Windows), owner of shell
+// requests and dialogs; null when unknown. Set by the shell at start-up.
+extern void* native_window;
+
+// Asks SDL for the native handle of `window`; null when SDL cannot tell.
+struct SDL_Window;
+void* platform_query_native_window(SDL_Window* window);
+
+// Restricts where the program's DLLs may come from: the "x86" folder beside
+// the program's own executable is added to the DLL search path (Windows); no
+// effect elsewhere.
+void platform_set_dll_directory();
+
+// Opens `folder` in the file explorer ("explore"). Returns without waiting.
+// False when the request could not even be made.
+bool platform_explore_folder(const std::string& folder);
+
+// Opens `file` with the program associated with it ("open", retried with
+// "edit" when Windows knows no "open" for the type). Returns without waiting.
+bool platform_open_file(const std::string& file);
+
+// Shows the system's open-file dialog for an executable, titled "Select your
+// game executable", starting from the text in `buffer` and `initial_folder`.
+// On confirmation writes the chosen path into `buffer` (at most size - 1
+// bytes, zero-terminated) and returns true; on cancel leaves `buffer` alone.
+// Sets `error` when no dialog could be shown. Blocks until it is closed.
+bool platform_choose_executable(char* buffer, size_t size, const std::string& initial_folder,
+                                std::string& error);
+
+// Makes `folder` the process's current directory; false on failure.
+bool platform_set_current_directory(const std::string& folder);
+
+// Starts the program at `application` in `directory`, never waiting for it.
+// On Windows the process gets `command_line` as its whole command line; on
+// POSIX it gets `arguments` as argv (argv[0] included), and the child is
+// reaped when it ends, so no zombie is left. Returns false and sets `error`
+// (a readable reason) when it could not be started.
+bool platform_start_process(const std::string& application, const std::string& command_line,
+                            const std::vector<std::string>& arguments,
+                            const std::string& directory, std::string& error);

@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+// The per-user data directory, SDL_GetPrefPath("Quornhal", "tallowick"),
+// ending with a path separator. SDL is asked again at every call (and creates
+// the folder when missing). Empty when SDL gives no path.
+std::string data_directory();
+
+// data_directory() followed by "config.ini", computed once before anything
+// else runs; reset_program_state() computes it again.
+extern std::string settings_path;
+void refresh_settings_path();
+
+// The process's current directory followed by one separator. Raises
+// filesystem_error "current_path()" when it cannot be read.
+std::string current_directory();
+
+// Start-up preparation: creates the data directory's "mods" folder when
+// missing, and moves a "fonts" folder found in the working directory into the
+// data directory's "fonts" folder, then removes the emptied source tree.
+// Raises filesystem_error when the mods folder cannot be made or the fonts
+// cannot be moved; a source folder that cannot be removed afterwards is
+// logged and left in place.
+void prepare_data_directory();

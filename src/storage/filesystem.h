@@ -1,0 +1,61 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+// Raised by every failed file-system operation below. Carries the operation's
+// name ("exists", "remove", "remove_all", "create_directories",
+// "directory_iterator::directory_iterator", "directory_iterator::operator++",
+// "directory_entry::status", "status", "create_directory", "rename",
+// "current_path()"), the system error and the path or paths involved.
+class filesystem_error : public std::runtime_error {
+public:
+    filesystem_error(std::string operation, std::error_code code,
+                     std::string path1, std::string path2 = std::string());
+    const std::string& operation() const { return operation_; }
+    std::error_code code() const { return code_; }
+    const std::string& path1() const { return path1_; }
+    const std::string& path2() const { return path2_; }
+
+private:
+    std::string operation_;
+    std::error_code code_;
+    std::string path1_;
+    std::string path2_;
+};
+
+// Paths are narrow (byte) strings; folder paths may end with a separator.
+
+// True when something exists at `path` (links followed: a dangling link is
+// absent). Raises "exists" when the state cannot be read for another reason.
+bool path_exists(const std::string& path);
+
+// Removes what is at `path`; nothing when nothing is there. Not recursive: a
+// file or an empty folder ("remove" on failure, a non-empty folder included).
+// Recursive: the file, or the folder with all it holds ("remove_all").
+void remove_path(const std::string& path, bool recursive);
+
+// Creates the folder and every missing folder above it. Existing folders are
+// no error; a file in the way is ("create_directories").
+void make_directories(const std::string& path);
+
+// Names of the sub-folders of `folder` (links followed), each followed by
+// `suffix`, in enumeration order. Raises on a folder that cannot be listed;
+// never returns a partial list.
+std::vector<std::string> list_directories(const std::string& folder, const std::string& suffix);
+
+// Names of the entries of `folder` that are not folders (files, dangling
+// links), in enumeration order. Raises like list_directories.
+std::vector<std::string> list_files(const std::string& folder);
+
+// Moves everything inside `source` into `destination`, depth-first: files are
+// renamed (replacing same-named files), sub-folders are recreated and their
+// contents moved. With `create_destination`, the destination folder itself is
+// created first (its parent must exist). The source folders stay, empty.
+void move_directory_contents(const std::string& source, const std::string& destination,
+                             bool create_destination);
+
+// The pieces of `text` between occurrences of `delimiter`, empty pieces kept:
+// "a\\b\\" gives a, b and "". An empty text gives one empty piece.
+std::vector<std::string> split_text(const std::string& text, const std::string& delimiter);

@@ -1,0 +1,76 @@
+#include "support/temp_data_dir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "common/program_state.h"
+#include "storage/data_directory.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void set_environment(const char* name, const std::string& value)
+{
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
+}  // namespace
+
+std::string make_temp_folder()
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    for (;;) {
+        fs::path candidate = fs::temp_directory_path() / ("tallowick-test-" + std::to_string(random()));
+        std::error_code error;
+        if (fs::create_directory(candidate, error))
+            return candidate.string();
+        if (error)
+            throw fs::filesystem_error("create_directory", candidate, error);
+    }
+}
+
+void TempDataDir::SetUp()
+{
+    root_ = make_temp_folder();
+    saved_directory_ = fs::current_path().string();
+#ifdef _WIN32
+    set_environment("APPDATA", root_);
+#else
+    set_environment("XDG_DATA_HOME", root_);
+#endif
+    reset_program_state();
+}
+
+void TempDataDir::TearDown()
+{
+    std::error_code ignored;
+    fs::current_path(saved_directory_, ignored);
+    fs::remove_all(root_, ignored);
+}
+
+std::string TempDataDir::data() const
+{
+    return data_directory();
+}
+
+std::string read_text_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_text_file(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+// A fixture that gives each test an empty data directory of its own: a fresh
+// temporary folder as XDG_DATA_HOME (APPDATA on Windows), every program-wide
+// record reset, the folder removed afterwards. data() is the program's data
+// directory inside it (ends with a separator).
+class TempDataDir : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    const std::string& root() const { return root_; }
+    std::string data() const;
+
+private:
+    std::string root_;
+    std::string saved_directory_;
+};
+
+// Whole-file helpers for the tests.
+std::string read_text_file(const std::string& path);
+void write_text_file(const std::string& path, const std::string& text);
+
+// A fresh, empty temporary folder (ends without separator).
+std::string make_temp_folder();
