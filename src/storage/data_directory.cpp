@@ -1,8 +1,120 @@
-// Placeholder: filled in by its owner.
 #include "storage/data_directory.h"
 
-std::string settings_path;
-void refresh_settings_path() {}
-std::string data_directory() { return {}; }
-std::string current_directory() { return {}; }
-void prepare_data_directory() {}
+#include <SDL.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "common/format_text.h"
+#include "log/log.h"
+#include "platform/platform.h"
+#include "storage/filesystem.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Without a data directory there is no settings path: a bare "config.ini"
+// would land in whatever the working directory happens to be.
+std::string compute_settings_path()
+{
+    const std::string directory = data_directory();
+    return directory.empty() ? std::string() : directory + "config.ini";
+}
+
+std::string folder_text(const fs::path& folder)
+{
+    return folder.string();
+}
+
+// Removes `folder` and the folders below it when they are empty, depth-first,
+// one non-recursive removal per folder: files and links are never removed,
+// and links are never followed. Logs each folder that cannot be removed for
+// a reason of its own and each entry that keeps a folder from being empty.
+// True when `folder` is gone.
+bool remove_empty_folders(const fs::path& folder)
+{
+    std::error_code code;
+    fs::directory_iterator entries(folder, code);
+    bool emptied = !code;
+    for (const fs::directory_iterator end; !code && entries != end; entries.increment(code)) {
+        const fs::path entry = entries->path();
+        std::error_code status_code;
+        if (fs::is_directory(fs::symlink_status(entry, status_code))) {
+            emptied = remove_empty_folders(entry) && emptied;
+        } else {
+            log_error(format_text("The moved fonts folder still holds \"%s\"; it was left in place.",
+                                  folder_text(entry).c_str()));
+            emptied = false;
+        }
+    }
+    if (code) {
+        log_error(format_text("Could not remove the moved fonts folder: %s",
+                              filesystem_error("directory_iterator", code, folder_text(folder)).what()));
+        return false;
+    }
+    if (!emptied)
+        return false;
+    fs::remove(folder, code);
+    if (code) {
+        log_error(format_text("Could not remove the moved fonts folder: %s",
+                              filesystem_error("remove", code, folder_text(folder)).what()));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string settings_path = compute_settings_path();
+
+void refresh_settings_path()
+{
+    settings_path = compute_settings_path();
+}
+
+std::string data_directory()
+{
+    char* path = SDL_GetPrefPath("Quornhal", "tallowick");
+    if (path == nullptr)
+        return std::string();
+    std::string directory(path);
+    SDL_free(path);
+    return directory;
+}
+
+std::string current_directory()
+{
+    std::error_code code;
+    const fs::path directory = fs::current_path(code);
+    if (code)
+        throw filesystem_error("current_path()", code, std::string());
+    // One separator is appended even to a root that already ends with one.
+    return directory.string() + path_separator;
+}
+
+void prepare_data_directory()
+{
+    const std::string directory = data_directory();
+    if (directory.empty()) {
+        // Every path of the program hangs off this folder; do not guess one.
+        throw filesystem_error("SDL_GetPrefPath", std::make_error_code(std::errc::no_such_file_or_directory),
+                               std::string());
+    }
+
+    const std::string mods = directory + "mods" + path_separator;
+    if (!path_exists(mods))
+        make_directories(mods);
+
+    if (!path_exists("fonts"))
+        return;
+    const std::string source = current_directory() + "fonts";
+    move_directory_contents(source, directory + "fonts", true);
+    // The source is a link to a folder: leave the link, its folder is not ours.
+    std::error_code code;
+    if (fs::is_symlink(fs::symlink_status(source, code)))
+        return;
+    // Sub-folders stay behind after the move, so the whole emptied tree goes,
+    // not just the top folder; whatever still cannot go is only logged.
+    remove_empty_folders(source);
+}

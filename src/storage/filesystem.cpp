@@ -1,12 +1,240 @@
-// Placeholder: filled in by its owner.
 #include "storage/filesystem.h"
 
-filesystem_error::filesystem_error(std::string operation, std::error_code code, std::string path1, std::string path2)
-    : std::runtime_error(operation), operation_(std::move(operation)), code_(code), path1_(std::move(path1)), path2_(std::move(path2)) {}
-bool path_exists(const std::string&) { return false; }
-void remove_path(const std::string&, bool) {}
-void make_directories(const std::string&) {}
-std::vector<std::string> list_directories(const std::string&, const std::string&) { return {}; }
-std::vector<std::string> list_files(const std::string&) { return {}; }
-void move_directory_contents(const std::string&, const std::string&, bool) {}
-std::vector<std::string> split_text(const std::string&, const std::string&) { return {}; }
+#include <filesystem>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "remove: Directory not empty: "/a"" - readable as it is in a log line.
+std::string describe(const std::string& operation, std::error_code code, const std::string& path1,
+                     const std::string& path2)
+{
+    std::string reason = code.message();
+    // Some system messages end with a line break or a full stop and a break.
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    std::string text = operation + ": " + reason;
+    if (!path1.empty())
+        text += ": \"" + path1 + "\"";
+    if (!path2.empty())
+        text += ", \"" + path2 + "\"";
+    return text;
+}
+
+// The program keeps narrow paths only; these are the two conversion points.
+fs::path native(const std::string& path)
+{
+    return fs::path(path);
+}
+
+std::string narrow(const fs::path& path)
+{
+    return path.string();
+}
+
+[[noreturn]] void raise(const char* operation, std::error_code code, const fs::path& path1,
+                        const fs::path& path2 = fs::path())
+{
+    throw filesystem_error(operation, code, narrow(path1), narrow(path2));
+}
+
+// An entry whose state reads as absent (a dangling link) or of no known type
+// counts as "not a folder" rather than as a failure.
+bool unreadable_but_harmless(const fs::file_status& status)
+{
+    return status.type() == fs::file_type::not_found || status.type() == fs::file_type::unknown;
+}
+
+// Reads `entry`'s state with links followed; true when it is a folder.
+bool entry_is_folder(const fs::directory_entry& entry, const char* operation)
+{
+    std::error_code code;
+    const fs::file_status status = entry.status(code);
+    if (code) {
+        if (unreadable_but_harmless(status))
+            return false;
+        raise(operation, code, entry.path());
+    }
+    return fs::is_directory(status);
+}
+
+// One pass over `folder`, calling `visit` with each entry (never "." or "..").
+template <typename Visit>
+void for_each_entry(const fs::path& folder, Visit visit)
+{
+    std::error_code code;
+    fs::directory_iterator entries(folder, code);
+    if (code)
+        raise("directory_iterator::directory_iterator", code, folder);
+    for (const fs::directory_iterator end; entries != end;) {
+        visit(*entries);
+        entries.increment(code);
+        if (code)
+            raise("directory_iterator::operator++", code, folder);
+    }
+}
+
+// Names of the entries of `folder` that are (or are not) folders.
+std::vector<std::string> list_entries(const std::string& folder, bool folders, const std::string& suffix)
+{
+    // Filled locally: a failure part-way throws and nothing partial escapes.
+    std::vector<std::string> names;
+    for_each_entry(native(folder), [&](const fs::directory_entry& entry) {
+        if (entry_is_folder(entry, "directory_entry::status") == folders)
+            names.push_back(narrow(entry.path().filename()) + suffix);
+    });
+    return names;
+}
+
+// Moves one non-folder entry onto `target`, replacing a file there. A plain
+// rename cannot cross volumes, so then the entry is copied and the original
+// removed.
+void move_entry(const fs::path& source, const fs::path& target)
+{
+    std::error_code code;
+    fs::rename(source, target, code);
+    if (code != std::errc::cross_device_link) {
+        if (code)
+            raise("rename", code, source, target);
+        return;
+    }
+    code.clear();
+    if (fs::is_symlink(fs::symlink_status(source, code))) {
+        fs::remove(target, code);
+        if (!code)
+            fs::copy_symlink(source, target, code);
+    } else if (!code) {
+        fs::copy_file(source, target, fs::copy_options::overwrite_existing, code);
+    }
+    if (!code)
+        fs::remove(source, code);
+    if (code)
+        raise("rename", code, source, target);
+}
+
+// Windows refuses to delete a read-only file, which the program removes like
+// any other; elsewhere the file's own permissions play no part in removal.
+void allow_removal(const fs::path& path, bool recursive)
+{
+#ifdef _WIN32
+    std::error_code ignored;
+    const auto writable = [&](const fs::path& entry) {
+        if (fs::is_regular_file(fs::symlink_status(entry, ignored)))
+            fs::permissions(entry, fs::perms::owner_write, fs::perm_options::add, ignored);
+    };
+    writable(path);
+    if (recursive && fs::is_directory(fs::symlink_status(path, ignored))) {
+        for (fs::recursive_directory_iterator entries(path, ignored), end; !ignored && entries != end;
+             entries.increment(ignored))
+            writable(entries->path());
+    }
+#else
+    (void)path;
+    (void)recursive;
+#endif
+}
+
+void move_contents(const fs::path& source, const fs::path& destination, bool create_destination)
+{
+    std::error_code code;
+    if (create_destination) {
+        fs::create_directory(destination, code);
+        if (code)
+            raise("create_directory", code, destination);
+    }
+    for_each_entry(source, [&](const fs::directory_entry& entry) {
+        const fs::path target = destination / entry.path().filename();
+        if (entry_is_folder(entry, "status")) {
+            std::error_code folder_code;
+            fs::create_directory(target, folder_code);
+            if (folder_code)
+                raise("create_directory", folder_code, target);
+            move_contents(entry.path(), target, false);
+        } else {
+            move_entry(entry.path(), target);
+        }
+    });
+}
+
+}  // namespace
+
+filesystem_error::filesystem_error(std::string operation, std::error_code code, std::string path1,
+                                   std::string path2)
+    : std::runtime_error(describe(operation, code, path1, path2)),
+      operation_(std::move(operation)),
+      code_(code),
+      path1_(std::move(path1)),
+      path2_(std::move(path2))
+{
+}
+
+bool path_exists(const std::string& path)
+{
+    std::error_code code;
+    // exists() clears the code when the path is merely absent.
+    const bool found = fs::exists(native(path), code);
+    if (code)
+        raise("exists", code, native(path));
+    return found;
+}
+
+void remove_path(const std::string& path, bool recursive)
+{
+    if (!path_exists(path))
+        return;
+    allow_removal(native(path), recursive);
+    std::error_code code;
+    if (recursive) {
+        fs::remove_all(native(path), code);
+        if (code)
+            raise("remove_all", code, native(path));
+    } else {
+        fs::remove(native(path), code);
+        if (code)
+            raise("remove", code, native(path));
+    }
+}
+
+void make_directories(const std::string& path)
+{
+    std::error_code code;
+    fs::create_directories(native(path), code);
+    if (code)
+        raise("create_directories", code, native(path));
+}
+
+std::vector<std::string> list_directories(const std::string& folder, const std::string& suffix)
+{
+    return list_entries(folder, true, suffix);
+}
+
+std::vector<std::string> list_files(const std::string& folder)
+{
+    return list_entries(folder, false, std::string());
+}
+
+void move_directory_contents(const std::string& source, const std::string& destination,
+                             bool create_destination)
+{
+    move_contents(native(source), native(destination), create_destination);
+}
+
+std::vector<std::string> split_text(const std::string& text, const std::string& delimiter)
+{
+    // An empty delimiter would match everywhere; it splits nothing.
+    if (delimiter.empty())
+        return {text};
+    std::vector<std::string> pieces;
+    size_t piece_start = 0;
+    for (size_t found = text.find(delimiter); found != std::string::npos;
+         found = text.find(delimiter, piece_start)) {
+        pieces.push_back(text.substr(piece_start, found - piece_start));
+        // The search resumes one character after the match's start, which
+        // for a one-character delimiter is just past it.
+        piece_start = found + 1;
+    }
+    pieces.push_back(text.substr(piece_start));
+    return pieces;
+}

@@ -9,6 +9,7 @@
 // "directory_iterator::directory_iterator", "directory_iterator::operator++",
 // "directory_entry::status", "status", "create_directory", "rename",
 // "current_path()"), the system error and the path or paths involved.
+// what() is ready for a log line: remove: Directory not empty: "/a/b".
 class filesystem_error : public std::runtime_error {
 public:
     filesystem_error(std::string operation, std::error_code code,

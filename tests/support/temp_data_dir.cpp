@@ -11,8 +11,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 void set_environment(const char* name, const std::string& value)
 {
 #ifdef _WIN32
@@ -21,8 +19,6 @@ void set_environment(const char* name, const std::string& value)
     setenv(name, value.c_str(), 1);
 #endif
 }
-
-}  // namespace
 
 std::string make_temp_folder()
 {

@@ -26,3 +26,7 @@ void write_text_file(const std::string& path, const std::string& text);
 
 // A fresh, empty temporary folder (ends without separator).
 std::string make_temp_folder();
+
+// Sets the environment variable `name` to `value` for this process (TempDataDir
+// points the data directory at its own folder this way).
+void set_environment(const char* name, const std::string& value);

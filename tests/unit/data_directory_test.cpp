@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "log/log.h"
+#include "platform/platform.h"
+#include "storage/data_directory.h"
+#include "storage/filesystem.h"
+#include "support/temp_data_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string separator(1, path_separator);
+
+bool ends_with(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// ------------------------------------------------------------- the paths
+
+using DataDirectoryPaths = TempDataDir;
+
+TEST_F(DataDirectoryPaths, LiveInTheUsersDataFolder)
+{
+    const std::string directory = data_directory();
+
+#ifndef _WIN32
+    // SDL follows XDG_DATA_HOME, which the fixture points at its own folder.
+    EXPECT_EQ(directory.rfind(root(), 0), 0u) << directory;
+#endif
+    EXPECT_TRUE(ends_with(directory, "Quornhal" + separator + "tallowick" + separator)) << directory;
+    EXPECT_TRUE(fs::is_directory(directory));
+    EXPECT_EQ(settings_path, directory + "config.ini");
+}
+
+TEST_F(DataDirectoryPaths, CurrentDirectoryEndsWithOneSeparator)
+{
+    fs::current_path(root());
+    EXPECT_EQ(current_directory(), fs::current_path().string() + separator);
+
+    // A root already ends with a separator and still gets one more.
+    const std::string top = fs::current_path().root_path().string();
+    fs::current_path(top);
+    EXPECT_EQ(current_directory(), top + separator);
+}
+
+#ifndef _WIN32
+// When SDL can give no data directory, no path is built from nothing: the
+// preparation refuses and creates nothing in the working directory. SDL
+// cannot create its folder below a file.
+TEST_F(DataDirectoryPaths, AreEmptyWhenThereIsNoDataFolder)
+{
+    write_text_file(root() + separator + "blocker", "x");
+    fs::current_path(root());
+    set_environment("XDG_DATA_HOME", root() + separator + "blocker");
+    refresh_settings_path();
+
+    EXPECT_EQ(data_directory(), "");
+    EXPECT_EQ(settings_path, "");
+    try {
+        prepare_data_directory();
+        ADD_FAILURE() << "no error raised";
+    } catch (const filesystem_error& error) {
+        EXPECT_EQ(error.operation(), "SDL_GetPrefPath");
+    }
+    EXPECT_FALSE(fs::exists(root() + separator + "mods"));
+}
+#endif
+
+// ------------------------------------------------- preparation at start-up
+
+// Each test runs in a working directory of its own (restored afterwards),
+// where a "fonts" folder may wait to be moved.
+class PrepareDataDirectory : public TempDataDir {
+protected:
+    void SetUp() override
+    {
+        TempDataDir::SetUp();
+        work_ = root() + separator + "work" + separator;
+        fs::create_directory(work_);
+        fs::current_path(work_);
+    }
+
+    // Puts a file at `relative` (a '/' path) under `base`, making its folders.
+    static void put(const std::string& base, const std::string& relative, const std::string& text)
+    {
+        const fs::path path = fs::path(base) / fs::path(relative).make_preferred();
+        fs::create_directories(path.parent_path());
+        write_text_file(path.string(), text);
+    }
+
+    std::string fonts() const { return data() + "fonts" + separator; }
+    std::string mods() const { return data() + "mods" + separator; }
+
+    std::string work_;
+};
+
+TEST_F(PrepareDataDirectory, CreatesTheModsFolder)
+{
+    prepare_data_directory();
+
+    EXPECT_TRUE(fs::is_directory(mods()));
+    EXPECT_FALSE(fs::exists(data() + "fonts"));
+    EXPECT_TRUE(console_lines.empty());
+}
+
+TEST_F(PrepareDataDirectory, LeavesAnExistingModsFolderUntouched)
+{
+    put(mods(), "Game/config.ini", "[game]\n");
+
+    prepare_data_directory();
+
+    EXPECT_EQ(read_text_file(mods() + "Game" + separator + "config.ini"), "[game]\n");
+}
+
+TEST_F(PrepareDataDirectory, MovesTheFontsReplacingOlderOnesAndRemovesTheSource)
+{
+    put(work_, "fonts/NotoSans-Regular.ttf", "new sans");
+    put(work_, "fonts/NotoEmoji-Regular.ttf", "emoji");
+    put(data(), "fonts/NotoSans-Regular.ttf", "old sans");
+    put(data(), "fonts/Other.ttf", "other");
+
+    prepare_data_directory();
+
+    EXPECT_EQ(read_text_file(fonts() + "NotoSans-Regular.ttf"), "new sans");
+    EXPECT_EQ(read_text_file(fonts() + "NotoEmoji-Regular.ttf"), "emoji");
+    EXPECT_EQ(read_text_file(fonts() + "Other.ttf"), "other");
+    EXPECT_FALSE(fs::exists(work_ + "fonts"));
+    EXPECT_TRUE(console_lines.empty());
+}
+
+TEST_F(PrepareDataDirectory, WithoutAFontsFolderKeepsTheInstalledFonts)
+{
+    put(data(), "fonts/NotoSans-Regular.ttf", "sans");
+
+    prepare_data_directory();
+
+    EXPECT_EQ(read_text_file(fonts() + "NotoSans-Regular.ttf"), "sans");
+    EXPECT_FALSE(fs::exists(work_ + "fonts"));
+}
+
+// A fonts folder with sub-folders used to leave them behind after the move,
+// so removing the top folder failed and start-up ended at every start.
+TEST_F(PrepareDataDirectory, RemovesAFontsTreeWithNestedSubFolders)
+{
+    put(work_, "fonts/a.ttf", "a");
+    put(work_, "fonts/x/y.ttf", "y");
+    put(work_, "fonts/x/deeper/z.ttf", "z");
+    fs::create_directories(work_ + "fonts" + separator + "empty");
+
+    prepare_data_directory();
+
+    EXPECT_EQ(read_text_file(fonts() + "a.ttf"), "a");
+    EXPECT_EQ(read_text_file(fonts() + "x" + separator + "y.ttf"), "y");
+    EXPECT_EQ(read_text_file(fonts() + "x" + separator + "deeper" + separator + "z.ttf"), "z");
+    EXPECT_TRUE(fs::is_directory(fonts() + "empty"));
+    EXPECT_FALSE(fs::exists(work_ + "fonts"));
+    EXPECT_TRUE(console_lines.empty());
+
+    // The next start finds nothing to move and nothing to complain about.
+    EXPECT_NO_THROW(prepare_data_directory());
+    EXPECT_TRUE(console_lines.empty());
+    EXPECT_EQ(read_text_file(fonts() + "a.ttf"), "a");
+}
+
+#ifndef _WIN32
+// A link inside the fonts folder is followed by the move (its folder's
+// contents are moved) but is never removed, so the folders around it stay.
+// That is logged, and start-up goes on.
+TEST_F(PrepareDataDirectory, LogsASourceFolderThatCannotBeRemoved)
+{
+    put(root(), "elsewhere/linked.ttf", "linked");
+    put(work_, "fonts/a.ttf", "a");
+    fs::create_directories(work_ + "fonts/sub");
+    fs::create_directory_symlink(root() + "/elsewhere", work_ + "fonts/sub/link");
+
+    EXPECT_NO_THROW(prepare_data_directory());
+
+    EXPECT_EQ(read_text_file(fonts() + "a.ttf"), "a");
+    EXPECT_EQ(read_text_file(fonts() + "sub/link/linked.ttf"), "linked");
+    EXPECT_TRUE(fs::is_symlink(work_ + "fonts/sub/link"));
+    EXPECT_TRUE(fs::is_directory(root() + "/elsewhere"));
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_EQ(console_lines[0].rfind("[ ERROR ] ", 0), 0u) << console_lines[0];
+    EXPECT_NE(console_lines[0].find(work_ + "fonts/sub/link"), std::string::npos) << console_lines[0];
+}
+
+// A folder that the system refuses to remove. Privileged users are not
+// refused, so the case is skipped for them.
+TEST_F(PrepareDataDirectory, LogsAFolderTheSystemRefusesToRemove)
+{
+    fs::create_directories(work_ + "fonts/locked/inner");
+    fs::permissions(work_ + "fonts/locked", fs::perms::owner_read | fs::perms::owner_exec);
+    std::error_code probe;
+    write_text_file(work_ + "fonts/locked/probe", "x");
+    if (fs::remove(work_ + "fonts/locked/probe", probe)) {
+        fs::permissions(work_ + "fonts/locked", fs::perms::owner_all);
+        GTEST_SKIP() << "running with privileges that bypass folder permissions";
+    }
+
+    EXPECT_NO_THROW(prepare_data_directory());
+    fs::permissions(work_ + "fonts/locked", fs::perms::owner_all);
+
+    EXPECT_TRUE(fs::is_directory(fonts() + "locked/inner"));
+    EXPECT_TRUE(fs::exists(work_ + "fonts/locked/inner"));
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_NE(console_lines[0].find(work_ + "fonts/locked/inner"), std::string::npos) << console_lines[0];
+}
+#endif
+
+// Failures while preparing still end start-up: they are raised.
+TEST_F(PrepareDataDirectory, RaisesWhenTheModsFolderCannotBeMade)
+{
+    write_text_file(data() + "mods", "in the way");
+    try {
+        prepare_data_directory();
+        ADD_FAILURE() << "no error raised";
+    } catch (const filesystem_error& error) {
+        EXPECT_EQ(error.operation(), "create_directories");
+    }
+}
+
+TEST_F(PrepareDataDirectory, RaisesWhenTheFontsCannotBeMoved)
+{
+    put(work_, "fonts/a.ttf", "a");
+    write_text_file(data() + "fonts", "in the way");
+    try {
+        prepare_data_directory();
+        ADD_FAILURE() << "no error raised";
+    } catch (const filesystem_error& error) {
+        EXPECT_EQ(error.operation(), "create_directory");
+    }
+    EXPECT_EQ(read_text_file(work_ + "fonts" + separator + "a.ttf"), "a");
+}
+
+}  // namespace
