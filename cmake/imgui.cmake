@@ -21,7 +21,11 @@ target_link_libraries(imgui PUBLIC imgui_headers)
 
 add_library(imgui_testable STATIC ${imgui_sources})
 target_link_libraries(imgui_testable PUBLIC imgui_headers)
-target_compile_definitions(imgui_testable PRIVATE IMGUI_ENABLE_TEST_ENGINE)
+# The tests also supply ImGui's file functions (tests/ui/ui_harness.cpp), so
+# they can see every text ImGui draws, and in which window, through its log.
+target_compile_definitions(imgui_testable PRIVATE IMGUI_ENABLE_TEST_ENGINE
+    IMGUI_DISABLE_DEFAULT_FILE_FUNCTIONS
+    IMGUI_USER_CONFIG="${CMAKE_CURRENT_SOURCE_DIR}/tests/ui/imgui_testable_config.h")
 
 add_library(imgui_sdl_backends STATIC
     "${IMGUI_DIR}/backends/imgui_impl_sdl.cpp"

@@ -1,5 +1,46 @@
-// Placeholder: filled in by its owner.
-#include "app/views.h"
+#include <imgui.h>
 
-void draw_main_window() {}
-std::string main_window_title() { return {}; }
+#include "app/views.h"
+#include "common/format_text.h"
+#include "common/shell_values.h"
+#include "games/selection.h"
+
+namespace {
+// NoResize | NoMove | NoCollapse | NoBackground | MenuBar |
+// NoBringToFrontOnFocus: a fixed frame that never covers the dialogs and lets
+// the clear colour show through.
+constexpr ImGuiWindowFlags main_window_flags =
+    ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_MenuBar |
+    ImGuiWindowFlags_NoBringToFrontOnFocus;
+static_assert(main_window_flags == 9382, "the main window's flags");
+}  // namespace
+
+std::string main_window_title()
+{
+    // "###main" keeps one ImGui window whatever the visible part says.
+    if (selection.game_name.empty())
+        return "Tallowick###main";  // also with a pack left over from a deleted game
+    if (selection.pack_name.empty())
+        return format_text("Tallowick | %s###main", selection.game_name.c_str());
+    return format_text("Tallowick | %s, %s###main", selection.game_name.c_str(),
+                       selection.pack_name.c_str());
+}
+
+void draw_main_window()
+{
+    ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always, ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(window_size.width, window_size.height), ImGuiCond_Always);
+    const std::string title = main_window_title();
+    if (ImGui::Begin(title.c_str(), nullptr, main_window_flags)) {
+        draw_main_menu_bar();
+        draw_console();
+    }
+    ImGui::End();
+
+    // Each decides by its own flag whether it shows; drawn after the main
+    // window so that they lie above it.
+    draw_new_game_window();
+    draw_new_pack_window();
+    draw_mod_windows();
+}

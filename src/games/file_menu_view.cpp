@@ -1,6 +1,61 @@
-// Placeholder: filled in by its owner.
-#include "app/views.h"
+// The File menu and its Load Game submenu. Each item calls its action in the
+// frame of the click.
+#include <SDL.h>
+#include <imgui.h>
 
-void draw_file_menu() {}
-void draw_delete_game_item() {}
-void load_game(const std::string&) {}
+#include "app/sdl_window.h"
+#include "app/views.h"
+#include "common/format_text.h"
+#include "common/shell_values.h"
+#include "games/game_actions.h"
+#include "games/game_loading.h"
+#include "games/selection.h"
+
+void draw_file_menu()
+{
+    if (!ImGui::BeginMenu("File"))
+        return;
+    if (ImGui::Button("New Game"))
+        show_new_game = true;
+    load_game("");
+    ImGui::NewLine();
+    if (ImGui::Button("Open Directory"))
+        open_data_directory();
+    if (!selection.game_name.empty()) {
+        if (ImGui::Button(format_text("Open %s On Startup", selection.game_name.c_str()).c_str()))
+            make_loaded_game_default();
+        ImGui::Separator();
+        ImGui::NewLine();
+        draw_delete_game_item();
+    }
+    ImGui::Separator();
+    ImGui::NewLine();
+    if (ImGui::Button("Minimize"))
+        SDL_MinimizeWindow(sdl_window);
+    if (ImGui::Button("Exit"))
+        quit_requested = true;
+    ImGui::EndMenu();
+}
+
+void draw_delete_game_item()
+{
+    if (ImGui::Button(format_text("Delete %s", selection.game_name.c_str()).c_str()))
+        delete_loaded_game();
+}
+
+void load_game(const std::string& name)
+{
+    if (!name.empty()) {
+        load_default_game(name);
+        return;
+    }
+    if (!ImGui::BeginMenu("Load Game"))
+        return;
+    for (size_t i = 0; i < game_list.size(); ++i) {
+        if (ImGui::Button(game_list[i].c_str())) {
+            const std::string picked = game_list[i];
+            load_picked_game(picked);
+        }
+    }
+    ImGui::EndMenu();
+}

@@ -1,6 +1,116 @@
-// Placeholder: filled in by its owner.
 #include "games/game_loading.h"
 
-int pack_count() { return 0; }
-bool load_picked_game(const std::string&) { return false; }
-void load_default_game(const std::string&) {}
+#include <exception>
+#include <utility>
+
+#include "common/format_text.h"
+#include "common/plain_name.h"
+#include "games/selection.h"
+#include "log/log.h"
+#include "platform/platform.h"
+#include "storage/data_directory.h"
+#include "storage/filesystem.h"
+#include "storage/ini_file.h"
+#include "storage/settings.h"
+
+namespace {
+
+std::string game_file_path(const std::string& name)
+{
+    return game_folder_path(name) + path_separator + "config.ini";
+}
+
+// Reads game `name`'s file and folder into `record`. Returns false after
+// logging when the file cannot be read or lacks a key; a folder that cannot
+// be listed raises filesystem_error.
+bool read_game_record(const std::string& name, Selection& record)
+{
+    std::string file = game_file_path(name);
+    IniFile* store = IniFile::read_file(file.c_str());
+    if (store == nullptr) {
+        log_error(format_text("Game %s not loaded! Unable to read \"%s\".", name.c_str(), file.c_str()));
+        return false;
+    }
+    const char* path = store->value("game", "path");
+    const char* cwd = store->value("game", "cwd");
+    if (path == nullptr || cwd == nullptr) {
+        log_error(format_text("Game %s not loaded! \"%s\" has no %s.", name.c_str(), file.c_str(),
+                              path == nullptr ? "Path" : "CWD"));
+        IniFile::release(store);
+        return false;
+    }
+    record.game_path = path;
+    record.cwd = cwd;
+    IniFile::release(store);
+    record.packs = list_directories(game_folder_path(name), "");
+    record.game_name = name;
+    return true;
+}
+
+// Replaces `selection` with game `name`'s record; on any failure logs it and
+// leaves `selection` as it was.
+bool install_game(const std::string& name)
+{
+    if (!is_plain_folder_name(name)) {
+        log_error(format_text("Game \"%s\" not loaded! Its name is not a plain folder name.", name.c_str()));
+        return false;
+    }
+    Selection record;
+    try {
+        if (!read_game_record(name, record))
+            return false;
+    } catch (const std::exception& error) {
+        log_error(format_text("Game %s not loaded! %s", name.c_str(), error.what()));
+        return false;
+    }
+    selection = std::move(record);
+    show_mod_windows = false;  // they showed the previous game's mods
+    return true;
+}
+
+}  // namespace
+
+std::string game_folder_path(const std::string& name)
+{
+    return data_directory() + "mods" + path_separator + name;
+}
+
+int pack_count()
+{
+    return static_cast<int>(selection.packs.size()) - 1;
+}
+
+bool load_picked_game(const std::string& name)
+{
+    if (!install_game(name))
+        return false;
+    log_info(format_text("%s (%i packs) loaded!", selection.game_name.c_str(), pack_count()));
+    return true;
+}
+
+void load_default_game(const std::string& name)
+{
+    // A name that is no plain folder name could point outside the mods folder.
+    if (!is_plain_folder_name(name)) {
+        log_error(format_text("Default game %s not loaded! Its name is not a plain folder name. "
+                              "Resetting default game.",
+                              name.c_str()));
+        write_default_game(" ");
+        return;
+    }
+    bool found = false;
+    try {
+        found = path_exists(game_file_path(name));
+    } catch (const std::exception& error) {
+        log_error(format_text("Default game %s not loaded! %s", name.c_str(), error.what()));
+        return;
+    }
+    if (!found) {
+        log_error(format_text("Default game %s not loaded! Unable to find path. Resetting default game.",
+                              name.c_str()));
+        write_default_game(" ");
+        return;
+    }
+    if (install_game(name))
+        log_info(format_text("Default game %s (%i packs) loaded!", selection.game_name.c_str(), pack_count()));
+}

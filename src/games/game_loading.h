@@ -1,6 +1,10 @@
 #pragma once
 #include <string>
 
+// The folder of game `name`: data directory + "mods" + separator + name
+// (no separator at the end). The caller checks that `name` is a plain name.
+std::string game_folder_path(const std::string& name);
+
 // Number of packs of the loaded game for the log lines: entries of
 // selection.packs minus one (for _global), whatever the folder holds.
 int pack_count();
@@ -10,10 +14,12 @@ int pack_count();
 // the mod windows. A name that is not a plain folder name, a game file that is
 // missing or unreadable or lacks "path" or "cwd", or a folder that cannot be
 // listed is logged as an error and leaves `selection` unchanged. Returns true
-// when the game was loaded.
+// when the game was loaded. Never raises.
 bool load_picked_game(const std::string& name);
 
-// Loads game `name` named by the settings file at start-up. When its game file
-// does not exist (or the name is not a plain folder name), logs the error and
-// resets default_game to " " in the settings file.
+// Loads game `name` named by the settings file at start-up and logs
+// "Default game %s (%i packs) loaded!". When its game file does not exist (or
+// the name is not a plain folder name), logs the error and resets
+// default_game to " " in the settings file; a game file that exists but cannot
+// be used is logged and leaves `selection` unchanged. Never raises.
 void load_default_game(const std::string& name);

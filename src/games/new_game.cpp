@@ -1,8 +1,134 @@
-// Placeholder: filled in by its owner.
 #include "games/new_game.h"
 
-std::string derive_working_directory(const std::string&) { return {}; }
-std::string default_mod_folder_hint() { return {}; }
-bool finish_new_game() { return false; }
-void clear_new_game_wizard() {}
-void browse_for_game_executable() {}
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "common/format_text.h"
+#include "common/plain_name.h"
+#include "games/game_loading.h"
+#include "games/selection.h"
+#include "log/log.h"
+#include "platform/platform.h"
+#include "storage/data_directory.h"
+#include "storage/filesystem.h"
+#include "storage/ini_file.h"
+#include "storage/settings.h"
+
+namespace {
+
+const std::string separator(1, path_separator);
+
+// The four checks of Finish, in order; logs the first failure.
+bool new_game_fields_valid(const std::string& name, const std::string& path, const std::string& folder)
+{
+    if (name.empty()) {
+        log_error("Game Name invalid. Did you insert a game name?");
+        return false;
+    }
+    if (path.empty()) {
+        log_error("Game Path invalid. Did you insert a game path?");
+        return false;
+    }
+    if (!path_exists(path)) {
+        log_error(format_text("File \"%s\" not found. Did you select a game path?", path.c_str()));
+        return false;
+    }
+    // The name becomes a folder under mods: it must not reach anywhere else.
+    if (!is_plain_folder_name(name)) {
+        log_error(format_text("Game Name \"%s\" invalid. It cannot be used as a folder name.", name.c_str()));
+        return false;
+    }
+    if (path_exists(folder)) {
+        std::string mods_folder = data_directory() + "mods" + separator;
+        log_error(format_text("\"%s\" already exists at \"%s\"!", name.c_str(), mods_folder.c_str()));
+        return false;
+    }
+    return true;
+}
+
+// Creates the game folder with _global and its game file. Raises
+// filesystem_error when a folder cannot be made; false (logged) when the game
+// file cannot be written.
+bool create_game_folder(const std::string& folder, const std::string& path, const std::string& cwd)
+{
+    make_directories(folder + separator + "_global");
+    std::string text = format_text("[game]\nPath=%s\nCWD=%s", path.c_str(), cwd.c_str());
+    std::string file = folder + separator + "config.ini";
+    IniFile* store = IniFile::from_text(text.c_str(), text.size());
+    bool written = store != nullptr && store->write_file(file.c_str()) != 0;
+    IniFile::release(store);
+    if (!written)
+        log_error(format_text("Unable to write the game file \"%s\".", file.c_str()));
+    return written;
+}
+
+}  // namespace
+
+std::string derive_working_directory(const std::string& path)
+{
+    std::vector<std::string> pieces = split_text(path, separator);
+    std::string directory;
+    for (size_t i = 0; i + 1 < pieces.size(); ++i)
+        directory += pieces[i] + separator;
+    return directory;
+}
+
+std::string default_mod_folder_hint()
+{
+    std::string name = new_game_name[0] != '\0' ? std::string(new_game_name) : "{GAME_NAME}";
+    return data_directory() + "mods" + separator + name + separator;
+}
+
+bool finish_new_game()
+{
+    const std::string name = new_game_name;
+    const std::string path = new_game_path;
+    const std::string folder = game_folder_path(name);
+    try {
+        if (!new_game_fields_valid(name, path, folder))
+            return false;
+        log_info(format_text("\"%s\" created at \"%s\"", name.c_str(), folder.c_str()));
+        const std::string cwd = derive_working_directory(path);
+        if (!create_game_folder(folder, path, cwd)) {
+            list_registered_games();  // the folder is there, without a usable game file
+            return false;
+        }
+        selection = Selection{name, path, cwd, std::string(), {}};
+    } catch (const std::exception& error) {
+        log_error(format_text("Unable to create game %s: %s", name.c_str(), error.what()));
+        list_registered_games();  // a folder may have been made before the failure
+        return false;
+    }
+    show_mod_windows = false;  // they showed the previous game's mods
+    log_info(format_text("Finished setup for %s!", name.c_str()));
+    load_settings();
+    clear_new_game_wizard();
+    return true;
+}
+
+void clear_new_game_wizard()
+{
+    show_new_game = false;
+    std::memset(new_game_name, 0, sizeof new_game_name);
+    std::memset(new_game_path, 0, sizeof new_game_path);
+    std::memset(custom_mod_path, 0, sizeof custom_mod_path);
+    use_custom_mod_dir = false;
+}
+
+void browse_for_game_executable()
+{
+    std::string before;
+    try {
+        before = current_directory();
+    } catch (const std::exception& error) {
+        log_error(format_text("Unable to open the file dialog: %s", error.what()));
+        return;
+    }
+    std::string error;
+    platform_choose_executable(new_game_path, sizeof new_game_path, before, error);
+    // Some dialogs change the current directory; put it back.
+    platform_set_current_directory(before);
+    if (!error.empty())
+        log_error(error);
+}

@@ -2,20 +2,22 @@
 #include <string>
 
 // The working directory of an executable path: every piece of `path` between
-// path separators but the last, each followed by one separator ("D:/G/x.exe"
+// path separators but the last, each followed by one separator ("/G/x.exe"
 // on POSIX, "D:\\G\\x.exe" on Windows gives the folder with its separator; a
-// path without separator gives "").
+// path without separator gives "", one ending in a separator itself).
 std::string derive_working_directory(const std::string& path);
 
 // The default folder shown in the Browse tooltip: data directory + "mods" +
 // the typed name (or "{GAME_NAME}") + a separator.
 std::string default_mod_folder_hint();
 
-// "Finish##game": checks the wizard's fields in order (name, path, path
-// exists, plain name, game folder free), logging the first failure; on success
-// creates the game folder with _global, writes the game file, selects the
-// game, logs, loads the settings again and clears the wizard. Returns true on
-// success; on failure every field stays as typed.
+// "Finish##game": checks the wizard's fields in order (name given, path given,
+// something at the path, name a plain folder name, game folder free), logging
+// the first failure; on success creates the game folder with _global, writes
+// the game file, selects the game, hides the mod windows, logs, loads the
+// settings again and clears the wizard. Returns true on success; on any
+// failure (also of the file system, logged) every field stays as typed.
+// Never raises.
 bool finish_new_game();
 
 // "Close##game" and the end of a successful Finish: hides the wizard and
@@ -24,4 +26,5 @@ void clear_new_game_wizard();
 
 // "Browse##game": lets the user pick the executable into new_game_path with
 // the platform's file dialog; the current directory is restored afterwards.
+// Logs the reason when no dialog could be shown.
 void browse_for_game_executable();

@@ -1,7 +1,125 @@
-// Placeholder: filled in by its owner.
 #include "games/packs.h"
 
-bool finish_new_pack() { return false; }
-void close_new_pack_window() {}
-void pick_pack(const std::string&) {}
-void delete_chosen_pack() {}
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+#include "common/format_text.h"
+#include "common/plain_name.h"
+#include "games/selection.h"
+#include "log/log.h"
+#include "platform/platform.h"
+#include "storage/data_directory.h"
+#include "storage/filesystem.h"
+
+namespace {
+
+// The typed name; the field is always terminated, but never read past it.
+std::string typed_pack_name()
+{
+    return std::string(new_pack_name, strnlen(new_pack_name, sizeof new_pack_name));
+}
+
+// Creates `folder` unless something is there already. Logs and returns false
+// when it exists or cannot be made.
+bool create_pack_folder(const std::string& folder)
+{
+    try {
+        if (path_exists(folder)) {
+            log_error(format_text(
+                "Pack \"%s\" alrady exists! Please change the name of your pack.", folder.c_str()));
+            return false;
+        }
+        make_directories(folder);
+        return true;
+    } catch (const filesystem_error& error) {
+        log_error(format_text("Could not create the pack folder %s: %s", folder.c_str(),
+                              error.code().message().c_str()));
+    } catch (const std::exception& error) {
+        log_error(format_text("Could not create the pack folder %s: %s", folder.c_str(),
+                              error.what()));
+    }
+    return false;
+}
+
+}  // namespace
+
+bool finish_new_pack()
+{
+    const std::string name = typed_pack_name();
+    const std::string folder = data_directory() + format_text("mods%c%s%c%s", path_separator,
+                                                              selection.game_name.c_str(),
+                                                              path_separator, name.c_str());
+    log_line("WARNING", folder);
+
+    if (name.empty()) {
+        log_error("Pack Name invalid. Did you insert a pack name?");
+        return false;
+    }
+    // The window can outlive its game (deleted meanwhile): never make a pack
+    // from an empty game name.
+    if (selection.game_name.empty()) {
+        log_error("No game is loaded. Load a game before creating a pack.");
+        return false;
+    }
+    // Typed text becomes a folder name and, later, the target of a recursive
+    // delete: it must not reach outside the game's folder.
+    if (!is_plain_folder_name(name)) {
+        log_error(format_text("Pack name \"%s\" is not a valid folder name. Leave out / \\ < > : "
+                              "\" | ? *, a trailing dot or space, and names such as . .. CON NUL.",
+                              name.c_str()));
+        return false;
+    }
+    if (!create_pack_folder(folder))
+        return false;
+
+    selection.pack_name = name;
+    selection.packs.push_back(name);
+    log_info(format_text("Finished setup for pack %s!", name.c_str()));
+    // The mod windows' rows came from the previous pack's folder.
+    show_mod_windows = false;
+    close_new_pack_window();
+    return true;
+}
+
+void close_new_pack_window()
+{
+    show_new_pack = false;
+    std::memset(new_pack_name, 0, sizeof new_pack_name);
+}
+
+void pick_pack(const std::string& name)
+{
+    selection.pack_name = name;
+    show_mod_windows = false;
+    log_info(format_text("Pack %s loaded!", name.c_str()));
+}
+
+void delete_chosen_pack()
+{
+    // With either name empty the path would name the game's folder or
+    // the mods folder itself.
+    if (selection.game_name.empty() || selection.pack_name.empty()) {
+        log_error("No pack is chosen: nothing to delete.");
+        return;
+    }
+    const std::string folder =
+        data_directory() + "mods/" + selection.game_name + "/" + selection.pack_name;
+    show_mod_windows = false;
+    try {
+        remove_path(folder, true);
+    } catch (const filesystem_error& error) {
+        log_error(format_text("Could not delete the pack folder %s: %s", folder.c_str(),
+                              error.code().message().c_str()));
+        return;
+    } catch (const std::exception& error) {
+        log_error(format_text("Could not delete the pack folder %s: %s", folder.c_str(),
+                              error.what()));
+        return;
+    }
+    std::vector<std::string>& packs = selection.packs;
+    const auto found = std::find(packs.begin(), packs.end(), selection.pack_name);
+    if (found != packs.end())
+        packs.erase(found);
+    selection.pack_name.clear();
+}

@@ -2,10 +2,11 @@
 #include <string>
 
 // "Finish##pack": logs the pack folder as a WARNING line, then refuses an
-// empty name, a name that is not a plain folder name, a missing game and an
-// existing folder, each with an error line; otherwise creates the folder,
-// chooses the pack, appends it to selection.packs, logs, hides the mod windows
-// and clears the window. Returns true when the pack was created.
+// empty name, a missing game, a name that is not a plain folder name and an
+// existing folder, each with an error line, leaving the window open; otherwise
+// creates the folder, chooses the pack, appends it to selection.packs, logs,
+// hides the mod windows and clears the window. Returns true when the pack was
+// created. Never raises.
 bool finish_new_pack();
 
 // "Close##pack": hides the New Pack window and empties its name field.
@@ -18,5 +19,6 @@ void pick_pack(const std::string& name);
 // "Delete %s" in the Packs menu: removes the chosen pack's folder with all it
 // holds, hides the mod windows, drops it from selection.packs and empties
 // pack_name. When the folder cannot be removed completely, logs the error and
-// keeps the pack.
+// keeps the pack. Without a loaded game and a chosen pack it removes nothing.
+// Never raises.
 void delete_chosen_pack();

@@ -1,6 +1,56 @@
-// Placeholder: filled in by its owner.
-#include "app/views.h"
+// The New Pack window, the Load Pack submenu and the pack's Delete item.
+#include <imgui.h>
 
-void draw_new_pack_window() {}
-void draw_load_pack_menu() {}
-void draw_delete_pack_item() {}
+#include "app/views.h"
+#include "common/format_text.h"
+#include "common/shell_values.h"
+#include "games/packs.h"
+#include "games/selection.h"
+
+void draw_new_pack_window()
+{
+    if (!show_new_pack)
+        return;
+    ImGui::SetNextWindowPos(ImVec2(window_size.width * 0.5f - new_pack_window_size.width * 0.5f,
+                                   window_size.height * 0.5f - new_pack_window_size.height * 0.5f),
+                            ImGuiCond_FirstUseEver, ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(new_pack_window_size.width, new_pack_window_size.height), 0);
+    // No "###": each game's window keeps a position of its own.
+    const std::string title = format_text("New Pack For %s", selection.game_name.c_str());
+    if (ImGui::Begin(title.c_str(), nullptr,
+                     ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse)) {
+        ImGui::TextUnformatted("Pack Name:");
+        ImGui::SameLine(0.0f, -1.0f);
+        ImGui::InputText("##game_name", new_pack_name, sizeof new_pack_name, 0);
+        ImGui::SetCursorPos(ImVec2(new_pack_window_size.width - 100.0f,
+                                   new_pack_window_size.height - 35.0f));
+        if (ImGui::Button("Close##pack"))
+            close_new_pack_window();
+        ImGui::SameLine(0.0f, -1.0f);
+        if (ImGui::Button("Finish##pack"))
+            finish_new_pack();
+    }
+    ImGui::End();
+}
+
+void draw_load_pack_menu()
+{
+    if (!ImGui::BeginMenu("Load Pack", true))
+        return;
+    // By index: a pick never changes packs, but keep no reference across it.
+    for (size_t i = 0; i < selection.packs.size(); ++i) {
+        const std::string name = selection.packs[i];
+        if (name == "_global")
+            continue;
+        if (ImGui::Button(name.c_str()))
+            pick_pack(name);
+    }
+    ImGui::EndMenu();
+}
+
+void draw_delete_pack_item()
+{
+    const std::string label = format_text("Delete %s", selection.pack_name.c_str());
+    if (ImGui::Button(label.c_str()))
+        delete_chosen_pack();
+}

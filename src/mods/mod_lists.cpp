@@ -1,14 +1,157 @@
-// Placeholder: filled in by its owner.
 #include "mods/mod_lists.h"
+
+#include <exception>
+
+#include "common/format_text.h"
+#include "games/selection.h"
+#include "log/log.h"
+#include "platform/platform.h"
+#include "storage/data_directory.h"
+#include "storage/filesystem.h"
 
 std::vector<ModEntry> pack_mods;
 std::vector<ModEntry> global_mods;
-std::string mod_folder(ModScope) { return {}; }
-std::string mod_entry_path(ModScope, const std::string&) { return {}; }
-void rebuild_mod_lists() {}
-bool delete_mod_entry(ModScope, size_t) { return false; }
-void open_mod_folder(ModScope) {}
-void open_mod_entry_folder(ModScope, const std::string&) {}
-void open_mod_entry_file(ModScope, const std::string&) {}
-bool is_editable_mod_file(const std::string&) { return false; }
-void reset_mod_lists() {}
+const std::vector<std::string> editable_extensions = {".ini", ".cfg"};
+
+namespace {
+
+// The last folder name of a scope's folder.
+const std::string& scope_folder_name(ModScope scope)
+{
+    static const std::string global_folder = "_global";
+    return scope == ModScope::global ? global_folder : selection.pack_name;
+}
+
+// Folder entries, one separator when a folder came first, then the rest.
+// Raises what the listings raise; `list` is untouched then.
+void read_mod_list(const std::string& folder, std::vector<ModEntry>& list)
+{
+    const std::vector<std::string> folders = list_directories(folder, "");
+    const std::vector<std::string> files = list_files(folder);
+    std::vector<ModEntry> entries;
+    entries.reserve(folders.size() + 1 + files.size());
+    for (const std::string& name : folders)
+        entries.push_back({ModEntryKind::folder, name});
+    if (!entries.empty())
+        entries.push_back({ModEntryKind::separator, std::string()});
+    for (const std::string& name : files)
+        entries.push_back({ModEntryKind::file, name});
+    list = std::move(entries);
+}
+
+void rebuild_one(ModScope scope)
+{
+    std::vector<ModEntry>& list = mod_list(scope);
+    const std::string folder = mod_folder(scope);
+    try {
+        read_mod_list(folder, list);
+    } catch (const filesystem_error& error) {
+        list.clear();
+        log_error(format_text("Could not list the mods in %s: %s", folder.c_str(),
+                              error.code().message().c_str()));
+    } catch (const std::exception& error) {
+        list.clear();
+        log_error(format_text("Could not list the mods in %s: %s", folder.c_str(), error.what()));
+    }
+}
+
+// A selection without a game or a pack names no mod folder: listing one
+// would mirror the game's own folder (its game file included).
+bool mod_folders_named()
+{
+    return !selection.game_name.empty() && !selection.pack_name.empty();
+}
+
+}  // namespace
+
+std::vector<ModEntry>& mod_list(ModScope scope)
+{
+    return scope == ModScope::global ? global_mods : pack_mods;
+}
+
+std::string mod_folder(ModScope scope)
+{
+    const std::string separator(1, path_separator);
+    return data_directory() + "mods" + separator + selection.game_name + separator +
+           scope_folder_name(scope) + separator;
+}
+
+std::string mod_entry_path(ModScope scope, const std::string& name)
+{
+    return data_directory() + "mods/" + selection.game_name + "/" + scope_folder_name(scope) +
+           "/" + name;
+}
+
+void rebuild_mod_lists()
+{
+    if (!mod_folders_named()) {
+        reset_mod_lists();
+        return;
+    }
+    rebuild_one(ModScope::pack);
+    rebuild_one(ModScope::global);
+}
+
+bool delete_mod_entry(ModScope scope, size_t index)
+{
+    std::vector<ModEntry>& list = mod_list(scope);
+    if (index >= list.size() || list[index].kind == ModEntryKind::separator ||
+        !mod_folders_named())
+        return false;
+    const std::string path = mod_entry_path(scope, list[index].name);
+    try {
+        remove_path(path, false);
+    } catch (const filesystem_error& error) {
+        log_error(format_text("Could not delete %s: %s", path.c_str(),
+                              error.code().message().c_str()));
+        return false;
+    } catch (const std::exception& error) {
+        log_error(format_text("Could not delete %s: %s", path.c_str(), error.what()));
+        return false;
+    }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+}
+
+void explore_folder(const std::string& path)
+{
+    if (!platform_explore_folder(path))
+        log_error(format_text("Could not open the folder %s", path.c_str()));
+}
+
+void open_mod_file(const std::string& path)
+{
+    if (!platform_open_file(path))
+        log_error(format_text("Could not open the file %s", path.c_str()));
+}
+
+void open_mod_folder(ModScope scope)
+{
+    explore_folder(mod_folder(scope));
+}
+
+void open_mod_entry_folder(ModScope scope, const std::string& name)
+{
+    explore_folder(mod_entry_path(scope, name));
+}
+
+void open_mod_entry_file(ModScope scope, const std::string& name)
+{
+    open_mod_file(mod_entry_path(scope, name));
+}
+
+bool is_editable_mod_file(const std::string& name)
+{
+    for (const std::string& extension : editable_extensions) {
+        if (name.size() >= extension.size() &&
+            name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+            return true;
+    }
+    return false;
+}
+
+void reset_mod_lists()
+{
+    pack_mods.clear();
+    global_mods.clear();
+}

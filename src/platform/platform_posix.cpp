@@ -1,11 +1,192 @@
-// Placeholder: filled in by its owner.
+// The POSIX half of the platform layer: shell requests through xdg-open, the
+// file dialog through zenity, processes through posix_spawn.
 #include "platform/platform.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
 void* native_window = nullptr;
-void* platform_query_native_window(SDL_Window*) { return nullptr; }
+
+namespace {
+
+// Waits for `pid` on a thread of its own, so the child never lingers as a
+// zombie and the caller never blocks.
+void reap_in_background(pid_t pid)
+{
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+// The items of `arguments` as the zero-terminated array posix_spawn takes.
+// The pointers stay valid while `arguments` lives.
+std::vector<char*> argv_of(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (const std::string& item : arguments)
+        argv.push_back(const_cast<char*>(item.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// True when an executable file named `program` is found on PATH.
+bool on_path(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    if (path == nullptr)
+        return false;
+    std::string list = path;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string folder = list.substr(start, end - start);
+        if (folder.empty())
+            folder = ".";
+        const std::string candidate = folder + "/" + program;
+        struct stat state;
+        if (stat(candidate.c_str(), &state) == 0 && S_ISREG(state.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Starts `program` (looked up on PATH) with `arguments`, reaped in the
+// background. False when it could not be started.
+bool spawn_detached(const char* program, const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv = argv_of(arguments);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    reap_in_background(pid);
+    return true;
+}
+
+}  // namespace
+
+void* platform_query_native_window(SDL_Window* window)
+{
+    if (window == nullptr)
+        return nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE)
+        return nullptr;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11)
+        return reinterpret_cast<void*>(info.info.x11.window);
+#endif
+    return nullptr;
+}
+
 void platform_set_dll_directory() {}
-bool platform_explore_folder(const std::string&) { return false; }
-bool platform_open_file(const std::string&) { return false; }
-bool platform_choose_executable(char*, size_t, const std::string&, std::string&) { return false; }
-bool platform_set_current_directory(const std::string&) { return false; }
-bool platform_start_process(const std::string&, const std::string&, const std::vector<std::string>&, const std::string&, std::string&) { return false; }
+
+bool platform_explore_folder(const std::string& folder)
+{
+    return spawn_detached("xdg-open", {"xdg-open", folder});
+}
+
+bool platform_open_file(const std::string& file)
+{
+    return spawn_detached("xdg-open", {"xdg-open", file});
+}
+
+bool platform_choose_executable(char* buffer, size_t size, const std::string& initial_folder,
+                                std::string& error)
+{
+    if (!on_path("zenity")) {
+        error = "no file dialog program found (install zenity)";
+        return false;
+    }
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    // The dialog prints the chosen path on its standard output.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+    const std::vector<std::string> arguments = {
+        "zenity", "--file-selection", "--title=Select your game executable",
+        "--file-filter=Executable (.exe) | *.exe", "--filename=" + initial_folder};
+    std::vector<char*> argv = argv_of(arguments);
+    pid_t pid = 0;
+    const int code = posix_spawnp(&pid, "zenity", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_ends[1]);
+    if (code != 0) {
+        close(pipe_ends[0]);
+        error = std::strerror(code);
+        return false;
+    }
+    std::string output;
+    char chunk[512];
+    for (;;) {
+        const ssize_t got = read(pipe_ends[0], chunk, sizeof chunk);
+        if (got > 0)
+            output.append(chunk, static_cast<size_t>(got));
+        else if (got == 0 || errno != EINTR)
+            break;
+    }
+    close(pipe_ends[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    // A cancelled dialog exits with a non-zero status and prints nothing.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    if (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    if (output.empty() || size == 0 || output.size() > size - 1)
+        return false;
+    std::memcpy(buffer, output.c_str(), output.size() + 1);
+    return true;
+}
+
+bool platform_set_current_directory(const std::string& folder)
+{
+    return chdir(folder.c_str()) == 0;
+}
+
+bool platform_start_process(const std::string& application, const std::string& /*command_line*/,
+                            const std::vector<std::string>& arguments,
+                            const std::string& directory, std::string& error)
+{
+    // posix_spawn reports a missing program too, but this says it up front.
+    if (access(application.c_str(), X_OK) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!directory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    std::vector<char*> argv = argv_of(arguments);
+    pid_t pid = 0;
+    const int code = posix_spawn(&pid, application.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (code != 0) {
+        error = std::strerror(code);
+        return false;
+    }
+    reap_in_background(pid);
+    return true;
+}

@@ -1,5 +1,7 @@
 #include "support/temp_data_dir.h"
 
+#include "support/app_data_redirect.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,7 @@ void TempDataDir::SetUp()
     saved_directory_ = fs::current_path().string();
 #ifdef _WIN32
     set_environment("APPDATA", root_);
+    redirect_app_data(root_);
 #else
     set_environment("XDG_DATA_HOME", root_);
 #endif
@@ -49,6 +52,7 @@ void TempDataDir::TearDown()
 {
     std::error_code ignored;
     fs::current_path(saved_directory_, ignored);
+    restore_app_data();
     fs::remove_all(root_, ignored);
 }
 

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the program and runs it on a Debian 12 machine, installing what is
+# missing first. The fonts come from Debian's packages: Noto Sans
+# (fonts-noto-core) as the interface font and the Noto Sans CJK collection
+# (fonts-noto-cjk, whose first face is the Japanese one) as the Japanese font.
+# They are put in a "fonts" folder of the run folder, from where the program
+# moves them into its data directory at start-up. There is no emoji font:
+# Debian has no monochrome one, and a stand-in would take over CJK glyphs
+# since the emoji font comes first in the merge order.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+cmake -S . -B build >/dev/null
+cmake --build build -j "$(nproc)" --target tallowick
+
+run_folder=build/run
+mkdir -p "$run_folder"
+
+# The program's data directory, as SDL_GetPrefPath("Quornhal", "tallowick") has it.
+data_folder="${XDG_DATA_HOME:-$HOME/.local/share}/Quornhal/tallowick"
+
+provide_font() {  # system file, the program's name for it
+    if [ ! -f "$data_folder/fonts/$2" ] && [ -f "$1" ]; then
+        mkdir -p "$run_folder/fonts"
+        cp "$1" "$run_folder/fonts/$2"
+    fi
+}
+provide_font /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf NotoSans-Regular.ttf
+provide_font /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc NotoSansJP-Regular.ttf
+
+cd "$run_folder"
+exec ../tallowick

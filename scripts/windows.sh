@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Builds the Windows program on a Debian 12 machine with mingw-w64 and runs
+# its tests under Wine in a private X server. The result is
+# build-windows/tallowick.exe, one self-contained executable.
+#   scripts/windows.sh          set up, build, test
+#   scripts/windows.sh --build  set up and build only
+# SDL2 and GoogleTest are built once for mingw from Debian's sources and kept
+# in ~/.cache/tallowick (XDG_CACHE_HOME); nothing is written into the tree
+# but build-windows/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+build_only=0
+[ "${1:-}" = "--build" ] && build_only=1
+
+scripts/setup.sh --windows
+
+jobs=$(nproc)
+toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+cc=x86_64-w64-mingw32-gcc-posix
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/tallowick"
+mkdir -p "$cache"
+
+# A cache key for a prefix built with this compiler and these flags: the
+# compiler's version and package version, and a hash of the flags and the
+# toolchain file.
+compiler_tag() {
+    local version
+    version=$($cc -dumpfullversion 2>/dev/null || $cc -dumpversion)
+    echo "gcc${version}"
+}
+flags_hash() {  # flags...
+    { printf '%s\n' "$@"; cat "$toolchain"; $cc --version | head -1
+      dpkg-query -W -f='${Version}\n' gcc-mingw-w64-x86-64-posix 2>/dev/null || true
+    } | sha256sum | cut -c1-12
+}
+
+# Builds into a temporary folder beside the final one, then moves it into
+# place, so an interrupted build is never mistaken for a finished one.
+#   build_prefix FINAL_DIR SOURCE_DIR cmake-arguments...
+build_prefix() {
+    local final=$1 source=$2; shift 2
+    local tmp
+    tmp=$(mktemp -d "$cache/.build.XXXXXX")
+    if ! cmake -S "$source" -B "$tmp/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+            -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$tmp/prefix" "$@" \
+            >"$tmp/configure.log" 2>&1 ||
+       ! cmake --build "$tmp/build" -j "$jobs" >"$tmp/build.log" 2>&1 ||
+       ! cmake --install "$tmp/build" >"$tmp/install.log" 2>&1; then
+        echo "windows: building $(basename "$final") failed; logs in $tmp" >&2
+        return 1
+    fi
+    rm -rf "$final"
+    mv "$tmp/prefix" "$final"
+    rm -rf "$tmp"
+}
+
+# SDL2, static, from Debian's source package: video, events and timer (and
+# what they need); no audio, joystick, haptic or sensor.
+sdl_dsc=$(apt-get source --print-uris libsdl2 2>/dev/null |
+          grep -o "libsdl2_[^' %]*\.dsc" | head -1)
+[ -n "$sdl_dsc" ] || { echo "windows: no libsdl2 source package (deb-src?)" >&2; exit 1; }
+sdl_version=${sdl_dsc#libsdl2_}; sdl_version=${sdl_version%.dsc}
+sdl_flags=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_CCACHE=OFF
+           -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF
+           -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_DIRECTX=OFF -DSDL_XINPUT=OFF
+           -DSDL_WASAPI=OFF -DSDL_RENDER_D3D=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF
+           -DSDL_VULKAN=OFF)
+sdl_prefix="$cache/sdl2-mingw-$sdl_version-$(compiler_tag)-$(flags_hash "${sdl_flags[@]}")"
+if [ ! -f "$sdl_prefix/lib/cmake/SDL2/SDL2Config.cmake" ]; then
+    echo "== SDL2 $sdl_version for mingw (once; cached in $sdl_prefix)"
+    src=$(mktemp -d "$cache/.source.XXXXXX")
+    (cd "$src" && apt-get source -qq --download-only libsdl2 >/dev/null 2>&1 &&
+        dpkg-source -x "$sdl_dsc" sdl >/dev/null 2>&1) ||
+        { echo "windows: cannot fetch the libsdl2 sources" >&2; rm -rf "$src"; exit 1; }
+    build_prefix "$sdl_prefix" "$src/sdl" "${sdl_flags[@]}"
+    rm -rf "$src"
+fi
+
+# GoogleTest and GoogleMock from Debian's sources in /usr/src/googletest, with
+# GoogleTest's Win32 locking rather than pthreads.
+gtest_version=$(dpkg-query -W -f='${Version}' googletest)
+gtest_flags=(-Dgtest_disable_pthreads=ON -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON)
+gtest_prefix="$cache/gtest-mingw-$gtest_version-$(compiler_tag)-$(flags_hash "${gtest_flags[@]}")"
+if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    echo "== GoogleTest $gtest_version for mingw (once; cached in $gtest_prefix)"
+    build_prefix "$gtest_prefix" /usr/src/googletest "${gtest_flags[@]}"
+fi
+
+# Under Wine: the unit tests of the storage and the platform layer. Left out:
+# three that rest on POSIX file-system behaviour (names in UTF-8 rather than
+# the ANSI code page, case-sensitive names, folders made unwritable by mode).
+unit_filter='*Ini*:Settings*:Filesystem*:Listings.*:DataDirectoryPaths.*'
+unit_filter+=':PrepareDataDirectory.*:RecursiveOrNot/*:Pieces/*:PlatformWin32.*'
+unit_filter+=':LoaderCommandLine.*:FormatText.*'
+unit_filter+='-SettingsLoad.GamesAreListedInByteOrder:Listings.KeepNamesWithSpacesDotsAndUtf8Whole'
+unit_filter+=':PrepareDataDirectory.RaisesWhenTheModsFolderCannotBeMade'
+
+echo "== Windows build (build-windows)"
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DSDL2_DIR="$sdl_prefix/lib/cmake/SDL2" \
+    -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
+    -DTALLOWICK_UNIT_TEST_FILTER="$unit_filter" >/dev/null
+cmake --build build-windows -j "$jobs"
+[ "$build_only" = 1 ] && exit 0
+
+echo "== Windows tests under Wine"
+work=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-wine.XXXXXX")
+xvfb_pid=
+cleanup() {
+    WINEPREFIX="$work/prefix" wineserver -k >/dev/null 2>&1 || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A private X server; -displayfd picks a free display number without races.
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "windows: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -1 "$work/display")"
+
+# A fresh 64-bit Wine prefix, quiet, with one wineserver kept running so each
+# test does not pay for a cold start. Wine's own chatter goes to a file.
+export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono/Gecko install prompts
+export TALLOWICK_WINE_LOG="$work/wine.log"
+wineserver -p >>"$TALLOWICK_WINE_LOG" 2>&1 || true
+wineboot --init >>"$TALLOWICK_WINE_LOG" 2>&1
+
+status=0
+# ui_tests is left out: the headless interface harness does not run under
+# Wine yet (it faults in its first test).
+(cd build-windows && ctest --output-on-failure -j 1 -E '^ui_tests$') || status=$?
+if [ "$status" != 0 ]; then
+    echo "windows: tests failed; last lines of Wine's log:" >&2
+    tail -n 30 "$TALLOWICK_WINE_LOG" >&2 || true
+fi
+exit "$status"

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+
+// The program's start-up, frame loop and shutdown. Program only: these use
+// SDL and ImGui's SDL back ends and are not part of the tested libraries.
+
+// Start-up (data directory, settings, window, renderer, hit test, ImGui), the
+// frame loop until quit_requested, then shutdown. Expects main to have tried
+// SDL_Init; with SDL not running, nothing that needs a window is created and
+// no frame is drawn.
+void run_application();
+
+// Creates the ImGui context, loads the fonts, connects the SDL back ends to
+// sdl_window and the software renderer, applies the style.
+void setup_imgui();
+
+// Drains SDL's event queue into ImGui; SDL_QUIT sets quit_requested.
+void pump_events();
+
+// Opens an ImGui frame and clears the window with background_color.
+void begin_frame();
+
+// Renders the frame into the window surface and shows it.
+void end_frame();
+
+// Sleeps for what is left of the frame budget after a frame that started at
+// tick `frame_start`; a frame that used the whole budget is not followed by
+// any sleep. The one place that decides how frames are paced.
+void pace_frame(uint32_t frame_start);
+
+// Releases what start-up created, in reverse order, then SDL. Writes nothing.
+void shutdown_application();

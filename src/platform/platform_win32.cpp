@@ -1,0 +1,158 @@
+// The Win32 half of the platform layer: shell requests, the open-file dialog,
+// the current directory, the DLL search path and process creation, all with
+// the narrow (ANSI) entry points, since the program keeps narrow text only.
+#include "platform/platform.h"
+
+#include <windows.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <SDL_syswm.h>
+
+#include <cstdio>
+#include <vector>
+
+void* native_window = nullptr;
+
+namespace {
+
+// "error N: <system text>" for a Win32 error code, without the trailing
+// line break that FormatMessageA leaves.
+std::string system_error_text(DWORD code)
+{
+    char message[512] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, message, sizeof message, nullptr);
+    while (length > 0 && (message[length - 1] == '\r' || message[length - 1] == '\n' ||
+                          message[length - 1] == ' '))
+        message[--length] = '\0';
+    std::string text = "error " + std::to_string(code);
+    if (length > 0)
+        text += std::string(": ") + message;
+    return text;
+}
+
+// ShellExecuteA reports success with a value greater than 32.
+bool shell_succeeded(HINSTANCE result)
+{
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+HWND owner_window()
+{
+    return static_cast<HWND>(native_window);
+}
+
+}  // namespace
+
+void* platform_query_native_window(SDL_Window* window)
+{
+    if (!window)
+        return nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WINDOWS)
+        return nullptr;
+    return info.info.win.window;
+}
+
+void platform_set_dll_directory()
+{
+    // The "x86" folder beside our own executable, never a folder relative to
+    // wherever the program was started from: a relative entry would let a
+    // stray x86 folder next to some download supply DLLs to the program.
+    std::vector<char> path(MAX_PATH);
+    for (;;) {
+        DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return;
+        if (length < path.size())
+            break;
+        if (path.size() >= 32768)
+            return;  // longer than any Windows path: leave the search path alone
+        path.resize(path.size() * 2);
+    }
+    std::string folder(path.data());
+    size_t separator = folder.find_last_of("\\/");
+    if (separator == std::string::npos)
+        return;
+    folder.resize(separator + 1);
+    folder += "x86";
+    SetDllDirectoryA(folder.c_str());
+}
+
+bool platform_explore_folder(const std::string& folder)
+{
+    return shell_succeeded(
+        ShellExecuteA(owner_window(), "explore", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+}
+
+bool platform_open_file(const std::string& file)
+{
+    // Cleared first, so a stale ERROR_NO_ASSOCIATION from an earlier call
+    // cannot trigger the retry after an "open" that worked.
+    SetLastError(ERROR_SUCCESS);
+    HINSTANCE result =
+        ShellExecuteA(owner_window(), "open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (GetLastError() == ERROR_NO_ASSOCIATION)
+        result = ShellExecuteA(owner_window(), "edit", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return shell_succeeded(result);
+}
+
+bool platform_choose_executable(char* buffer, size_t size, const std::string& initial_folder,
+                                std::string& error)
+{
+    OPENFILENAMEA request;
+    ZeroMemory(&request, sizeof request);
+    // sizeof, not a number: the structure is 152 bytes in a 64-bit program.
+    request.lStructSize = sizeof(OPENFILENAMEA);
+    request.hwndOwner = owner_window();
+    request.lpstrFilter = "Executable (.exe)\0*.exe\0\0";
+    request.lpstrFile = buffer;
+    request.nMaxFile = static_cast<DWORD>(size);
+    request.lpstrInitialDir = initial_folder.c_str();
+    request.lpstrTitle = "Select your game executable";
+    request.Flags = OFN_FILEMUSTEXIST;
+    if (GetOpenFileNameA(&request))
+        return true;
+    // Zero means the user cancelled; anything else is a dialog that failed.
+    DWORD code = CommDlgExtendedError();
+    if (code != 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "open-file dialog failed (error 0x%04lx)",
+                      static_cast<unsigned long>(code));
+        error = text;
+    }
+    return false;
+}
+
+bool platform_set_current_directory(const std::string& folder)
+{
+    return SetCurrentDirectoryA(folder.c_str()) != 0;
+}
+
+bool platform_start_process(const std::string& application, const std::string& command_line,
+                            const std::vector<std::string>&, const std::string& directory,
+                            std::string& error)
+{
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    ZeroMemory(&process, sizeof process);
+
+    // CreateProcessA may write into the command line, so it gets a copy.
+    std::vector<char> text(command_line.begin(), command_line.end());
+    text.push_back('\0');
+
+    if (!CreateProcessA(application.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
+        error = system_error_text(GetLastError());
+        return false;
+    }
+    // We never wait for the child nor touch it again; keeping the handles
+    // would leak two of them per start.
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}

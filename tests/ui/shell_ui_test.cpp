@@ -1,0 +1,318 @@
+// The shell's interface: the main window, its title, the menu bar by
+// selection state, the console panel, the drag strip and the fonts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/hit_test.h"
+#include "app/views.h"
+#include "games/selection.h"
+#include "log/log.h"
+#include "ui/ui_harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SelectionCase {
+    const char* name;
+    const char* game;
+    const char* pack;
+};
+
+void choose(const SelectionCase& state)
+{
+    selection.game_name = state.game;
+    selection.pack_name = state.pack;
+    if (*state.pack != '\0')
+        selection.packs = {"_global", state.pack};
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+}  // namespace
+
+// ---- The main window and its title ----------------------------------------
+
+struct TitleCase {
+    SelectionCase state;
+    const char* title;  // with "###main"
+    const char* shown;  // what the title bar reads
+};
+
+class MainWindowTitle : public UiHarness, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(MainWindowTitle, ShowsTheSelectionAndKeepsOneWindow)
+{
+    ImGuiWindow* before = window("###main");
+    ASSERT_NE(before, nullptr);
+    choose(GetParam().state);
+    frame();
+
+    EXPECT_EQ(main_window_title(), GetParam().title);
+    // Same ImGui window whatever the title says: position, size and scroll
+    // state are not lost when a game or pack is loaded.
+    EXPECT_EQ(window("###main"), before);
+    const std::vector<std::string> drawn = texts("###main");
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.front(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BySelection, MainWindowTitle,
+    ::testing::Values(
+        TitleCase{{"NoGame", "", ""}, "Tallowick###main", "Tallowick"},
+        TitleCase{{"Game", "Demo", ""}, "Tallowick | Demo###main", "Tallowick | Demo"},
+        TitleCase{{"GameAndPack", "Demo", "Extra"}, "Tallowick | Demo, Extra###main",
+                  "Tallowick | Demo, Extra"},
+        // A New Pack window left open after its game was deleted.
+        TitleCase{{"PackWithoutGame", "", "Extra"}, "Tallowick###main", "Tallowick"},
+        // Names are data, never formats.
+        TitleCase{{"PercentInNames", "50%s", "%d"}, "Tallowick | 50%s, %d###main",
+                  "Tallowick | 50%s, %d"}),
+    [](const auto& info) { return std::string(info.param.state.name); });
+
+using MainWindow = UiHarness;
+
+TEST_F(MainWindow, FillsTheProgramWindowWithFixedFlags)
+{
+    ImGuiWindow* main = window("###main");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->Pos.x, 0.0f);
+    EXPECT_EQ(main->Pos.y, 0.0f);
+    EXPECT_EQ(main->Size.x, 1280.0f);
+    EXPECT_EQ(main->Size.y, 720.0f);
+    EXPECT_EQ(main->Flags, 9382);
+}
+
+TEST_F(MainWindow, ClickOnItLeavesTheNewPackWindowInFront)
+{
+    selection.game_name = "Demo";
+    show_new_pack = true;
+    frame();
+    ASSERT_TRUE(window_exists("New Pack For Demo"));
+    // An empty spot of the main window, above the console.
+    click_at(ImVec2(640.0f, 200.0f));
+
+    const ImVector<ImGuiWindow*>& back_to_front = GImGui->Windows;
+    const auto at = [&](ImGuiWindow* w) { return back_to_front.index_from_ptr(back_to_front.find(w)); };
+    EXPECT_GT(at(window("New Pack For Demo")), at(window("###main")));
+}
+
+// ---- The menu bar ---------------------------------------------------------
+
+struct MenuBarCase {
+    SelectionCase state;
+    std::vector<std::string> bar;         // the bar's entries, left to right
+    std::vector<std::string> packs_menu;  // inside "Packs", when shown
+};
+
+class MenuBarBySelection : public UiHarness, public ::testing::WithParamInterface<MenuBarCase> {
+protected:
+    // Labelled items drawn directly in the window `name` (not in its popups).
+    std::vector<std::string> labels_in(const std::string& name)
+    {
+        std::vector<std::string> result;
+        ImGuiWindow* target = window(name);
+        for (const std::string& label : labels()) {
+            const UiItem* item = find(label);
+            if (target != nullptr && item->window == target->Name)
+                result.push_back(label);
+        }
+        return result;
+    }
+};
+
+TEST_P(MenuBarBySelection, ShowsWhatTheSelectionAllows)
+{
+    choose(GetParam().state);
+    frame();
+    EXPECT_EQ(labels_in("###main"), GetParam().bar);
+
+    if (GetParam().packs_menu.empty()) {
+        EXPECT_EQ(find("Packs"), nullptr);
+        return;
+    }
+    ASSERT_TRUE(open_menu("Packs"));
+    const UiItem* new_pack = find("New Pack");
+    ASSERT_NE(new_pack, nullptr);
+    EXPECT_EQ(labels_in(new_pack->window), GetParam().packs_menu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BySelection, MenuBarBySelection,
+    ::testing::Values(
+        MenuBarCase{{"NoGame", "", ""}, {"File"}, {}},
+        MenuBarCase{{"Game", "Demo", ""}, {"File", "Packs"}, {"New Pack", "Load Pack"}},
+        MenuBarCase{{"GameAndPack", "Demo", "Extra"},
+                    {"File", "Packs", "Mods", "Play"},
+                    {"New Pack", "Load Pack", "Delete Extra"}}),
+    [](const auto& info) { return std::string(info.param.state.name); });
+
+using MenuBar = UiHarness;
+
+TEST_F(MenuBar, NewPackOpensTheWindowAndAgainKeepsItOpen)
+{
+    selection.game_name = "Demo";
+    frame();
+    ASSERT_TRUE(open_menu("Packs"));
+    ASSERT_TRUE(click("New Pack"));
+    EXPECT_TRUE(show_new_pack);
+
+    ASSERT_TRUE(open_menu("Packs"));
+    ASSERT_TRUE(click("New Pack"));
+    EXPECT_TRUE(show_new_pack);
+}
+
+TEST_F(MenuBar, ModsShowsAndHidesTheModWindows)
+{
+    selection.game_name = "Demo";
+    selection.pack_name = "Extra";
+    frame();
+    ASSERT_TRUE(click("Mods"));
+    EXPECT_TRUE(show_mod_windows);
+    ASSERT_TRUE(click("Mods"));
+    EXPECT_FALSE(show_mod_windows);
+}
+
+// ---- The console ----------------------------------------------------------
+
+using Console = UiHarness;
+
+TEST_F(Console, SitsAtTheBottomOfTheMainWindow)
+{
+    ImGuiWindow* console = window("Console");
+    ASSERT_NE(console, nullptr);
+    EXPECT_TRUE(window_exists("Console"));
+    EXPECT_EQ(console->ParentWindow, window("###main"));
+    EXPECT_EQ(console->Pos.x, 5.0f);
+    EXPECT_EQ(console->Pos.y, 510.0f);
+    EXPECT_EQ(console->Size.x, 1270.0f);
+    EXPECT_EQ(console->Size.y, 200.0f);
+}
+
+TEST_F(Console, ShowsEveryLineLiterallyOldestFirst)
+{
+    log_info("Pack 50%s loaded!");
+    log_error("%d%%n");
+    log_info("");
+    log_info("two\nlines");
+    frame();
+    const std::vector<std::string> expected = {"[ INFO ] Pack 50%s loaded!", "[ ERROR ] %d%%n",
+                                               "[ INFO ] ", "[ INFO ] two", "lines"};
+    EXPECT_EQ(texts("Console"), expected);
+}
+
+TEST_F(Console, LinesLoggedBeforeTheFirstFrameAreShown)
+{
+    // The fixture drew one frame already; a fresh start logs before any.
+    reset_log();
+    log_error("Failed to init hit test! no window");
+    frame();
+    EXPECT_TRUE(contains(texts("Console"), "[ ERROR ] Failed to init hit test! no window"));
+}
+
+// ---- The drag strip ---------------------------------------------------------
+
+struct HitCase {
+    int y;
+    SDL_HitTestResult expected;
+};
+
+class DragStrip : public ::testing::TestWithParam<HitCase> {};
+
+TEST_P(DragStrip, CoversRowsUpTo20)
+{
+    const SDL_Point point{GetParam().y == 0 ? 640 : 3, GetParam().y};
+    EXPECT_EQ(hit_test(nullptr, &point, nullptr), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DragStrip,
+                         ::testing::Values(HitCase{-4, SDL_HITTEST_DRAGGABLE},
+                                           HitCase{0, SDL_HITTEST_DRAGGABLE},
+                                           HitCase{20, SDL_HITTEST_DRAGGABLE},
+                                           HitCase{21, SDL_HITTEST_NORMAL},
+                                           HitCase{719, SDL_HITTEST_NORMAL}),
+                         [](const auto& info) {
+                             return (info.param.y < 0 ? "Minus" : "Row") +
+                                    std::to_string(info.param.y < 0 ? -info.param.y : info.param.y);
+                         });
+
+// ---- Fonts ------------------------------------------------------------------
+
+namespace {
+const char* const system_font = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+}
+
+struct FontCase {
+    const char* name;
+    std::vector<std::string> present;  // files put in the data directory's fonts folder
+    std::vector<float> sizes;          // the fonts added, in order
+};
+
+// load_fonts on its own context: which files are present decides what is
+// added and in which order they merge. Any TrueType file serves for each.
+class FontsFromTheDataDirectory : public TempDataDir, public ::testing::WithParamInterface<FontCase> {
+protected:
+    void SetUp() override
+    {
+        TempDataDir::SetUp();
+        if (!fs::exists(system_font))
+            GTEST_SKIP() << "no Noto Sans installed";
+        ImGui::CreateContext();
+    }
+    void TearDown() override
+    {
+        if (ImGui::GetCurrentContext() != nullptr)
+            ImGui::DestroyContext();
+        TempDataDir::TearDown();
+    }
+};
+
+TEST_P(FontsFromTheDataDirectory, AddsInterfaceFontThenMergesEmojiThenJapanese)
+{
+    fs::create_directories(data() + "fonts");
+    for (const std::string& file : GetParam().present)
+        fs::copy_file(system_font, data() + "fonts/" + file);
+    ImGuiIO& io = ImGui::GetIO();
+    load_fonts(io);
+
+    const ImVector<ImFontConfig>& added = io.Fonts->ConfigData;
+    ASSERT_EQ(static_cast<size_t>(added.Size), GetParam().sizes.size());
+    for (int i = 0; i < added.Size; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(added[i].SizePixels, GetParam().sizes[static_cast<size_t>(i)]);
+        EXPECT_EQ(added[i].MergeMode, i > 0);
+        if (i > 0) {
+            EXPECT_EQ(added[i].OversampleH, 1);
+            EXPECT_EQ(added[i].OversampleV, 1);
+        }
+    }
+    if (added.Size == 3) {
+        const ImWchar* emoji = added[1].GlyphRanges;
+        EXPECT_EQ(emoji[0], 0x1u);
+        EXPECT_EQ(emoji[1], 0x1FFFFu);
+        EXPECT_EQ(emoji[2], 0u);
+        EXPECT_EQ(added[2].GlyphRanges, io.Fonts->GetGlyphRangesJapanese());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByFilesPresent, FontsFromTheDataDirectory,
+    ::testing::Values(
+        FontCase{"None", {}, {}},
+        FontCase{"MergedOnesWithoutInterfaceFont",
+                 {"NotoEmoji-Regular.ttf", "NotoSansJP-Regular.ttf"}, {}},
+        FontCase{"InterfaceOnly", {"NotoSans-Regular.ttf"}, {18.0f}},
+        FontCase{"InterfaceAndJapanese", {"NotoSans-Regular.ttf", "NotoSansJP-Regular.ttf"},
+                 {18.0f, 18.0f}},
+        FontCase{"All",
+                 {"NotoSans-Regular.ttf", "NotoEmoji-Regular.ttf", "NotoSansJP-Regular.ttf"},
+                 {18.0f, 12.0f, 18.0f}}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,193 @@
+// "Play": the stand-in loader records what it was started with.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "games/selection.h"
+#include "log/log.h"
+#include "mods/launch.h"
+#include "platform/platform.h"
+#include "support/temp_data_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// `path` with the platform's separator in place of '/'.
+std::string native(std::string path)
+{
+    for (char& c : path) {
+        if (c == '/')
+            c = path_separator;
+    }
+    return path;
+}
+
+// One start of the stand-in loader.
+struct LoaderCall {
+    std::string cwd;
+    std::vector<std::string> arguments;
+};
+
+// The records in `file`, complete ones only.
+std::vector<LoaderCall> read_loader_calls(const std::string& file)
+{
+    std::vector<LoaderCall> calls;
+    LoaderCall current;
+    const std::string text = read_text_file(file);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            break;
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.rfind("cwd=", 0) == 0)
+            current.cwd = line.substr(4);
+        else if (line.rfind("arg=", 0) == 0)
+            current.arguments.push_back(line.substr(4));
+        else if (line == "end") {
+            calls.push_back(current);
+            current = LoaderCall();
+        }
+    }
+    return calls;
+}
+
+// Waits (at most ten seconds) until `count` records are in `file`.
+std::vector<LoaderCall> wait_for_loader_calls(const std::string& file, size_t count)
+{
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<LoaderCall> calls = read_loader_calls(file);
+    while (calls.size() < count && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        calls = read_loader_calls(file);
+    }
+    return calls;
+}
+
+// The program's current directory is a fresh folder holding the stand-in
+// loader as loader.exe; "Demo" with the pack "Extra" is loaded.
+class LaunchTest : public TempDataDir {
+protected:
+    void SetUp() override
+    {
+        TempDataDir::SetUp();
+        fs::create_directories(root() + "/work");
+        // The program sees its current directory with links resolved.
+        work_ = fs::canonical(root() + "/work").string();
+        fs::copy_file(FAKE_LOADER_PATH, work_ + "/loader.exe");
+        ASSERT_TRUE(platform_set_current_directory(work_));
+        selection.game_name = "Demo";
+        selection.game_path = "/games/Demo/demo.exe";
+        selection.pack_name = "Extra";
+    }
+
+    std::string calls_file() const { return work_ + "/loader-calls.txt"; }
+
+    std::string work_;
+};
+
+TEST(LoaderCommandLine, QuotesEachValueWithoutEscaping)
+{
+    EXPECT_EQ(loader_command_line("C:\\G\\g.exe", "C:\\G", "Demo", "Extra"),
+              "--exe \"C:\\G\\g.exe\" --cwd \"C:\\G\" --game \"Demo\" --modpack \"Extra\"");
+    EXPECT_EQ(loader_command_line("", "", "", ""), "--exe \"\" --cwd \"\" --game \"\" --modpack \"\"");
+    EXPECT_EQ(loader_command_line("a\"b", "%s", "G", "P"),
+              "--exe \"a\"b\" --cwd \"%s\" --game \"G\" --modpack \"P\"");
+}
+
+TEST(LoaderCommandLine, KeepsLongValuesWhole)
+{
+    const std::string long_path(5000, 'p');
+    const std::string line = loader_command_line(long_path, "c", "g", "m");
+    EXPECT_EQ(line.size(), long_path.size() + std::string("--exe \"\" --cwd \"c\" --game \"g\" --modpack \"m\"").size());
+}
+
+// The working directory as stored, as passed, and as kept afterwards.
+struct CwdCase {
+    const char* label;
+    std::string stored;
+    std::string passed;
+};
+
+class LaunchCwd : public LaunchTest, public ::testing::WithParamInterface<CwdCase> {};
+
+TEST_P(LaunchCwd, DropsOneTrailingSeparatorAndKeepsTheChange)
+{
+    selection.cwd = GetParam().stored;
+
+    launch_game();
+
+    EXPECT_EQ(selection.cwd, GetParam().passed);
+    const std::vector<LoaderCall> calls = wait_for_loader_calls(calls_file(), 1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arguments,
+              (std::vector<std::string>{"--exe", "/games/Demo/demo.exe", "--cwd", GetParam().passed,
+                                        "--game", "Demo", "--modpack", "Extra"}));
+    EXPECT_TRUE(console_lines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cwd, LaunchCwd,
+    ::testing::Values(CwdCase{"TrailingSeparator", native("/games/X/"), native("/games/X")},
+                      CwdCase{"NoTrailingSeparator", native("/games/X"), native("/games/X")},
+                      CwdCase{"Empty", "", ""},
+                      CwdCase{"TwoTrailingSeparators", native("/g//"), native("/g/")},
+                      CwdCase{"RootOnly", native("/"), ""}),
+    [](const ::testing::TestParamInfo<CwdCase>& info) { return info.param.label; });
+
+TEST_F(LaunchTest, LoaderStartsInTheProgramsCurrentDirectory)
+{
+    selection.cwd = native("/games/Demo/");
+    launch_game();
+    const std::vector<LoaderCall> calls = wait_for_loader_calls(calls_file(), 1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(fs::equivalent(calls[0].cwd, work_)) << calls[0].cwd;
+}
+
+TEST_F(LaunchTest, ValuesWithSpacesAndQuotesStayOneItemEach)
+{
+    selection.game_path = "/my games/the \"best\" game.exe";
+    selection.cwd = native("/my games/");
+    selection.game_name = "A Game";
+    selection.pack_name = "Pack %s";
+    launch_game();
+    const std::vector<LoaderCall> calls = wait_for_loader_calls(calls_file(), 1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arguments,
+              (std::vector<std::string>{"--exe", "/my games/the \"best\" game.exe", "--cwd", native("/my games"),
+                                        "--game", "A Game", "--modpack", "Pack %s"}));
+}
+
+TEST_F(LaunchTest, TwoPressesStartTwoLoadersAndShortenOnlyOnce)
+{
+    selection.cwd = native("/games/Demo/");
+    launch_game();
+    launch_game();
+    const std::vector<LoaderCall> calls = wait_for_loader_calls(calls_file(), 2);
+    ASSERT_EQ(calls.size(), 2u);
+    for (const LoaderCall& call : calls)
+        EXPECT_EQ(call.arguments.at(3), native("/games/Demo"));
+    EXPECT_EQ(selection.cwd, native("/games/Demo"));
+}
+
+TEST_F(LaunchTest, AMissingLoaderIsLoggedWithItsPath)
+{
+    fs::remove(work_ + "/loader.exe");
+    selection.cwd = native("/games/Demo/");
+
+    launch_game();
+
+    EXPECT_EQ(selection.cwd, native("/games/Demo"));
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_EQ(console_lines[0].rfind("[ ERROR ] ", 0), 0u);
+    EXPECT_NE(console_lines[0].find(work_ + "/loader.exe"), std::string::npos) << console_lines[0];
+    EXPECT_FALSE(fs::exists(calls_file()));
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// Building the mod lists from the two folders and deleting single rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "games/selection.h"
+#include "log/log.h"
+#include "mods/mod_lists.h"
+#include "support/temp_data_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The game "G" with the pack "P" chosen; both mod folders exist and are empty.
+class ModListTest : public TempDataDir {
+protected:
+    void SetUp() override
+    {
+        TempDataDir::SetUp();
+        fs::create_directories(global_folder());
+        fs::create_directories(pack_folder());
+        selection.game_name = "G";
+        selection.pack_name = "P";
+        selection.packs = {"_global", "P"};
+    }
+
+    std::string global_folder() const { return data() + "mods/G/_global/"; }
+    std::string pack_folder() const { return data() + "mods/G/P/"; }
+
+    static void fill(const std::string& folder, const std::vector<std::string>& folders,
+                     const std::vector<std::string>& files)
+    {
+        for (const std::string& name : folders)
+            fs::create_directories(folder + name);
+        for (const std::string& name : files)
+            write_text_file(folder + name, "mod");
+    }
+};
+
+// Checks the order the windows rely on: folder entries, one separator only
+// when a folder came first, then file entries; each part's names as given (the
+// file system decides the order within a part).
+void expect_list(const std::vector<ModEntry>& list, std::vector<std::string> folders,
+                 std::vector<std::string> files)
+{
+    const size_t separators = folders.empty() ? 0 : 1;
+    ASSERT_EQ(list.size(), folders.size() + separators + files.size());
+    std::vector<std::string> got_folders, got_files;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i < folders.size()) {
+            EXPECT_EQ(list[i].kind, ModEntryKind::folder) << "row " << i;
+            got_folders.push_back(list[i].name);
+        } else if (i < folders.size() + separators) {
+            EXPECT_EQ(list[i].kind, ModEntryKind::separator) << "row " << i;
+            EXPECT_EQ(list[i].name, "");
+        } else {
+            EXPECT_EQ(list[i].kind, ModEntryKind::file) << "row " << i;
+            got_files.push_back(list[i].name);
+        }
+    }
+    std::sort(folders.begin(), folders.end());
+    std::sort(files.begin(), files.end());
+    std::sort(got_folders.begin(), got_folders.end());
+    std::sort(got_files.begin(), got_files.end());
+    EXPECT_EQ(got_folders, folders);
+    EXPECT_EQ(got_files, files);
+}
+
+struct FolderContents {
+    const char* label;
+    std::vector<std::string> folders;
+    std::vector<std::string> files;
+};
+
+class ModListForms : public ModListTest, public ::testing::WithParamInterface<FolderContents> {};
+
+TEST_P(ModListForms, PackAndGlobalListsFollowTheirFolders)
+{
+    const FolderContents& contents = GetParam();
+    fill(pack_folder(), contents.folders, contents.files);
+    fill(global_folder(), contents.folders, contents.files);
+
+    rebuild_mod_lists();
+
+    expect_list(pack_mods, contents.folders, contents.files);
+    expect_list(global_mods, contents.folders, contents.files);
+    EXPECT_TRUE(console_lines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ModListForms,
+    ::testing::Values(FolderContents{"Empty", {}, {}},
+                      FolderContents{"FilesOnly", {}, {"a.txt", "b.ini", ".hidden"}},
+                      FolderContents{"FoldersOnlySeparatorLast", {"A", "B"}, {}},
+                      FolderContents{"OneFolderOneFile", {"textures"}, {"readme.txt"}},
+                      FolderContents{"NamesThatLookLikeMarkers", {"d|f", "e||"}, {"||", "x|f", "|f"}}),
+    [](const ::testing::TestParamInfo<FolderContents>& info) { return info.param.label; });
+
+TEST_F(ModListTest, OneFolderAndOneFileGiveExactlyThreeRows)
+{
+    fill(pack_folder(), {"textures"}, {"readme.txt"});
+    rebuild_mod_lists();
+    ASSERT_EQ(pack_mods.size(), 3u);
+    EXPECT_EQ(pack_mods[0].kind, ModEntryKind::folder);
+    EXPECT_EQ(pack_mods[0].name, "textures");
+    EXPECT_EQ(pack_mods[1].kind, ModEntryKind::separator);
+    EXPECT_EQ(pack_mods[2].kind, ModEntryKind::file);
+    EXPECT_EQ(pack_mods[2].name, "readme.txt");
+    EXPECT_TRUE(global_mods.empty());
+}
+
+TEST_F(ModListTest, RebuildReplacesTheWholeList)
+{
+    fill(pack_folder(), {"old"}, {"old.txt"});
+    rebuild_mod_lists();
+    fs::remove_all(pack_folder() + "old");
+    fs::remove(pack_folder() + "old.txt");
+    fill(pack_folder(), {}, {"new.txt"});
+
+    rebuild_mod_lists();
+
+    expect_list(pack_mods, {}, {"new.txt"});
+}
+
+TEST_F(ModListTest, AFolderThatCannotBeListedEmptiesItsListAndIsLogged)
+{
+    fill(pack_folder(), {}, {"stale.txt"});
+    fill(global_folder(), {}, {"shared.txt"});
+    rebuild_mod_lists();
+    fs::remove_all(pack_folder());
+
+    rebuild_mod_lists();
+
+    EXPECT_TRUE(pack_mods.empty());
+    expect_list(global_mods, {}, {"shared.txt"});
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_EQ(console_lines[0].rfind("[ ERROR ] ", 0), 0u);
+    EXPECT_NE(console_lines[0].find(data() + "mods/G/P"), std::string::npos) << console_lines[0];
+}
+
+TEST_F(ModListTest, MissingGlobalFolderStillBuildsThePackList)
+{
+    fs::remove_all(global_folder());
+    fill(pack_folder(), {}, {"a.txt"});
+    rebuild_mod_lists();
+    expect_list(pack_mods, {}, {"a.txt"});
+    EXPECT_TRUE(global_mods.empty());
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_NE(console_lines[0].find("_global"), std::string::npos);
+}
+
+TEST_F(ModListTest, WithoutAChosenPackNothingIsListedOrDeleted)
+{
+    write_text_file(data() + "mods/G/config.ini", "[game]");
+    fill(pack_folder(), {}, {"a.txt"});
+    pack_mods = {{ModEntryKind::file, "stale"}};
+    selection.pack_name.clear();
+
+    rebuild_mod_lists();
+    EXPECT_TRUE(pack_mods.empty());
+    EXPECT_TRUE(global_mods.empty());
+
+    pack_mods = {{ModEntryKind::file, "../config.ini"}};
+    EXPECT_FALSE(delete_mod_entry(ModScope::pack, 0));
+    EXPECT_TRUE(fs::exists(data() + "mods/G/config.ini"));
+}
+
+TEST_F(ModListTest, PathsOfTheFoldersAndRows)
+{
+    EXPECT_EQ(mod_folder(ModScope::global), global_folder());
+    EXPECT_EQ(mod_folder(ModScope::pack), pack_folder());
+    EXPECT_EQ(mod_entry_path(ModScope::global, "a b.ini"), data() + "mods/G/_global/a b.ini");
+    EXPECT_EQ(mod_entry_path(ModScope::pack, "%s"), data() + "mods/G/P/%s");
+}
+
+// One row deleted with "X"; what stays on disk, in the list and in the log.
+struct RowDeletion {
+    const char* label;
+    void (*prepare)(const std::string& folder);  // makes the entry "m"
+    ModEntryKind kind;
+    bool row_dropped;
+    bool left_on_disk;
+    bool error_logged;
+};
+
+class ModRowDeletion : public ModListTest, public ::testing::WithParamInterface<RowDeletion> {};
+
+TEST_P(ModRowDeletion, RemovesWithoutRecursion)
+{
+    const RowDeletion& deletion = GetParam();
+    for (ModScope scope : {ModScope::global, ModScope::pack}) {
+        SCOPED_TRACE(scope == ModScope::global ? "global" : "pack");
+        const std::string folder = scope == ModScope::global ? global_folder() : pack_folder();
+        deletion.prepare(folder);
+        std::vector<ModEntry>& list = scope == ModScope::global ? global_mods : pack_mods;
+        list = {{ModEntryKind::file, "before"}, {deletion.kind, "m"}, {ModEntryKind::file, "after"}};
+        reset_log();
+
+        EXPECT_EQ(delete_mod_entry(scope, 1), deletion.row_dropped);
+
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder + "m")), deletion.left_on_disk);
+        if (deletion.row_dropped) {
+            ASSERT_EQ(list.size(), 2u);
+            EXPECT_EQ(list[1].name, "after");
+        } else {
+            ASSERT_EQ(list.size(), 3u);
+            EXPECT_EQ(list[1].name, "m");
+        }
+        if (deletion.error_logged) {
+            ASSERT_EQ(console_lines.size(), 1u);
+            EXPECT_EQ(console_lines[0].rfind("[ ERROR ] ", 0), 0u);
+            EXPECT_NE(console_lines[0].find(folder + "m"), std::string::npos) << console_lines[0];
+        } else {
+            EXPECT_TRUE(console_lines.empty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ModRowDeletion,
+    ::testing::Values(
+        RowDeletion{"File", [](const std::string& f) { write_text_file(f + "m", "x"); },
+                    ModEntryKind::file, true, false, false},
+        RowDeletion{"EmptyFolder", [](const std::string& f) { fs::create_directory(f + "m"); },
+                    ModEntryKind::folder, true, false, false},
+        RowDeletion{"FolderWithEntries",
+                    [](const std::string& f) {
+                        fs::create_directory(f + "m");
+                        write_text_file(f + "m/inner.txt", "x");
+                    },
+                    ModEntryKind::folder, false, true, true},
+        RowDeletion{"AlreadyGone", [](const std::string&) {}, ModEntryKind::file, true, false, false}),
+    [](const ::testing::TestParamInfo<RowDeletion>& info) { return info.param.label; });
+
+TEST_F(ModListTest, AFileNamedLikeTheSeparatorIsDeletedAsAFile)
+{
+    write_text_file(pack_folder() + "||", "x");
+    write_text_file(pack_folder() + "x|f", "x");
+    fs::create_directory(pack_folder() + "x");
+    rebuild_mod_lists();
+    ASSERT_EQ(pack_mods.size(), 4u);
+
+    // Delete every file row; the folder "x" must survive.
+    for (size_t i = 0; i < pack_mods.size();) {
+        if (pack_mods[i].kind == ModEntryKind::file)
+            ASSERT_TRUE(delete_mod_entry(ModScope::pack, i));
+        else
+            ++i;
+    }
+    EXPECT_FALSE(fs::exists(pack_folder() + "||"));
+    EXPECT_FALSE(fs::exists(pack_folder() + "x|f"));
+    EXPECT_TRUE(fs::is_directory(pack_folder() + "x"));
+    EXPECT_TRUE(console_lines.empty());
+}
+
+TEST_F(ModListTest, TheSeparatorAndRowsPastTheEndAreNotDeleted)
+{
+    pack_mods = {{ModEntryKind::folder, "a"}, {ModEntryKind::separator, ""}};
+    EXPECT_FALSE(delete_mod_entry(ModScope::pack, 1));
+    EXPECT_FALSE(delete_mod_entry(ModScope::pack, 2));
+    EXPECT_EQ(pack_mods.size(), 2u);
+}
+
+struct EditableName {
+    std::string name;
+    bool editable;
+};
+
+class EditableModFile : public ::testing::TestWithParam<EditableName> {};
+
+TEST_P(EditableModFile, OnlyLowerCaseIniAndCfgEndings)
+{
+    EXPECT_EQ(is_editable_mod_file(GetParam().name), GetParam().editable) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, EditableModFile,
+                         ::testing::Values(EditableName{"game.ini", true}, EditableName{"a.cfg", true},
+                                           EditableName{".ini", true}, EditableName{".cfg", true},
+                                           EditableName{"GAME.INI", false}, EditableName{"a.Cfg", false},
+                                           EditableName{"ini", false}, EditableName{"a.ini.bak", false},
+                                           EditableName{"a.cfgx", false}, EditableName{"", false}));
+
+}  // namespace

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "games/game_loading.h"
+#include "games/new_game.h"
+#include "games/selection.h"
+#include "log/log.h"
+#include "platform/platform.h"
+#include "storage/data_directory.h"
+#include "storage/settings.h"
+#include "support/temp_data_dir.h"
+#include "unit/game_folders.h"
+
+namespace {
+
+const std::string sep(1, path_separator);
+
+// Backslashes as the INI store writes them.
+std::string escaped(const std::string& text)
+{
+    std::string result;
+    for (char c : text) {
+        if (c == '\\')
+            result += '\\';
+        result += c;
+    }
+    return result;
+}
+
+// The wizard open on a started program, with an executable on disk at
+// <root>/Games/X/x.exe and an existing game "Old".
+class NewGameWizard : public TempDataDir {
+protected:
+    void SetUp() override
+    {
+        TempDataDir::SetUp();
+        std::filesystem::create_directories(mods_folder());
+        make_game_folder("Old", {"_global"}, game_file_text("old.exe", "old"));
+        load_settings();
+        executable_folder = root() + sep + "Games" + sep + "X" + sep;
+        executable = executable_folder + "x.exe";
+        std::filesystem::create_directories(executable_folder);
+        write_text_file(executable, "MZ");
+        show_new_game = true;
+        console_lines.clear();
+    }
+
+    void type(const std::string& name, const std::string& path)
+    {
+        std::strncpy(new_game_name, name.c_str(), sizeof new_game_name - 1);
+        std::strncpy(new_game_path, path.c_str(), sizeof new_game_path - 1);
+    }
+
+    std::string executable_folder;
+    std::string executable;
+};
+
+// Fields that Finish must refuse, and the one line it must log.
+struct RefusedCase {
+    const char* label;
+    const char* name;
+    const char* path;  // "{exe}" stands for the executable on disk
+    const char* message;  // "{path}" and "{mods}" are filled in
+};
+
+std::string fill_in(std::string text, const std::string& token, const std::string& value)
+{
+    for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
+        text.replace(at, token.size(), value);
+    return text;
+}
+
+class RefusedFinish : public NewGameWizard, public ::testing::WithParamInterface<RefusedCase> {};
+
+}  // namespace
+
+TEST_P(RefusedFinish, LogsOneLineAndKeepsTheFields)
+{
+    const std::string path = fill_in(GetParam().path, "{exe}", executable);
+    type(GetParam().name, path);
+    const std::string old_game_file = read_text_file(mods_folder() + "Old" + sep + "config.ini");
+    const std::vector<std::string> games_before = game_list;
+
+    EXPECT_FALSE(finish_new_game());
+
+    const std::string message =
+        fill_in(fill_in(GetParam().message, "{path}", path), "{mods}", mods_folder());
+    EXPECT_EQ(console_lines, std::vector<std::string>{"[ ERROR ] " + message});
+    EXPECT_STREQ(new_game_name, GetParam().name);
+    EXPECT_EQ(std::string(new_game_path), path);
+    EXPECT_TRUE(show_new_game);
+    EXPECT_TRUE(selection.game_name.empty());
+    EXPECT_EQ(game_list, games_before);
+    EXPECT_EQ(read_text_file(mods_folder() + "Old" + sep + "config.ini"), old_game_file);
+    // Nothing was created: the mods folder holds only the old game.
+    size_t entries = 0;
+    for (auto it = std::filesystem::directory_iterator(mods_folder()); it != std::filesystem::directory_iterator(); ++it)
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wizard, RefusedFinish,
+    ::testing::Values(
+        RefusedCase{"BothEmpty", "", "", "Game Name invalid. Did you insert a game name?"},
+        RefusedCase{"NameEmpty", "", "{exe}", "Game Name invalid. Did you insert a game name?"},
+        RefusedCase{"PathEmpty", "X", "", "Game Path invalid. Did you insert a game path?"},
+        RefusedCase{"PathMissing", "X", "{exe}.missing", "File \"{path}\" not found. Did you select a game path?"},
+        // The name is tested after the path, before the folder.
+        RefusedCase{"BadNameMissingPath", "..", "nowhere.exe", "File \"{path}\" not found. Did you select a game path?"},
+        RefusedCase{"ParentFolder", "..", "{exe}", "Game Name \"..\" invalid. It cannot be used as a folder name."},
+        RefusedCase{"NestedPath", "Old/sub", "{exe}", "Game Name \"Old/sub\" invalid. It cannot be used as a folder name."},
+        RefusedCase{"TrailingSpace", "X ", "{exe}", "Game Name \"X \" invalid. It cannot be used as a folder name."},
+        RefusedCase{"ExistingGame", "Old", "{exe}", "\"Old\" already exists at \"{mods}\"!"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(NewGameWizard, FinishCreatesSelectsAndListsTheGame)
+{
+    type("X", executable);
+    show_mod_windows = true;
+
+    ASSERT_TRUE(finish_new_game());
+
+    const std::string folder = mods_folder() + "X";
+    EXPECT_TRUE(std::filesystem::is_directory(folder + sep + "_global"));
+    EXPECT_EQ(read_text_file(folder + sep + "config.ini"),
+              "[game]\nPath = \"" + escaped(executable) + "\"\nCWD = \"" + escaped(executable_folder) + "\"\n");
+    EXPECT_EQ(console_lines, (std::vector<std::string>{"[ INFO ] \"X\" created at \"" + folder + "\"",
+                                                       "[ INFO ] Finished setup for X!"}));
+    EXPECT_EQ(selection.game_name, "X");
+    EXPECT_EQ(selection.game_path, executable);
+    EXPECT_EQ(selection.cwd, executable_folder);
+    EXPECT_TRUE(selection.pack_name.empty());
+    EXPECT_TRUE(selection.packs.empty());
+    EXPECT_EQ(game_list, (std::vector<std::string>{"Old", "X"}));
+    EXPECT_FALSE(show_mod_windows);
+    EXPECT_FALSE(show_new_game);
+    EXPECT_EQ(new_game_name[0], '\0');
+    EXPECT_EQ(new_game_path[0], '\0');
+}
+
+TEST_F(NewGameWizard, AFolderIsAcceptedAsThePath)
+{
+    type("X", executable_folder);
+
+    ASSERT_TRUE(finish_new_game());
+
+    // Ending in a separator, the path is its own working directory.
+    EXPECT_EQ(selection.cwd, executable_folder);
+}
+
+TEST_F(NewGameWizard, FinishWithADefaultGameLoadsItAgain)
+{
+    ASSERT_TRUE(write_default_game("Old"));
+    type("X", executable);
+
+    ASSERT_TRUE(finish_new_game());
+
+    EXPECT_EQ(console_lines, (std::vector<std::string>{"[ INFO ] \"X\" created at \"" + mods_folder() + "X\"",
+                                                       "[ INFO ] Finished setup for X!",
+                                                       "[ INFO ] Default game Old (0 packs) loaded!"}));
+    EXPECT_EQ(selection.game_name, "Old");
+    EXPECT_EQ(game_list, (std::vector<std::string>{"Old", "X"}));
+}
+
+TEST_F(NewGameWizard, FailureToCreateTheFolderIsLoggedAndTheWizardStaysOpen)
+{
+    // A file where the mods folder should be: the game folder cannot be made.
+    std::filesystem::remove_all(mods_folder());
+    write_text_file(data_directory() + "mods", "not a folder");
+    type("X", executable);
+
+    EXPECT_FALSE(finish_new_game());
+
+    ASSERT_FALSE(console_lines.empty());
+    EXPECT_EQ(console_lines.back().rfind("[ ERROR ]", 0), 0u);
+    EXPECT_TRUE(show_new_game);
+    EXPECT_STREQ(new_game_name, "X");
+    EXPECT_TRUE(selection.game_name.empty());
+}
+
+TEST_F(NewGameWizard, CloseClearsEveryField)
+{
+    type("X", executable);
+    std::strcpy(custom_mod_path, "somewhere");
+    use_custom_mod_dir = true;
+
+    clear_new_game_wizard();
+
+    EXPECT_FALSE(show_new_game);
+    EXPECT_FALSE(use_custom_mod_dir);
+    for (char c : new_game_name)
+        EXPECT_EQ(c, '\0');
+    for (char c : new_game_path)
+        EXPECT_EQ(c, '\0');
+    for (char c : custom_mod_path)
+        EXPECT_EQ(c, '\0');
+}
+
+TEST_F(NewGameWizard, TheTooltipNamesTheGameFolderToBe)
+{
+    EXPECT_EQ(default_mod_folder_hint(), mods_folder() + "{GAME_NAME}" + sep);
+    type("Foo", "");
+    EXPECT_EQ(default_mod_folder_hint(), mods_folder() + "Foo" + sep);
+}
+
+struct WorkingDirectoryCase {
+    const char* label;
+    std::string path;
+    std::string expected;
+};
+
+class WorkingDirectory : public ::testing::TestWithParam<WorkingDirectoryCase> {};
+
+TEST_P(WorkingDirectory, IsThePathUpToItsLastSeparator)
+{
+    EXPECT_EQ(derive_working_directory(GetParam().path), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wizard, WorkingDirectory,
+    ::testing::Values(WorkingDirectoryCase{"Executable", sep + "Games" + sep + "X" + sep + "x.exe",
+                                           sep + "Games" + sep + "X" + sep},
+                      WorkingDirectoryCase{"NoSeparator", "x.exe", ""},
+                      WorkingDirectoryCase{"Empty", "", ""},
+                      WorkingDirectoryCase{"TrailingSeparator", "G" + sep + "X" + sep, "G" + sep + "X" + sep},
+                      WorkingDirectoryCase{"DoubledSeparators", sep + sep + "a" + sep + sep + "b",
+                                           sep + sep + "a" + sep + sep},
+#ifdef _WIN32
+                      WorkingDirectoryCase{"ForwardSlashesOnly", "D:/Games/X/x.exe", ""}
+#else
+                      WorkingDirectoryCase{"BackslashesOnly", "D:\\Games\\X\\x.exe", ""}
+#endif
+                      ),
+    [](const auto& info) { return std::string(info.param.label); });

@@ -1,0 +1,238 @@
+// Creating, picking and deleting packs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "games/packs.h"
+#include "games/selection.h"
+#include "log/log.h"
+#include "support/temp_data_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A data directory with the game "Demo" (its _global folder and the pack
+// "Extra") loaded, no pack chosen, the New Pack window open.
+class PackTest : public TempDataDir {
+protected:
+    void SetUp() override
+    {
+        TempDataDir::SetUp();
+        fs::create_directories(game_folder() + "_global");
+        fs::create_directories(game_folder() + "Extra");
+        selection.game_name = "Demo";
+        selection.packs = {"_global", "Extra"};
+        show_new_pack = true;
+    }
+
+    std::string game_folder() const { return data() + "mods/Demo/"; }
+
+    void type_name(const std::string& name)
+    {
+        std::memset(new_pack_name, 0, sizeof new_pack_name);
+        std::memcpy(new_pack_name, name.data(), name.size());
+    }
+
+    // The names in the game's folder, sorted.
+    std::vector<std::string> game_folder_entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(game_folder()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(PackTest, FinishCreatesAndChoosesThePack)
+{
+    type_name("Night");
+    show_mod_windows = true;
+
+    EXPECT_TRUE(finish_new_pack());
+
+    EXPECT_TRUE(fs::is_directory(game_folder() + "Night"));
+    EXPECT_EQ(selection.pack_name, "Night");
+    EXPECT_EQ(selection.packs, (std::vector<std::string>{"_global", "Extra", "Night"}));
+    EXPECT_EQ(console_lines, (std::vector<std::string>{"[ WARNING ] " + game_folder() + "Night",
+                                                       "[ INFO ] Finished setup for pack Night!"}));
+    EXPECT_FALSE(show_new_pack);
+    EXPECT_FALSE(show_mod_windows) << "rows built for the previous pack must not stay shown";
+    EXPECT_EQ(std::string(new_pack_name), "");
+}
+
+TEST_F(PackTest, CloseHidesTheWindowAndEmptiesTheName)
+{
+    type_name("Night");
+    close_new_pack_window();
+    EXPECT_FALSE(show_new_pack);
+    for (char c : new_pack_name)
+        EXPECT_EQ(c, '\0');
+    EXPECT_TRUE(console_lines.empty());
+}
+
+// A refused Finish: the WARNING line first, then one error line; nothing is
+// created, chosen or closed.
+struct RefusedPack {
+    const char* label;
+    std::string typed;
+    std::string error;  // the expected error line; "$" stands for the pack folder
+};
+
+class RefusedPackName : public PackTest, public ::testing::WithParamInterface<RefusedPack> {};
+
+TEST_P(RefusedPackName, LogsWarningThenErrorAndChangesNothing)
+{
+    const RefusedPack& refused = GetParam();
+    type_name(refused.typed);
+    const std::vector<std::string> before = game_folder_entries();
+    const std::string folder = game_folder() + refused.typed;
+    std::string error = refused.error;
+    if (error.find('$') != std::string::npos)
+        error.replace(error.find('$'), 1, folder);
+
+    EXPECT_FALSE(finish_new_pack());
+
+    ASSERT_EQ(console_lines.size(), 2u);
+    EXPECT_EQ(console_lines[0], "[ WARNING ] " + folder);
+    EXPECT_EQ(console_lines[1].rfind(error, 0), 0u) << console_lines[1];
+    EXPECT_EQ(game_folder_entries(), before);
+    EXPECT_FALSE(fs::exists(data() + "mods/a")) << "nothing made outside the game's folder";
+    EXPECT_EQ(selection.pack_name, "");
+    EXPECT_EQ(selection.packs, (std::vector<std::string>{"_global", "Extra"}));
+    EXPECT_TRUE(show_new_pack);
+    EXPECT_EQ(std::string(new_pack_name), refused.typed);
+}
+
+const std::string exists_error =
+    "[ ERROR ] Pack \"$\" alrady exists! Please change the name of your pack.";
+const std::string invalid_error = "[ ERROR ] Pack name \"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusedPackName,
+    ::testing::Values(
+        RefusedPack{"Empty", "", "[ ERROR ] Pack Name invalid. Did you insert a pack name?"},
+        RefusedPack{"ExistingPack", "Extra", exists_error},
+        RefusedPack{"GlobalFolder", "_global", exists_error},
+        RefusedPack{"Slash", "a/b", invalid_error},
+        RefusedPack{"Backslash", "a\\b", invalid_error},
+        RefusedPack{"Parent", "..", invalid_error},
+        RefusedPack{"Dot", ".", invalid_error},
+        RefusedPack{"DeviceName", "NUL", invalid_error},
+        RefusedPack{"ForbiddenCharacter", "a:b", invalid_error}),
+    [](const ::testing::TestParamInfo<RefusedPack>& info) { return info.param.label; });
+
+TEST_F(PackTest, AFileOfThatNameCountsAsExisting)
+{
+    write_text_file(game_folder() + "notes", "x");
+    type_name("notes");
+    EXPECT_FALSE(finish_new_pack());
+    ASSERT_EQ(console_lines.size(), 2u);
+    EXPECT_EQ(console_lines[1], "[ ERROR ] Pack \"" + game_folder() +
+                                    "notes\" alrady exists! Please change the name of your pack.");
+    EXPECT_EQ(selection.pack_name, "");
+}
+
+TEST_F(PackTest, FinishWithoutALoadedGameIsRefused)
+{
+    selection = Selection();
+    type_name("Night");
+    EXPECT_FALSE(finish_new_pack());
+    ASSERT_EQ(console_lines.size(), 2u);
+    EXPECT_EQ(console_lines[0].rfind("[ WARNING ] ", 0), 0u);
+    EXPECT_EQ(console_lines[1].rfind("[ ERROR ] ", 0), 0u);
+    EXPECT_FALSE(fs::exists(data() + "mods/Night"));
+    EXPECT_EQ(selection.pack_name, "");
+    EXPECT_TRUE(selection.packs.empty());
+    EXPECT_TRUE(show_new_pack);
+}
+
+TEST_F(PackTest, AFolderThatCannotBeMadeIsLoggedAndNothingChosen)
+{
+    // The game's folder replaced by a file: the pack folder cannot be created.
+    fs::remove_all(game_folder());
+    write_text_file(data() + "mods/Demo", "not a folder");
+    type_name("Night");
+
+    EXPECT_FALSE(finish_new_pack());
+
+    ASSERT_EQ(console_lines.size(), 2u);
+    EXPECT_EQ(console_lines[1].rfind("[ ERROR ] ", 0), 0u);
+    EXPECT_EQ(selection.pack_name, "");
+    EXPECT_TRUE(show_new_pack);
+}
+
+TEST_F(PackTest, PickChoosesHidesTheModWindowsAndLogsEachTime)
+{
+    show_mod_windows = true;
+    pick_pack("Extra");
+    EXPECT_EQ(selection.pack_name, "Extra");
+    EXPECT_FALSE(show_mod_windows);
+
+    show_mod_windows = true;
+    pick_pack("Extra");
+    EXPECT_FALSE(show_mod_windows);
+    EXPECT_EQ(console_lines, (std::vector<std::string>{"[ INFO ] Pack Extra loaded!",
+                                                       "[ INFO ] Pack Extra loaded!"}));
+}
+
+TEST_F(PackTest, DeleteRemovesTheFolderWithItsModsAndForgetsThePack)
+{
+    fs::create_directories(game_folder() + "Extra/textures");
+    write_text_file(game_folder() + "Extra/textures/a.dds", "a");
+    write_text_file(game_folder() + "Extra/mod.ini", "b");
+    selection.packs = {"_global", "Extra", "Other", "Extra"};
+    selection.pack_name = "Extra";
+    show_mod_windows = true;
+
+    delete_chosen_pack();
+
+    EXPECT_FALSE(fs::exists(game_folder() + "Extra"));
+    EXPECT_TRUE(fs::exists(game_folder() + "_global"));
+    EXPECT_EQ(selection.packs, (std::vector<std::string>{"_global", "Other", "Extra"}))
+        << "only the first equal name goes";
+    EXPECT_EQ(selection.pack_name, "");
+    EXPECT_FALSE(show_mod_windows);
+    EXPECT_TRUE(console_lines.empty());
+}
+
+TEST_F(PackTest, DeleteOfAFolderAlreadyGoneStillForgetsThePack)
+{
+    fs::remove_all(game_folder() + "Extra");
+    selection.pack_name = "Extra";
+    delete_chosen_pack();
+    EXPECT_EQ(selection.packs, (std::vector<std::string>{"_global"}));
+    EXPECT_EQ(selection.pack_name, "");
+    EXPECT_TRUE(console_lines.empty());
+}
+
+TEST_F(PackTest, DeleteThatFailsKeepsThePack)
+{
+    // A name too long for the file system: its state cannot even be read.
+    const std::string long_name(300, 'x');
+    selection.packs.push_back(long_name);
+    selection.pack_name = long_name;
+
+    delete_chosen_pack();
+
+    EXPECT_EQ(selection.pack_name, long_name);
+    EXPECT_EQ(selection.packs.back(), long_name);
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_EQ(console_lines[0].rfind("[ ERROR ] ", 0), 0u);
+    EXPECT_TRUE(fs::exists(game_folder() + "Extra"));
+}
+
+TEST_F(PackTest, DeleteWithoutAChosenPackLeavesTheGameAlone)
+{
+    delete_chosen_pack();
+    EXPECT_TRUE(fs::exists(game_folder() + "Extra"));
+    EXPECT_TRUE(fs::exists(game_folder() + "_global"));
+    EXPECT_EQ(selection.packs.size(), 2u);
+}
+
+}  // namespace

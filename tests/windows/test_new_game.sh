@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The Windows program under Wine: starts with an empty data directory of its
+# own, shows its window (screenshot beside the program: wine-window.png),
+# registers a game through the New Game wizard, and ends with status 0 after
+# File > Exit.
+#   test_new_game.sh TALLOWICK_EXE LOADER_EXE
+# Needs DISPLAY (an X server without a window manager) and WINEPREFIX; run by
+# scripts/windows.sh through ctest.
+set -euo pipefail
+program=$1
+build=$(dirname "$program")
+: "${DISPLAY:?needs an X display}" "${WINEPREFIX:?needs a Wine prefix}"
+export WINEDEBUG=-all
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-wine-e2e.XXXXXX")
+shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    # Wine's own default for the roaming folder.
+    wine reg add "$shell_folders" /v AppData /t REG_EXPAND_SZ \
+        /d '%USERPROFILE%\AppData\Roaming' /f >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The data directory lives under the roaming application-data folder, which
+# Windows takes from the user's shell-folder settings: point it at our folder.
+mkdir -p "$work/appdata" "$work/run" "$work/games/Demo"
+echo "stand-in" >"$work/games/Demo/demo.exe"
+wine reg add "$shell_folders" /v AppData /t REG_EXPAND_SZ \
+    /d "$(winepath -w "$work/appdata")" /f >/dev/null 2>&1
+data="$work/appdata/Quornhal/tallowick"
+game_exe=$(winepath -w "$work/games/Demo/demo.exe")
+
+(cd "$work/run" && exec wine "$program" >"$work/stdout.txt" 2>"$work/wine.txt") &
+pid=$!
+
+window=
+for _ in $(seq 150); do
+    window=$(xdotool search --name '^Tallowick' 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window"
+    sleep 0.2
+done
+[ -n "$window" ] || fail "no window appeared"
+sleep 1
+import -window root "$build/wine-window.png"
+
+click() {  # x y, in window coordinates
+    xdotool mousemove --window "$window" "$1" "$2" click 1
+    sleep 0.4
+}
+# Menus open on a click on "File"; a click on the empty body closes any first.
+open_file_menu() { click 600 400; click 25 28; }
+
+# Without fonts in the data directory the interface uses ImGui's 13-pixel font:
+# File > New Game opens the wizard at (440, 210), 400 x 300.
+open_file_menu
+click 42 55
+click 650 246
+xdotool type --delay 20 "Demo" 2>/dev/null
+click 650 269
+xdotool type --delay 20 "$game_exe" 2>/dev/null
+sleep 0.3
+import -window root "$build/wine-new-game.png"
+click 813 484
+
+for _ in $(seq 50); do [ -f "$data/mods/Demo/config.ini" ] && break; sleep 0.2; done
+[ -f "$data/mods/Demo/config.ini" ] || fail "no game file; output: $(cat "$work/stdout.txt")"
+[ -d "$data/mods/Demo/_global" ] || fail "no _global folder"
+game_dir=$(winepath -w "$work/games/Demo")
+expected="[game]
+Path = \"${game_exe//\\/\\\\}\"
+CWD = \"${game_dir//\\/\\\\}\\\\\""
+actual=$(cat "$data/mods/Demo/config.ini")
+[ "$actual" = "$expected" ] || fail "game file differs:
+$actual
+--- expected ---
+$expected"
+grep -qF '[ INFO ] Finished setup for Demo!' "$work/stdout.txt" ||
+    fail "no completion line; output: $(cat "$work/stdout.txt")"
+
+# File > Exit: the program ends after that frame, with status 0. Exit is the
+# last item; where it is depends on whether the new game is loaded, so the
+# window's Alt+F4 (the same quit request) is the fallback.
+open_file_menu
+click 28 179
+sleep 1.5
+if kill -0 "$pid" 2>/dev/null; then
+    click 600 400
+    xdotool key --window "$window" alt+F4
+fi
+status=
+for _ in $(seq 50); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+        status=0; wait "$pid" || status=$?
+        break
+    fi
+    sleep 0.2
+done
+[ -n "$status" ] || fail "the program did not end after File > Exit"
+pid=
+[ "$status" = 0 ] || fail "exit status $status"
+echo "PASS: game created through the wizard under Wine; exit status 0"
