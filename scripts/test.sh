@@ -22,3 +22,5 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite build-sanitize -DTALLOWICK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 echo "== fuzz run of the INI store (about a minute)"
 scripts/fuzz.sh
+echo "== Windows build and its tests under Wine"
+scripts/windows.sh

@@ -46,6 +46,8 @@ E2E_XVFB_PID=""
 E2E_PID=""
 E2E_STATUS=""
 mkdir -p "$E2E_WORK" "$E2E_XDG"
+# In the sanitizer build, leaks of the system libraries SDL loads are not ours.
+export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan-system-libraries.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 e2e_cleanup() {
     local status=$?
