@@ -88,20 +88,10 @@ if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
     build_prefix "$gtest_prefix" /usr/src/googletest "${gtest_flags[@]}"
 fi
 
-# Under Wine: the unit tests of the storage and the platform layer. Left out:
-# three that rest on POSIX file-system behaviour (names in UTF-8 rather than
-# the ANSI code page, case-sensitive names, folders made unwritable by mode).
-unit_filter='*Ini*:Settings*:Filesystem*:Listings.*:DataDirectoryPaths.*'
-unit_filter+=':PrepareDataDirectory.*:RecursiveOrNot/*:Pieces/*:PlatformWin32.*'
-unit_filter+=':LoaderCommandLine.*:FormatText.*'
-unit_filter+='-SettingsLoad.GamesAreListedInByteOrder:Listings.KeepNamesWithSpacesDotsAndUtf8Whole'
-unit_filter+=':PrepareDataDirectory.RaisesWhenTheModsFolderCannotBeMade'
-
 echo "== Windows build (build-windows)"
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DSDL2_DIR="$sdl_prefix/lib/cmake/SDL2" \
-    -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
-    -DTALLOWICK_UNIT_TEST_FILTER="$unit_filter" >/dev/null
+    -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
 cmake --build build-windows -j "$jobs"
 [ "$build_only" = 1 ] && exit 0
 
@@ -132,9 +122,7 @@ wineserver -p >>"$TALLOWICK_WINE_LOG" 2>&1 || true
 wineboot --init >>"$TALLOWICK_WINE_LOG" 2>&1
 
 status=0
-# ui_tests is left out: the headless interface harness does not run under
-# Wine yet (it faults in its first test).
-(cd build-windows && ctest --output-on-failure -j 1 -E '^ui_tests$') || status=$?
+(cd build-windows && ctest --output-on-failure -j 1) || status=$?
 if [ "$status" != 0 ]; then
     echo "windows: tests failed; last lines of Wine's log:" >&2
     tail -n 30 "$TALLOWICK_WINE_LOG" >&2 || true

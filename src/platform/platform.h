@@ -13,6 +13,17 @@ constexpr char path_separator = '\\';
 constexpr char path_separator = '/';
 #endif
 
+#ifdef _WIN32
+// Narrow text to the wide form of the Windows file functions and back, in the
+// code page those functions use for narrow text: UTF-8 when the runtime locale
+// is a UTF-8 one, otherwise the ANSI code page (the OEM code page when the
+// file functions have been switched to it). A byte sequence invalid in that
+// code page, or a character it cannot hold exactly, raises std::system_error
+// with the Windows error code.
+std::wstring platform_widen(const std::string& text);
+std::string platform_narrow(const std::wstring& text);
+#endif
+
 // The native handle of the program window (HWND on Windows), owner of shell
 // requests and dialogs; null when unknown. Set by the shell at start-up.
 extern void* native_window;

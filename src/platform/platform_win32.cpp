@@ -9,7 +9,11 @@
 
 #include <SDL_syswm.h>
 
+#include <locale.h>
+
+#include <climits>
 #include <cstdio>
+#include <system_error>
 #include <vector>
 
 void* native_window = nullptr;
@@ -43,7 +47,69 @@ HWND owner_window()
     return static_cast<HWND>(native_window);
 }
 
+// The code page of narrow paths, chosen anew at each conversion.
+UINT narrow_code_page()
+{
+    if (___lc_codepage_func() == CP_UTF8)
+        return CP_UTF8;
+    return AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+}
+
+[[noreturn]] void raise_conversion_error(DWORD code)
+{
+    throw std::system_error(static_cast<int>(code), std::system_category(),
+                            "path text conversion");
+}
+
 }  // namespace
+
+std::wstring platform_widen(const std::string& text)
+{
+    if (text.empty())
+        return std::wstring();
+    if (text.size() > static_cast<size_t>(INT_MAX))
+        raise_conversion_error(ERROR_FILENAME_EXCED_RANGE);
+    const UINT code_page = narrow_code_page();
+    const int length = static_cast<int>(text.size());
+    const int wide_length =
+        MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    if (wide_length == 0)
+        raise_conversion_error(GetLastError());
+    std::wstring wide(static_cast<size_t>(wide_length), L'\0');
+    if (MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, text.data(), length, &wide[0],
+                            wide_length) == 0)
+        raise_conversion_error(GetLastError());
+    return wide;
+}
+
+std::string platform_narrow(const std::wstring& text)
+{
+    if (text.empty())
+        return std::string();
+    if (text.size() > static_cast<size_t>(INT_MAX))
+        raise_conversion_error(ERROR_FILENAME_EXCED_RANGE);
+    const UINT code_page = narrow_code_page();
+    const int length = static_cast<int>(text.size());
+    // UTF-8 holds every character; the other code pages must not fall back
+    // on a look-alike ("best fit") or on the default character.
+    const bool utf8 = code_page == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL used_default = FALSE;
+    BOOL* check_default = utf8 ? nullptr : &used_default;
+    const int narrow_length =
+        WideCharToMultiByte(code_page, flags, text.data(), length, nullptr, 0, nullptr, check_default);
+    if (narrow_length == 0)
+        raise_conversion_error(GetLastError());
+    if (used_default)
+        raise_conversion_error(ERROR_NO_UNICODE_TRANSLATION);
+    std::string narrow(static_cast<size_t>(narrow_length), '\0');
+    if (WideCharToMultiByte(code_page, flags, text.data(), length, &narrow[0], narrow_length,
+                            nullptr, check_default) == 0)
+        raise_conversion_error(GetLastError());
+    if (used_default)
+        raise_conversion_error(ERROR_NO_UNICODE_TRANSLATION);
+    return narrow;
+}
 
 void* platform_query_native_window(SDL_Window* window)
 {

@@ -22,9 +22,14 @@ std::string compute_settings_path()
     return directory.empty() ? std::string() : directory + "config.ini";
 }
 
+// For log lines only: a name the narrow code page cannot hold is still shown.
 std::string folder_text(const fs::path& folder)
 {
-    return folder.string();
+    try {
+        return narrow_path(folder);
+    } catch (const std::system_error&) {
+        return folder.string();
+    }
 }
 
 // Removes `folder` and the folders below it when they are empty, depth-first,
@@ -90,7 +95,7 @@ std::string current_directory()
     if (code)
         throw filesystem_error("current_path()", code, std::string());
     // One separator is appended even to a root that already ends with one.
-    return directory.string() + path_separator;
+    return narrow_path(directory) + path_separator;
 }
 
 void prepare_data_directory()
@@ -112,9 +117,9 @@ void prepare_data_directory()
     move_directory_contents(source, directory + "fonts", true);
     // The source is a link to a folder: leave the link, its folder is not ours.
     std::error_code code;
-    if (fs::is_symlink(fs::symlink_status(source, code)))
+    if (fs::is_symlink(fs::symlink_status(native_path(source), code)))
         return;
     // Sub-folders stay behind after the move, so the whole emptied tree goes,
     // not just the top folder; whatever still cannot go is only logged.
-    remove_empty_folders(source);
+    remove_empty_folders(native_path(source));
 }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/platform.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -23,15 +25,14 @@ std::string describe(const std::string& operation, std::error_code code, const s
     return text;
 }
 
-// The program keeps narrow paths only; these are the two conversion points.
 fs::path native(const std::string& path)
 {
-    return fs::path(path);
+    return native_path(path);
 }
 
 std::string narrow(const fs::path& path)
 {
-    return path.string();
+    return narrow_path(path);
 }
 
 [[noreturn]] void raise(const char* operation, std::error_code code, const fs::path& path1,
@@ -160,6 +161,27 @@ void move_contents(const fs::path& source, const fs::path& destination, bool cre
 
 }  // namespace
 
+fs::path native_path(const std::string& path)
+{
+#ifdef _WIN32
+    // Not fs::path(path): on Windows that decodes with the C library's locale
+    // while path::string() encodes UTF-8, so a name outside ASCII would not
+    // come back as it went in.
+    return fs::path(platform_widen(path));
+#else
+    return fs::path(path);
+#endif
+}
+
+std::string narrow_path(const fs::path& path)
+{
+#ifdef _WIN32
+    return platform_narrow(path.native());
+#else
+    return path.native();
+#endif
+}
+
 filesystem_error::filesystem_error(std::string operation, std::error_code code, std::string path1,
                                    std::string path2)
     : std::runtime_error(describe(operation, code, path1, path2)),
@@ -173,11 +195,17 @@ filesystem_error::filesystem_error(std::string operation, std::error_code code, 
 bool path_exists(const std::string& path)
 {
     std::error_code code;
-    // exists() clears the code when the path is merely absent.
-    const bool found = fs::exists(native(path), code);
+    const fs::file_status status = fs::status(native(path), code);
+    // A merely absent path is no failure.
+    if (fs::status_known(status))
+        code.clear();
     if (code)
         raise("exists", code, native(path));
-    return found;
+    // A trailing separator names a folder, so a file there does not count.
+    // POSIX says so itself; std::filesystem on Windows drops the separator
+    // before asking and would report the file.
+    const bool names_folder = !path.empty() && (path.back() == '/' || path.back() == path_separator);
+    return fs::exists(status) && (!names_folder || fs::is_directory(status));
 }
 
 void remove_path(const std::string& path, bool recursive)

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -28,8 +29,16 @@ private:
 
 // Paths are narrow (byte) strings; folder paths may end with a separator.
 
+// The two conversion points between the program's narrow paths and the file
+// system's own form. On Windows narrow text is in the code page of the file
+// functions (normally the ANSI code page), both ways; a path that cannot be
+// converted raises std::system_error. Elsewhere the bytes pass unchanged.
+std::filesystem::path native_path(const std::string& path);
+std::string narrow_path(const std::filesystem::path& path);
+
 // True when something exists at `path` (links followed: a dangling link is
-// absent). Raises "exists" when the state cannot be read for another reason.
+// absent). A path ending with a separator counts only when it is a folder.
+// Raises "exists" when the state cannot be read for another reason.
 bool path_exists(const std::string& path);
 
 // Removes what is at `path`; nothing when nothing is there. Not recursive: a

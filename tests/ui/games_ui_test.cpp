@@ -90,11 +90,12 @@ TEST_F(FileMenu, WithAGameOffersItsDefaultAndDeleteItems)
 
 TEST_F(FileMenu, LoadGameListsTheGamesInOrderAndLoadsThePickedOne)
 {
-    register_games({"b", "B", "a"});
+    // Capitals first; no two names differ in case only (one folder on Windows).
+    register_games({"b", "C", "a"});
     ASSERT_TRUE(open_menu("File"));
     ASSERT_TRUE(open_menu("Load Game"));
 
-    EXPECT_EQ(load_game_items(labels()), (std::vector<std::string>{"B", "a", "b"}));
+    EXPECT_EQ(load_game_items(labels()), (std::vector<std::string>{"C", "a", "b"}));
 
     ASSERT_TRUE(click("a"));
     EXPECT_EQ(selection.game_name, "a");

@@ -91,6 +91,25 @@ TEST_F(Listings, KeepNamesWithSpacesDotsAndUtf8Whole)
     EXPECT_EQ(list_files(at("list")), (Names{"caf\xc3\xa9 .ini"}));
 }
 
+// A listed name goes back into a path and finds the same entry, also when it
+// holds bytes outside ASCII.
+TEST_F(Listings, NamesOutsideAsciiLeadBackToTheirEntries)
+{
+    make_directories(at("list") + separator + "caf\xc3\xa9 folder");
+    write_text_file(at("list") + separator + "na\xc3\xafve.ini", "x");
+
+    const Names folders = list_directories(at("list"), "");
+    const Names files = list_files(at("list"));
+    ASSERT_EQ(folders, (Names{"caf\xc3\xa9 folder"}));
+    ASSERT_EQ(files, (Names{"na\xc3\xafve.ini"}));
+    EXPECT_TRUE(path_exists(at("list") + separator + folders[0]));
+    EXPECT_TRUE(path_exists(at("list") + separator + files[0]));
+    remove_path(at("list") + separator + folders[0], false);
+    remove_path(at("list") + separator + files[0], false);
+    EXPECT_TRUE(list_directories(at("list"), "").empty());
+    EXPECT_TRUE(list_files(at("list")).empty());
+}
+
 TEST_F(Listings, OfAnEmptyFolderAreEmpty)
 {
     folder("empty");
@@ -249,6 +268,9 @@ TEST_F(FilesystemTest, PathExistsFindsFilesAndFoldersOnly)
     EXPECT_FALSE(path_exists(at("gone")));
     // A file standing where a folder is expected is still only absence.
     EXPECT_FALSE(path_exists(at("here/a.txt/below")));
+    // A trailing separator asks for a folder: a file of that name is absent.
+    EXPECT_FALSE(path_exists(at("here/a.txt") + separator));
+    EXPECT_FALSE(path_exists(at("here/a.txt") + "/"));
 #ifndef _WIN32
     fs::create_symlink(at("gone"), at("dangling"));
     EXPECT_FALSE(path_exists(at("dangling")));

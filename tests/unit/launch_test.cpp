@@ -27,10 +27,12 @@ std::string native(std::string path)
     return path;
 }
 
-// One start of the stand-in loader.
+// One start of the stand-in loader: its working directory, its argv and (on
+// Windows) the command line it was given.
 struct LoaderCall {
     std::string cwd;
     std::vector<std::string> arguments;
+    std::string command_line;
 };
 
 // The records in `file`, complete ones only.
@@ -50,6 +52,8 @@ std::vector<LoaderCall> read_loader_calls(const std::string& file)
             current.cwd = line.substr(4);
         else if (line.rfind("arg=", 0) == 0)
             current.arguments.push_back(line.substr(4));
+        else if (line.rfind("cmdline=", 0) == 0)
+            current.command_line = line.substr(8);
         else if (line == "end") {
             calls.push_back(current);
             current = LoaderCall();
@@ -68,6 +72,22 @@ std::vector<LoaderCall> wait_for_loader_calls(const std::string& file, size_t co
         calls = read_loader_calls(file);
     }
     return calls;
+}
+
+// Checks that `call` received the four values. A Windows program gets one
+// command line, which the loader splits by its own rules (a backslash before
+// a quote escapes it there), so on Windows the text itself is compared; a
+// POSIX program gets the items as they were.
+void expect_loader_values(const LoaderCall& call, const std::string& exe, const std::string& cwd,
+                          const std::string& game, const std::string& pack)
+{
+#ifdef _WIN32
+    EXPECT_EQ(call.command_line, "--exe \"" + exe + "\" --cwd \"" + cwd + "\" --game \"" + game +
+                                     "\" --modpack \"" + pack + "\"");
+#else
+    EXPECT_EQ(call.arguments,
+              (std::vector<std::string>{"--exe", exe, "--cwd", cwd, "--game", game, "--modpack", pack}));
+#endif
 }
 
 // The program's current directory is a fresh folder holding the stand-in
@@ -126,9 +146,7 @@ TEST_P(LaunchCwd, DropsOneTrailingSeparatorAndKeepsTheChange)
     EXPECT_EQ(selection.cwd, GetParam().passed);
     const std::vector<LoaderCall> calls = wait_for_loader_calls(calls_file(), 1);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].arguments,
-              (std::vector<std::string>{"--exe", "/games/Demo/demo.exe", "--cwd", GetParam().passed,
-                                        "--game", "Demo", "--modpack", "Extra"}));
+    expect_loader_values(calls[0], "/games/Demo/demo.exe", GetParam().passed, "Demo", "Extra");
     EXPECT_TRUE(console_lines.empty());
 }
 
@@ -159,9 +177,8 @@ TEST_F(LaunchTest, ValuesWithSpacesAndQuotesStayOneItemEach)
     launch_game();
     const std::vector<LoaderCall> calls = wait_for_loader_calls(calls_file(), 1);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].arguments,
-              (std::vector<std::string>{"--exe", "/my games/the \"best\" game.exe", "--cwd", native("/my games"),
-                                        "--game", "A Game", "--modpack", "Pack %s"}));
+    expect_loader_values(calls[0], "/my games/the \"best\" game.exe", native("/my games"), "A Game",
+                         "Pack %s");
 }
 
 TEST_F(LaunchTest, TwoPressesStartTwoLoadersAndShortenOnlyOnce)
@@ -172,7 +189,7 @@ TEST_F(LaunchTest, TwoPressesStartTwoLoadersAndShortenOnlyOnce)
     const std::vector<LoaderCall> calls = wait_for_loader_calls(calls_file(), 2);
     ASSERT_EQ(calls.size(), 2u);
     for (const LoaderCall& call : calls)
-        EXPECT_EQ(call.arguments.at(3), native("/games/Demo"));
+        expect_loader_values(call, "/games/Demo/demo.exe", native("/games/Demo"), "Demo", "Extra");
     EXPECT_EQ(selection.cwd, native("/games/Demo"));
 }
 
@@ -186,7 +203,8 @@ TEST_F(LaunchTest, AMissingLoaderIsLoggedWithItsPath)
     EXPECT_EQ(selection.cwd, native("/games/Demo"));
     ASSERT_EQ(console_lines.size(), 1u);
     EXPECT_EQ(console_lines[0].rfind("[ ERROR ] ", 0), 0u);
-    EXPECT_NE(console_lines[0].find(work_ + "/loader.exe"), std::string::npos) << console_lines[0];
+    EXPECT_NE(console_lines[0].find(work_ + path_separator + "loader.exe"), std::string::npos)
+        << console_lines[0];
     EXPECT_FALSE(fs::exists(calls_file()));
 }
 

@@ -9,6 +9,8 @@
 #include "games/selection.h"
 #include "log/log.h"
 #include "mods/mod_lists.h"
+#include "platform/platform.h"
+#include "storage/data_directory.h"
 #include "support/temp_data_dir.h"
 
 namespace fs = std::filesystem;
@@ -28,8 +30,14 @@ protected:
         selection.packs = {"_global", "P"};
     }
 
-    std::string global_folder() const { return data() + "mods/G/_global/"; }
-    std::string pack_folder() const { return data() + "mods/G/P/"; }
+    // The two folders as the program spells them, ending with a separator.
+    static std::string folder_of(const std::string& name)
+    {
+        const char sep = path_separator;
+        return data_directory() + "mods" + sep + "G" + sep + name + sep;
+    }
+    std::string global_folder() const { return folder_of("_global"); }
+    std::string pack_folder() const { return folder_of("P"); }
 
     static void fill(const std::string& folder, const std::vector<std::string>& folders,
                      const std::vector<std::string>& files)
@@ -96,8 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FolderContents{"Empty", {}, {}},
                       FolderContents{"FilesOnly", {}, {"a.txt", "b.ini", ".hidden"}},
                       FolderContents{"FoldersOnlySeparatorLast", {"A", "B"}, {}},
-                      FolderContents{"OneFolderOneFile", {"textures"}, {"readme.txt"}},
-                      FolderContents{"NamesThatLookLikeMarkers", {"d|f", "e||"}, {"||", "x|f", "|f"}}),
+                      FolderContents{"OneFolderOneFile", {"textures"}, {"readme.txt"}}
+#ifndef _WIN32
+                      // Windows allows no "|" in a name.
+                      , FolderContents{"NamesThatLookLikeMarkers", {"d|f", "e||"}, {"||", "x|f", "|f"}}
+#endif
+                      ),
     [](const ::testing::TestParamInfo<FolderContents>& info) { return info.param.label; });
 
 TEST_F(ModListTest, OneFolderAndOneFileGiveExactlyThreeRows)
@@ -139,7 +151,9 @@ TEST_F(ModListTest, AFolderThatCannotBeListedEmptiesItsListAndIsLogged)
     expect_list(global_mods, {}, {"shared.txt"});
     ASSERT_EQ(console_lines.size(), 1u);
     EXPECT_EQ(console_lines[0].rfind("[ ERROR ] ", 0), 0u);
-    EXPECT_NE(console_lines[0].find(data() + "mods/G/P"), std::string::npos) << console_lines[0];
+    const std::string folder = pack_folder();
+    EXPECT_NE(console_lines[0].find(folder.substr(0, folder.size() - 1)), std::string::npos)
+        << console_lines[0];
 }
 
 TEST_F(ModListTest, MissingGlobalFolderStillBuildsThePackList)
@@ -213,7 +227,8 @@ TEST_P(ModRowDeletion, RemovesWithoutRecursion)
         if (deletion.error_logged) {
             ASSERT_EQ(console_lines.size(), 1u);
             EXPECT_EQ(console_lines[0].rfind("[ ERROR ] ", 0), 0u);
-            EXPECT_NE(console_lines[0].find(folder + "m"), std::string::npos) << console_lines[0];
+            EXPECT_NE(console_lines[0].find(mod_entry_path(scope, "m")), std::string::npos)
+                << console_lines[0];
         } else {
             EXPECT_TRUE(console_lines.empty());
         }
@@ -236,6 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowDeletion{"AlreadyGone", [](const std::string&) {}, ModEntryKind::file, true, false, false}),
     [](const ::testing::TestParamInfo<RowDeletion>& info) { return info.param.label; });
 
+#ifndef _WIN32
+// Windows allows no "|" in a name.
 TEST_F(ModListTest, AFileNamedLikeTheSeparatorIsDeletedAsAFile)
 {
     write_text_file(pack_folder() + "||", "x");
@@ -256,6 +273,7 @@ TEST_F(ModListTest, AFileNamedLikeTheSeparatorIsDeletedAsAFile)
     EXPECT_TRUE(fs::is_directory(pack_folder() + "x"));
     EXPECT_TRUE(console_lines.empty());
 }
+#endif
 
 TEST_F(ModListTest, TheSeparatorAndRowsPastTheEndAreNotDeleted)
 {

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "games/packs.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "platform/platform.h"
 #include "support/temp_data_dir.h"
 
 namespace fs = std::filesystem;
@@ -30,7 +32,11 @@ protected:
         show_new_pack = true;
     }
 
-    std::string game_folder() const { return data() + "mods/Demo/"; }
+    // The game's folder as the program spells it, ending with a separator.
+    std::string game_folder() const
+    {
+        return data() + "mods" + path_separator + "Demo" + path_separator;
+    }
 
     void type_name(const std::string& name)
     {
@@ -213,15 +219,23 @@ TEST_F(PackTest, DeleteOfAFolderAlreadyGoneStillForgetsThePack)
 
 TEST_F(PackTest, DeleteThatFailsKeepsThePack)
 {
+#ifdef _WIN32
+    // Windows deletes no file that another handle holds open.
+    const std::string name = "Busy";
+    fs::create_directories(game_folder() + name);
+    std::ofstream held(game_folder() + name + path_separator + "mod.ini");
+    ASSERT_TRUE(held.is_open());
+#else
     // A name too long for the file system: its state cannot even be read.
-    const std::string long_name(300, 'x');
-    selection.packs.push_back(long_name);
-    selection.pack_name = long_name;
+    const std::string name(300, 'x');
+#endif
+    selection.packs.push_back(name);
+    selection.pack_name = name;
 
     delete_chosen_pack();
 
-    EXPECT_EQ(selection.pack_name, long_name);
-    EXPECT_EQ(selection.packs.back(), long_name);
+    EXPECT_EQ(selection.pack_name, name);
+    EXPECT_EQ(selection.packs.back(), name);
     ASSERT_EQ(console_lines.size(), 1u);
     EXPECT_EQ(console_lines[0].rfind("[ ERROR ] ", 0), 0u);
     EXPECT_TRUE(fs::exists(game_folder() + "Extra"));

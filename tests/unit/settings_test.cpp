@@ -215,13 +215,15 @@ TEST_F(SettingsLoad, MissingColourKeyKeepsEveryComponent)
 
 TEST_F(SettingsLoad, GamesAreListedInByteOrder)
 {
-    for (const char* name : {"b", "B", "a1", "a", "ab", "\xC3\xA9"})
+    // Capitals before small letters, whatever the letter: "C" comes first.
+    // (No two names differ in case only: Windows would take them as one.)
+    for (const char* name : {"b", "C", "a1", "a", "ab", "\xC3\xA9"})
         make_game_folder(name);
     make_game_folder("NoGameFile", {}, "");
 
     load_settings();
 
-    EXPECT_EQ(game_list, (std::vector<std::string>{"B", "NoGameFile", "a", "a1", "ab", "b", "\xC3\xA9"}));
+    EXPECT_EQ(game_list, (std::vector<std::string>{"C", "NoGameFile", "a", "a1", "ab", "b", "\xC3\xA9"}));
 }
 
 TEST_F(SettingsLoad, UnreadableFileIsLeftAloneAndDefaultsApply)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program under Wine: starts with an empty data directory of its
 # own, shows its window (screenshot beside the program: wine-window.png),
-# registers a game through the New Game wizard, and ends with status 0 after
-# File > Exit.
+# registers a game through the New Game wizard, finds it loaded afterwards,
+# and ends with status 0 after File > Exit.
 #   test_new_game.sh TALLOWICK_EXE LOADER_EXE
 # Needs DISPLAY (an X server without a window manager) and WINEPREFIX; run by
 # scripts/windows.sh through ctest.
@@ -82,16 +82,21 @@ $expected"
 grep -qF '[ INFO ] Finished setup for Demo!' "$work/stdout.txt" ||
     fail "no completion line; output: $(cat "$work/stdout.txt")"
 
-# File > Exit: the program ends after that frame, with status 0. Exit is the
-# last item; where it is depends on whether the new game is loaded, so the
-# window's Alt+F4 (the same quit request) is the fallback.
+# The new game stays loaded: the File menu now offers "Open Demo On Startup"
+# (which exists only while a game is loaded) where a menu without a game has
+# nothing; it writes the default game into the settings file.
+settings="$data/config.ini"
 open_file_menu
-click 28 179
-sleep 1.5
-if kill -0 "$pid" 2>/dev/null; then
-    click 600 400
-    xdotool key --window "$window" alt+F4
-fi
+click 60 135
+for _ in $(seq 25); do grep -qF 'default_game = "Demo"' "$settings" 2>/dev/null && break; sleep 0.2; done
+grep -qF 'default_game = "Demo"' "$settings" ||
+    fail "the new game is not loaded after Finish; settings file:
+$(cat "$settings" 2>/dev/null)"
+
+# File > Exit, the last item of the menu with a game loaded: the program ends
+# after that frame, with status 0, and the game is still there.
+open_file_menu
+click 28 246
 status=
 for _ in $(seq 50); do
     if ! kill -0 "$pid" 2>/dev/null; then
@@ -103,4 +108,5 @@ done
 [ -n "$status" ] || fail "the program did not end after File > Exit"
 pid=
 [ "$status" = 0 ] || fail "exit status $status"
+[ -f "$data/mods/Demo/config.ini" ] || fail "the game is gone after File > Exit"
 echo "PASS: game created through the wizard under Wine; exit status 0"
