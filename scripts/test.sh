@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test on a Debian 12 machine, installing what is
 # missing first: the normal build, the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a short fuzz run of the INI store.
+# UndefinedBehaviorSanitizer, a short fuzz run of the INI store, and the
+# Windows build with its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
