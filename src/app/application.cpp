@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <cstdio>
 #include <exception>
 
 #define TALLOWICK_SDL_BACKENDS
@@ -26,6 +27,26 @@ namespace {
 SDL_Surface* window_surface = nullptr;
 SDL_Renderer* sdl_renderer = nullptr;
 bool imgui_backends_ready = false;
+
+// Tick of the last SDL event (any kind): input, window events, quit.
+uint32_t last_event_tick = 0;
+
+// After this long without an event the loop stops drawing every 16 ms and
+// waits for the next event: nothing on screen changes without one.
+constexpr uint32_t idle_after_ms = 500;
+
+// Longest wait for an event while idle. Nothing is known to change the
+// screen without an event, so this only bounds how stale it could get if
+// something did; one frame a second costs a few milliseconds of a core.
+constexpr uint32_t idle_redraw_ms = 1000;
+
+#ifdef TALLOWICK_BENCHMARK
+// Benchmark build only: TALLOWICK_BENCH_NO_IDLE_WAIT=1 keeps drawing every
+// 16 ms, the comparison figure for the idle wait.
+const bool idle_wait_enabled = SDL_getenv("TALLOWICK_BENCH_NO_IDLE_WAIT") == nullptr;
+#else
+constexpr bool idle_wait_enabled = true;
+#endif
 
 void create_window()
 {
@@ -78,6 +99,7 @@ void pump_events()
 {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        last_event_tick = SDL_GetTicks();
         if (event.type == SDL_QUIT)
             quit_requested = true;
         ImGui_ImplSDL2_ProcessEvent(&event);
@@ -102,7 +124,48 @@ void end_frame()
     ImGui::Render();
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
     SDL_UpdateWindowSurface(sdl_window);
+#ifdef TALLOWICK_BENCHMARK
+    // Benchmark build only: scripts/bench.sh times exec to this line.
+    static bool first_frame_reported = false;
+    if (!first_frame_reported) {
+        first_frame_reported = true;
+        std::fputs("tallowick-bench: first frame presented\n", stderr);
+        std::fflush(stderr);
+    }
+#endif
 }
+
+namespace {
+
+// True while something on screen changes with time alone, or may change
+// with the next frame: a held key (ImGui repeats it itself, before the
+// system's own repeat starts), a held mouse button. When a text field
+// blinks its cursor, `wake_in_ms` is the time to the next blink.
+bool input_in_progress(uint32_t& wake_in_ms)
+{
+    if (SDL_GetMouseState(nullptr, nullptr) != 0)
+        return true;
+    int key_count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&key_count);
+    for (int i = 0; i < key_count; ++i) {
+        if (keys[i] != 0)
+            return true;
+    }
+    // ImGui's text cursor: on for 0.8 s, off for 0.4 s (ImGui::InputTextEx).
+    const ImGuiContext* context = ImGui::GetCurrentContext();
+    if (context != nullptr && context->ActiveId != 0 &&
+        context->ActiveId == context->InputTextState.ID &&
+        ImGui::GetIO().ConfigInputTextCursorBlink) {
+        // Below zero (just typed) it stays on until 0.8 s.
+        const float anim = context->InputTextState.CursorAnim;
+        const float phase = anim <= 0.0f ? anim : ImFmod(anim, 1.2f);
+        const float next = phase <= 0.8f ? 0.8f - phase : 1.2f - phase;
+        wake_in_ms = SDL_min(wake_in_ms, static_cast<uint32_t>(next * 1000.0f) + 1);
+    }
+    return false;
+}
+
+}  // namespace
 
 void pace_frame(uint32_t frame_start)
 {
@@ -110,6 +173,14 @@ void pace_frame(uint32_t frame_start)
     const uint32_t elapsed = SDL_GetTicks() - frame_start;
     if (elapsed < frame_budget_ms)
         SDL_Delay(frame_budget_ms - elapsed);
+
+    // Idle: wait until an event arrives (it stays queued for pump_events).
+    // The wait comes after the sleep, so a frame still lasts 16 ms or more.
+    uint32_t wait_ms = idle_redraw_ms;
+    if (!idle_wait_enabled || SDL_GetTicks() - last_event_tick < idle_after_ms ||
+        input_in_progress(wait_ms))
+        return;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(wait_ms));
 }
 
 void shutdown_application()
@@ -153,6 +224,7 @@ void run_application()
     }
 
     if (!quit_requested) {
+        bool font_sources_released = false;
         for (;;) {
             const uint32_t frame_start = SDL_GetTicks();
             pump_events();
@@ -166,6 +238,11 @@ void run_application()
                 ImGui::ErrorCheckEndFrameRecover(nullptr);
             }
             end_frame();
+            if (!font_sources_released) {
+                // The first frame's NewFrame made the atlas texture.
+                release_font_sources(ImGui::GetIO());
+                font_sources_released = true;
+            }
             pace_frame(frame_start);
             if (quit_requested)
                 break;

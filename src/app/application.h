@@ -25,7 +25,9 @@ void end_frame();
 
 // Sleeps for what is left of the frame budget after a frame that started at
 // tick `frame_start`; a frame that used the whole budget is not followed by
-// any sleep. The one place that decides how frames are paced.
+// any sleep. Then, when no SDL event came for half a second and no key,
+// mouse button or blinking text cursor needs frames, waits for the next
+// event (at most a second). The one place that decides how frames are paced.
 void pace_frame(uint32_t frame_start);
 
 // Releases what start-up created, in reverse order, then SDL. Writes nothing.

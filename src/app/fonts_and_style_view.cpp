@@ -68,6 +68,12 @@ void load_fonts(ImGuiIO& io)
         add_font(io, japanese_font, 18.0f, &merged, io.Fonts->GetGlyphRangesJapanese());
 }
 
+void release_font_sources(ImGuiIO& io)
+{
+    io.Fonts->ClearInputData();
+    io.Fonts->ClearTexData();
+}
+
 void apply_style(ImGuiStyle& style)
 {
     style.WindowBorderSize = 0.0f;

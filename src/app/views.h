@@ -42,3 +42,8 @@ void draw_mod_windows();
 // Fonts and style, set up once with the ImGui context.
 void load_fonts(ImGuiIO& io);
 void apply_style(ImGuiStyle& style);
+
+// Frees the font files' bytes and the atlas pixels (tens of megabytes with the
+// Japanese font). Call once the renderer holds the atlas as a texture, that
+// is after the first frame; nothing builds the atlas again afterwards.
+void release_font_sources(ImGuiIO& io);

@@ -1,6 +1,9 @@
 // The Global Mods and Pack Mods windows: one row per entry of a mod list.
 #include <imgui.h>
 
+#include <string>
+#include <vector>
+
 #include "app/views.h"
 #include "common/format_text.h"
 #include "games/selection.h"
@@ -89,12 +92,133 @@ bool draw_mod_row(const ModWindow& window, size_t index)
     return false;
 }
 
+// Rows are drawn only when in view (ImGui's list clipper), laid out exactly as
+// if every row were drawn. The clipper needs rows of one height, so a list is
+// cut into stretches:
+// - a run of ordinary rows: a one-line name with its buttons, all as tall as
+//   a button; clipped;
+// - a single row of another height, drawn as it is: the separator (a line and
+//   an empty line), a name with a line break, a name long enough for ImGui's
+//   long-text path.
+// Some rows of each run are always drawn: the one with the widest name and
+// the first of each button layout. They keep the window's content width, and
+// with it the horizontal scroll range (Shift + wheel), that of all rows.
+struct RowStretch {
+    size_t begin;
+    size_t end;
+    bool single;
+    std::vector<size_t> always_drawn;
+};
+
+// The stretches of one list, valid while the list is the one they were made
+// from: the same storage and size (an "X" shortens it; "Mods" replaces it),
+// the same ImGui context (the generation is also kept in the window's
+// storage).
+struct RowLayout {
+    const ModEntry* data = nullptr;
+    size_t size = 0;
+    int generation = 0;
+    std::vector<RowStretch> stretches;
+};
+
+RowLayout global_layout;
+RowLayout pack_layout;
+int layout_generations = 0;
+
+constexpr size_t long_text_bytes = 2000;  // see ImGui::TextEx
+
+bool row_on_its_own(const ModEntry& entry)
+{
+    return entry.kind == ModEntryKind::separator || entry.name.size() > long_text_bytes ||
+           entry.name.find('\n') != std::string::npos;
+}
+
+// Which buttons a row has: "..." and "X", "S" and "X", or "X" alone.
+int button_layout(const ModEntry& entry)
+{
+    if (entry.kind == ModEntryKind::folder)
+        return 0;
+    return is_editable_mod_file(entry.name) ? 1 : 2;
+}
+
+void measure_rows(RowLayout& layout, const std::vector<ModEntry>& list)
+{
+    layout.stretches.clear();
+    float widest_width = 0.0f;
+    bool layout_seen[3] = {};
+    for (size_t i = 0; i < list.size(); ++i) {
+        const ModEntry& entry = list[i];
+        if (row_on_its_own(entry)) {
+            layout.stretches.push_back({i, i + 1, true, {}});
+            continue;
+        }
+        if (layout.stretches.empty() || layout.stretches.back().single) {
+            // A new run; always_drawn[0] becomes its widest row.
+            layout.stretches.push_back({i, i, false, {i}});
+            widest_width = -1.0f;
+            layout_seen[0] = layout_seen[1] = layout_seen[2] = false;
+        }
+        RowStretch& run = layout.stretches.back();
+        run.end = i + 1;
+        const std::string& name = entry.name;
+        const float width = ImGui::CalcTextSize(name.c_str(), name.c_str() + name.size()).x;
+        if (width > widest_width) {
+            widest_width = width;
+            run.always_drawn[0] = i;
+        }
+        const int buttons = button_layout(entry);
+        if (!layout_seen[buttons]) {
+            layout_seen[buttons] = true;
+            run.always_drawn.push_back(i);
+        }
+    }
+}
+
+// The stretches of the window's list, measured again when the list changed.
+// Called inside the window (its storage and font).
+const RowLayout& row_layout(const ModWindow& window)
+{
+    RowLayout& layout = window.scope == ModScope::global ? global_layout : pack_layout;
+    const std::vector<ModEntry>& list = mod_list(window.scope);
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID key = ImGui::GetID("##row layout generation");
+    if (layout.data != list.data() || layout.size != list.size() ||
+        storage->GetInt(key, -1) != layout.generation) {
+        layout.data = list.data();
+        layout.size = list.size();
+        layout.generation = ++layout_generations;
+        storage->SetInt(key, layout.generation);
+        measure_rows(layout, list);
+    }
+    return layout;
+}
+
 void draw_mod_rows(const ModWindow& window)
 {
-    size_t index = 0;
-    while (index < mod_list(window.scope).size()) {
-        if (!draw_mod_row(window, index))
-            ++index;
+    const std::vector<RowStretch>& stretches = row_layout(window).stretches;
+    // Positions are those of the list as the frame began. After an "X" the
+    // rows that follow come from the shortened list, one index earlier.
+    size_t removed = 0;
+    auto draw_position = [&](size_t position) {
+        const size_t index = position - removed;
+        if (index < mod_list(window.scope).size() && draw_mod_row(window, index))
+            ++removed;
+    };
+    for (const RowStretch& stretch : stretches) {
+        if (stretch.single) {
+            draw_position(stretch.begin);
+            continue;
+        }
+        ImGuiListClipper clipper;
+        clipper.Begin(static_cast<int>(stretch.end - stretch.begin));
+        for (const size_t row : stretch.always_drawn) {
+            const int item = static_cast<int>(row - stretch.begin);
+            clipper.ForceDisplayRangeByIndices(item, item + 1);
+        }
+        while (clipper.Step()) {
+            for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
+                draw_position(stretch.begin + static_cast<size_t>(i));
+        }
     }
 }
 

@@ -316,3 +316,42 @@ INSTANTIATE_TEST_SUITE_P(
                  {"NotoSans-Regular.ttf", "NotoEmoji-Regular.ttf", "NotoSansJP-Regular.ttf"},
                  {18.0f, 12.0f, 18.0f}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// After the renderer has the atlas as a texture (after the first frame) the
+// program frees the font files' bytes and the atlas pixels; text must still
+// be laid out with the same glyphs, and nothing may build the atlas again.
+using FontSources = FontsFromTheDataDirectory;
+
+TEST_F(FontSources, AreFreedAndTextStillUsesTheFont)
+{
+    fs::create_directories(data() + "fonts");
+    fs::copy_file(system_font, data() + "fonts/NotoSans-Regular.ttf");
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(1280.0f, 720.0f);
+    io.DeltaTime = 1.0f / 60.0f;
+    io.IniFilename = nullptr;
+    load_fonts(io);
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);  // what the back end uploads
+    ImGui::NewFrame();
+    const ImVec2 size = ImGui::CalcTextSize("Tallowick | Demo, Extra");
+    ImGui::Render();
+
+    release_font_sources(io);
+    EXPECT_EQ(io.Fonts->ConfigData.Size, 0);
+    EXPECT_EQ(io.Fonts->TexPixelsAlpha8, nullptr);
+    EXPECT_EQ(io.Fonts->TexPixelsRGBA32, nullptr);
+
+    for (int i = 0; i < 3; ++i) {
+        ImGui::NewFrame();
+        draw_main_window();
+        EXPECT_EQ(ImGui::GetFontSize(), 18.0f);
+        EXPECT_EQ(ImGui::CalcTextSize("Tallowick | Demo, Extra").x, size.x);
+        ImGui::Render();
+    }
+    EXPECT_TRUE(io.Fonts->IsBuilt());
+    EXPECT_EQ(io.Fonts->TexPixelsAlpha8, nullptr) << "the atlas was built again";
+    EXPECT_EQ(io.Fonts->TexPixelsRGBA32, nullptr) << "the atlas was built again";
+}

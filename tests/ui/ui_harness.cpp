@@ -247,10 +247,12 @@ void UiHarness::frame()
 {
     recording = FrameRecord();
     ImGui::NewFrame();
-    start_text_capture();
+    if (log_texts)
+        start_text_capture();
     draw_main_window();
     ImGui::Render();
-    stop_text_capture();
+    if (log_texts)
+        stop_text_capture();
     last_frame = std::move(recording);
     recording = FrameRecord();
 }

@@ -46,6 +46,10 @@ protected:
 
     // One frame: NewFrame, draw_main_window(), Render; items and texts recorded.
     void frame();
+    // False: frames run without ImGui's log, as in the program, so long lists
+    // are clipped to what is in view; texts() then lists nothing. Items are
+    // recorded either way.
+    bool log_texts = true;
     // The item of the last frame whose full label equals `label`, else null.
     // The pointer is valid until the next frame.
     const UiItem* find(const std::string& label);

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release, in build-bench) and prints their figures:
+#   1. exec -> first presented frame, with the program's fonts (median of 7);
+#   2. CPU while idle for 10 s with no input, % of one core, with the idle
+#      wait and, for comparison, without it (both at once, median of 3);
+#   3. CPU per frame with 10,000 entries in each mod list and 100,000 console
+#      lines, as a ratio to an empty frame (bench/frame_bench.cpp);
+#   4. the time of "Mods" on two folders of 10,000 entries each;
+#   5. peak and steady memory (VmHWM, and VmRSS after the idle run).
+# The program runs on private Xvfb displays with a temporary data directory;
+# the fonts come from Debian's packages, as in scripts/run.sh. Linux only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh >/dev/null
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTALLOWICK_BENCHMARKS=ON \
+    -DTALLOWICK_TESTS=OFF >/dev/null
+cmake --build build-bench -j "$(nproc)" --target tallowick_bench frame_bench >/dev/null
+program=$(realpath build-bench/bench/tallowick_bench)
+frame_bench=$(realpath build-bench/bench/frame_bench)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-bench.XXXXXX")
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The fonts, once, in a folder of their own and in the data directory (where
+# the program's start-up would otherwise move them from the working folder).
+export XDG_DATA_HOME="$work/xdg"
+data_fonts="$XDG_DATA_HOME/Quornhal/tallowick/fonts"
+mkdir -p "$work/fonts" "$data_fonts" "$work/run"
+cp /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf "$work/fonts/NotoSans-Regular.ttf"
+cp /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc "$work/fonts/NotoSansJP-Regular.ttf"
+cp "$work/fonts/"* "$data_fonts/"
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+start_display() {  # name -> sets DISPLAY
+    Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/$1.display" \
+        >"$work/$1.xvfb.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$work/$1.display" ] && break; sleep 0.05; done
+    export DISPLAY=":$(head -n1 "$work/$1.display")"
+    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
+    echo "bench: Xvfb did not start" >&2
+    exit 1
+}
+
+# Starts the program (extra environment in "$@"), waits for its first frame;
+# sets started_pid and first_frame_ms (exec -> the marker on standard error).
+start_program() {
+    local fifo="$work/stderr.fifo"
+    rm -f "$fifo"
+    mkfifo "$fifo"
+    local start end line
+    start=$(date +%s%N)
+    (cd "$work/run" && exec env "$@" "$program") >/dev/null 2>"$fifo" &
+    started_pid=$!
+    pids+=("$started_pid")
+    exec 3<"$fifo"
+    while IFS= read -r -t 20 line <&3; do
+        [[ "$line" == *"first frame presented"* ]] && break
+    done
+    end=$(date +%s%N)
+    # Keep draining standard error so the program never blocks on it.
+    cat <&3 >/dev/null &
+    pids+=($!)
+    exec 3<&-
+    first_frame_ms=$(((end - start) / 1000000))
+}
+
+stop_program() {  # pid
+    kill -TERM "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+
+cpu_ticks() {  # pid -> utime + stime, in clock ticks
+    awk '{ print $14 + $15 }' "/proc/$1/stat"
+}
+
+status_kb() {  # pid field -> value in kB
+    awk -v f="$2:" '$1 == f { print $2 }' "/proc/$1/status"
+}
+
+start_display first
+echo "1/4 exec -> first frame (7 runs)" >&2
+first_frames=()
+for _ in $(seq 7); do
+    start_program
+    first_frames+=("$first_frame_ms")
+    stop_program "$started_pid"
+done
+first_frame=$(printf '%s\n' "${first_frames[@]}" | median)
+
+echo "2/4 idle CPU, 10 s with and without the idle wait, at once (3 runs)" >&2
+first_display=$DISPLAY
+start_display second
+second_display=$DISPLAY
+export DISPLAY=$first_display
+ticks_per_second=$(getconf CLK_TCK)
+idle_on=() idle_off=() peaks=() steadies=()
+for _ in $(seq 3); do
+    start_program
+    waiting=$started_pid
+    start_program DISPLAY="$second_display" TALLOWICK_BENCH_NO_IDLE_WAIT=1
+    drawing=$started_pid
+    sleep 1.5  # past the half second after the last event
+    on0=$(cpu_ticks "$waiting")
+    off0=$(cpu_ticks "$drawing")
+    sleep 10
+    on1=$(cpu_ticks "$waiting")
+    off1=$(cpu_ticks "$drawing")
+    idle_on+=("$(awk -v t=$((on1 - on0)) -v hz="$ticks_per_second" 'BEGIN { printf "%.2f", t * 100 / hz / 10 }')")
+    idle_off+=("$(awk -v t=$((off1 - off0)) -v hz="$ticks_per_second" 'BEGIN { printf "%.2f", t * 100 / hz / 10 }')")
+    peaks+=("$(status_kb "$waiting" VmHWM)")
+    steadies+=("$(status_kb "$waiting" VmRSS)")
+    stop_program "$waiting"
+    stop_program "$drawing"
+done
+idle_with=$(printf '%s\n' "${idle_on[@]}" | median)
+idle_without=$(printf '%s\n' "${idle_off[@]}" | median)
+peak_kb=$(printf '%s\n' "${peaks[@]}" | median)
+steady_kb=$(printf '%s\n' "${steadies[@]}" | median)
+
+echo "3/4 headless frames and \"Mods\"" >&2
+frame_output=$("$frame_bench" "$work/fonts")
+
+echo
+echo "Tallowick benchmarks ($(nproc) cores, Release build, Xvfb 1280x720x24)"
+echo
+printf '%-52s %s\n' "figure" "value (target)"
+printf '%-52s %s\n' "----------------------------------------------------" "--------------------"
+printf '%-52s %s ms (<= 400)\n' "exec -> first presented frame, all fonts, median" "$first_frame"
+printf '%-52s %s %% (<= 1)\n' "idle CPU over 10 s, % of a core, idle wait on" "$idle_with"
+printf '%-52s %s %%\n' "idle CPU over 10 s, % of a core, idle wait off" "$idle_without"
+printf '%-52s %s\n' "idle CPU ratio, on / off" \
+    "$(awk -v a="$idle_with" -v b="$idle_without" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "n/a" }')"
+printf '%-52s %s MB\n' "peak RSS (VmHWM)" "$(awk -v k="$peak_kb" 'BEGIN { printf "%.1f", k / 1024 }')"
+printf '%-52s %s MB (<= 40)\n' "steady RSS (VmRSS after 10 s idle)" "$(awk -v k="$steady_kb" 'BEGIN { printf "%.1f", k / 1024 }')"
+echo
+echo "$frame_output"
+echo
+echo "runs: first frame ${first_frames[*]} ms; idle on ${idle_on[*]} %, off ${idle_off[*]} %"
+echo "CPU from /proc/PID/stat (utime + stime, ${ticks_per_second} ticks a second)"
