@@ -1,9 +1,9 @@
 // The New Pack window, the Load Pack submenu and the pack's Delete item.
 #include <imgui.h>
 
+#include "app/dialog_window.h"
 #include "app/views.h"
 #include "common/format_text.h"
-#include "common/shell_values.h"
 #include "games/packs.h"
 #include "games/selection.h"
 
@@ -11,19 +11,13 @@ void draw_new_pack_window()
 {
     if (!show_new_pack)
         return;
-    ImGui::SetNextWindowPos(ImVec2(window_size.width * 0.5f - new_pack_window_size.width * 0.5f,
-                                   window_size.height * 0.5f - new_pack_window_size.height * 0.5f),
-                            ImGuiCond_FirstUseEver, ImVec2(0.0f, 0.0f));
-    ImGui::SetNextWindowSize(ImVec2(new_pack_window_size.width, new_pack_window_size.height), 0);
     // No "###": each game's window keeps a position of its own.
     const std::string title = format_text("New Pack For %s", selection.game_name.c_str());
-    if (ImGui::Begin(title.c_str(), nullptr,
-                     ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse)) {
+    if (begin_dialog_window(title.c_str(), new_pack_window_size)) {
         ImGui::TextUnformatted("Pack Name:");
         ImGui::SameLine(0.0f, -1.0f);
         ImGui::InputText("##game_name", new_pack_name, sizeof new_pack_name, 0);
-        ImGui::SetCursorPos(ImVec2(new_pack_window_size.width - 100.0f,
-                                   new_pack_window_size.height - 35.0f));
+        move_to_dialog_buttons(new_pack_window_size);
         if (ImGui::Button("Close##pack"))
             close_new_pack_window();
         ImGui::SameLine(0.0f, -1.0f);
