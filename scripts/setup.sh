@@ -11,7 +11,7 @@ want_windows=0
 [ "${1:-}" = "--windows" ] && want_windows=1
 
 packages=(cmake g++ make pkg-config libsdl2-dev libgtest-dev googletest
-          clang dpkg-dev xvfb xdotool x11-utils imagemagick zenity
+          clang libclang-rt-dev dpkg-dev xvfb xdotool x11-utils imagemagick zenity xdg-utils
           fonts-noto-core fonts-noto-cjk)
 if [ "$want_windows" = 1 ]; then
     packages+=(g++-mingw-w64-x86-64-posix wine wine64 fonts-wine)
