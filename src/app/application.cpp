@@ -88,6 +88,11 @@ void setup_imgui()
     ImGuiIO& io = ImGui::GetIO();
     // No imgui.ini: windows open where the program puts them at every start.
     io.IniFilename = nullptr;
+    // SDL's software renderer interpolates texture coordinates poorly along
+    // the long, thin triangles of ImGui's texture-based lines: separators
+    // showed only their right half. Lines drawn without the baked texture
+    // look the same and render whole.
+    io.Fonts->Flags |= ImFontAtlasFlags_NoBakedLines;
     load_fonts(io);
     compat_init_sdl_platform(sdl_window, sdl_renderer);
     ImGui_ImplSDLRenderer_Init(sdl_renderer);
