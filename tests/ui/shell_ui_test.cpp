@@ -355,3 +355,41 @@ TEST_F(FontSources, AreFreedAndTextStillUsesTheFont)
     EXPECT_EQ(io.Fonts->TexPixelsAlpha8, nullptr) << "the atlas was built again";
     EXPECT_EQ(io.Fonts->TexPixelsRGBA32, nullptr) << "the atlas was built again";
 }
+
+// A file under a font's name that is no font, or only part of one, is
+// skipped with an error line, as if it were missing; the atlas still builds.
+using FilesThatAreNoWholeFonts = FontsFromTheDataDirectory;
+
+TEST_F(FilesThatAreNoWholeFonts, AreSkippedWithAnErrorLine)
+{
+    const std::string text = "Not a font: a text file under a font's name.";
+    const std::string truncated = read_text_file(system_font).substr(0, 20000);
+    struct Case {
+        const char* impostor;
+        const std::string& content;
+        int fonts_added;
+    };
+    for (const Case& c : {Case{"NotoSans-Regular.ttf", text, 0}, Case{"NotoSans-Regular.ttf", truncated, 0},
+                          Case{"NotoSansJP-Regular.ttf", text, 1}, Case{"NotoSansJP-Regular.ttf", truncated, 1}}) {
+        SCOPED_TRACE(std::string(c.impostor) + (c.content.size() == text.size() ? ", text" : ", truncated"));
+        ImGui::DestroyContext();
+        ImGui::CreateContext();
+        reset_log();
+        fs::remove_all(data() + "fonts");
+        fs::create_directories(data() + "fonts");
+        fs::copy_file(system_font, data() + "fonts/NotoSans-Regular.ttf");
+        write_text_file(data() + "fonts/" + c.impostor, c.content);
+
+        ImGuiIO& io = ImGui::GetIO();
+        load_fonts(io);
+
+        EXPECT_EQ(io.Fonts->ConfigData.Size, c.fonts_added);
+        ASSERT_EQ(console_lines.size(), 1u);
+        EXPECT_NE(console_lines[0].find("is not a whole TrueType or OpenType font"), std::string::npos);
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        EXPECT_NE(pixels, nullptr);
+    }
+}
