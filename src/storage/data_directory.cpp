@@ -88,6 +88,18 @@ std::string data_directory()
     return directory;
 }
 
+std::string overwrite_directory()
+{
+    const std::string directory = data_directory();
+    return directory.empty() ? std::string() : directory + "overwrite" + path_separator;
+}
+
+std::string logs_directory()
+{
+    const std::string directory = data_directory();
+    return directory.empty() ? std::string() : directory + "logs" + path_separator;
+}
+
 std::string current_directory()
 {
     std::error_code code;

@@ -35,6 +35,8 @@ TEST_F(DataDirectoryPaths, LiveInTheUsersDataFolder)
     EXPECT_TRUE(ends_with(directory, "Quornhal" + separator + "tallowick" + separator)) << directory;
     EXPECT_TRUE(fs::is_directory(directory));
     EXPECT_EQ(settings_path, directory + "config.ini");
+    EXPECT_EQ(overwrite_directory(), directory + "overwrite" + separator);
+    EXPECT_EQ(logs_directory(), directory + "logs" + separator);
 }
 
 TEST_F(DataDirectoryPaths, CurrentDirectoryEndsWithOneSeparator)
@@ -61,6 +63,8 @@ TEST_F(DataDirectoryPaths, AreEmptyWhenThereIsNoDataFolder)
 
     EXPECT_EQ(data_directory(), "");
     EXPECT_EQ(settings_path, "");
+    EXPECT_EQ(overwrite_directory(), "");
+    EXPECT_EQ(logs_directory(), "");
     try {
         prepare_data_directory();
         ADD_FAILURE() << "no error raised";

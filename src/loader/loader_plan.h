@@ -1,0 +1,102 @@
+#pragma once
+// The loader's decisions that need no system call: its command line, the
+// checks on the names and the target folder, the order of the layers, the
+// staging of file entries and the option text of the older mount call. The
+// loader's main() and its tests share them.
+#include <string>
+#include <vector>
+
+// Exit statuses of the loader itself (the game's own status is passed on).
+constexpr int loader_exit_usage = 64;        // bad command line, too many layers
+constexpr int loader_exit_refused = 65;      // a failed check: names, folders, target
+constexpr int loader_exit_unavailable = 69;  // user namespaces or the overlay refused
+constexpr int loader_exit_system = 71;       // any other system failure
+constexpr int loader_exit_busy = 75;         // another loader holds the game and pack
+constexpr int loader_exit_not_started = 127; // the game could not be started
+
+// The overlay takes at most this many lower layers (mods and the game).
+constexpr size_t max_overlay_layers = 500;
+
+// The four values the program passes.
+struct LoaderArguments {
+    std::string exe;
+    std::string cwd;
+    std::string game;
+    std::string pack;
+};
+
+// Parses `argv` as the program passes it: "--exe EXE --cwd DIR --game NAME
+// --modpack PACK" in any order, each once. The program starts the loader with
+// "--exe" as argv[0]; from a shell argv[0] is the loader's own name, which is
+// skipped. False with `error` set (one line) on an unknown, repeated or
+// missing option or a missing value.
+bool parse_loader_arguments(const std::vector<std::string>& argv, LoaderArguments& arguments,
+                            std::string& error);
+
+// The usage line printed with a command-line error.
+std::string loader_usage();
+
+// An empty string when `game` and `pack` are plain folder names, else the
+// line that says which is not.
+std::string check_names(const std::string& game, const std::string& pack);
+
+// An empty string when the real path `target` (the game's folder) may be laid
+// over: not "/", not `home`, and neither inside nor holding the data
+// directory `data` (all absolute, resolved paths, `data` with or without a
+// trailing separator). Else the line that says why not.
+std::string check_target(const std::string& target, const std::string& home, const std::string& data);
+
+// True when `inner` is `outer` or lies below it (lexically; both absolute and
+// resolved, trailing separators ignored).
+bool path_is_within(const std::string& inner, const std::string& outer);
+
+// One entry of a mod set: its name and whether it is a folder.
+struct ModEntry {
+    std::string name;
+    bool folder = false;
+};
+
+// A file entry to be linked (or copied) into a staging folder.
+struct StagedFile {
+    std::string source;
+    std::string destination;
+};
+
+// The lower layers of the overlay, highest first, and the file entries to
+// stage before mounting.
+struct LayerPlan {
+    std::vector<std::string> layers;
+    std::vector<std::string> staging_folders;
+    std::vector<StagedFile> staged_files;
+};
+
+// Orders the layers: the pack's entries over the global set's over the game
+// folder. Within one set entries go in byte order of their names, the later
+// one higher; names starting with a dot are skipped. A folder entry is a
+// layer of its own; each run of consecutive file entries is linked into one
+// staging folder below `stage_root` ("pack-N" or "global-N"), which takes the
+// run's place, so the byte order holds across files and folders alike.
+// `pack_folder`, `global_folder` and `stage_root` end without a separator.
+LayerPlan plan_layers(const std::string& pack_folder, std::vector<ModEntry> pack_entries,
+                      const std::string& global_folder, std::vector<ModEntry> global_entries,
+                      const std::string& stage_root, const std::string& game_folder);
+
+// `path` with '\\', ',' and ':' escaped by a backslash, as the option text of
+// the older mount call needs.
+std::string escape_mount_path(const std::string& path);
+
+// The option text of the older mount call for these layers (highest first).
+std::string legacy_overlay_options(const std::vector<std::string>& layers, const std::string& upper,
+                                   const std::string& work);
+
+// The mount points listed in the text of /proc/self/mountinfo, with the
+// octal escapes (\040 and the like) decoded.
+std::vector<std::string> mount_points_of(const std::string& mountinfo);
+
+// The first of `mount_points` that lies strictly below one of `folders`
+// (a mount there makes the overlay mount fail), or an empty string.
+std::string mount_point_below(const std::vector<std::string>& mount_points,
+                              const std::vector<std::string>& folders);
+
+// True when a file that begins with `first_bytes` is a Windows program ("MZ").
+bool is_windows_program(const std::string& first_bytes);

@@ -1,0 +1,11 @@
+// loader.exe: starts a game with its global mods and pack laid over its folder
+// in a private namespace. See loader_run.h.
+#include <string>
+#include <vector>
+
+#include "loader/loader_run.h"
+
+int main(int argc, char** argv)
+{
+    return run_loader(std::vector<std::string>(argv, argv + argc));
+}

@@ -1,0 +1,510 @@
+// The loader's Linux side: every system call it makes lives here.
+#include "platform/loader_linux.h"
+
+#include "loader/loader_plan.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Say = std::function<void(const std::string&)>;
+
+// The longest value the new mount API takes for one option.
+constexpr size_t max_fsconfig_value = 255;
+// The older mount call cuts its option text at one page less the final zero.
+constexpr size_t max_legacy_options = 4095;
+
+std::string error_text(int code)
+{
+    return std::strerror(code);
+}
+
+// The first line of a /proc/sys file, or "" when it is missing.
+std::string sysctl_value(const char* path)
+{
+    std::ifstream in(path);
+    std::string value;
+    std::getline(in, value);
+    return value;
+}
+
+bool write_proc_file(const std::string& path, const std::string& text)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return written;
+}
+
+// Why the system refused a user namespace, and what an administrator can
+// change, in one line.
+std::string namespace_refusal(const std::string& what, int code)
+{
+    const std::string prefix = "cannot run the game in a private namespace: " + what + " (" +
+                               error_text(code) + "): ";
+    if (sysctl_value("/proc/sys/kernel/unprivileged_userns_clone") == "0")
+        return prefix + "user namespaces are turned off (kernel.unprivileged_userns_clone = 0); an "
+                        "administrator can allow them with \"sysctl -w kernel.unprivileged_userns_clone=1\"";
+    if (sysctl_value("/proc/sys/user/max_user_namespaces") == "0")
+        return prefix + "user namespaces are turned off (user.max_user_namespaces = 0); an "
+                        "administrator can allow them with \"sysctl -w user.max_user_namespaces=10000\"";
+    if (sysctl_value("/proc/sys/kernel/apparmor_restrict_unprivileged_userns") == "1")
+        return prefix + "AppArmor restricts unprivileged user namespaces "
+                        "(kernel.apparmor_restrict_unprivileged_userns = 1); an administrator can "
+                        "give loader.exe an AppArmor profile that allows \"userns\", or run "
+                        "\"sysctl -w kernel.apparmor_restrict_unprivileged_userns=0\"";
+    if (code == ENOSPC || code == EUSERS)
+        return prefix + "the limit of user namespaces is reached (user.max_user_namespaces)";
+    return prefix + "the system (a security policy or a container) does not allow user namespaces "
+                    "here; an administrator must allow unprivileged user namespaces";
+}
+
+// Enters a new user namespace with this user mapped to itself, and a new
+// mount namespace whose mounts do not propagate back.
+bool enter_user_and_mount_namespace(const Say& say)
+{
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        say(namespace_refusal("a new user and mount namespace was refused", errno));
+        return false;
+    }
+    // Without "deny" an unprivileged process may not write its gid_map.
+    write_proc_file("/proc/self/setgroups", "deny");
+    if (!write_proc_file("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n") ||
+        !write_proc_file("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n")) {
+        say(namespace_refusal("the user could not be mapped into its namespace", errno));
+        return false;
+    }
+    mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    return true;
+}
+
+// The kernel's own messages about a failed fsconfig, one line.
+std::string fs_context_messages(int fs)
+{
+    std::string text;
+    char buffer[1024];
+    for (;;) {
+        const ssize_t length = read(fs, buffer, sizeof buffer - 1);
+        if (length <= 0)
+            break;
+        std::string message(buffer, static_cast<size_t>(length));
+        // "e overlayfs: ..." (error), "w ..." (warning), "i ..." (information)
+        if (message.size() > 2 && message[1] == ' ')
+            message = message.substr(2);
+        text += (text.empty() ? "" : "; ") + message;
+    }
+    return text;
+}
+
+// A value the new mount API takes: the path itself, or for a path longer
+// than it takes, the /proc/self/fd link of the folder opened here.
+bool path_value(const std::string& path, std::vector<int>& opened, std::string& value)
+{
+    if (path.size() <= max_fsconfig_value) {
+        value = path;
+        return true;
+    }
+    const int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    opened.push_back(fd);
+    value = "/proc/self/fd/" + std::to_string(fd);
+    return true;
+}
+
+enum class MountResult { mounted, unsupported, failed };
+
+// The new mount API: fsopen, fsconfig with one "lowerdir+" per layer,
+// fsmount and move_mount. `unsupported` when the kernel lacks the API or
+// "lowerdir+" (before 6.8).
+MountResult mount_with_new_api(const NamespaceLaunch& launch, std::string& failure, int& code)
+{
+    const int fs = fsopen("overlay", FSOPEN_CLOEXEC);
+    if (fs < 0) {
+        code = errno;
+        if (code == ENOSYS)
+            return MountResult::unsupported;
+        failure = "fsopen(\"overlay\") failed: " + error_text(code);
+        return MountResult::failed;
+    }
+    std::vector<int> opened;
+    auto done = [&](MountResult result) {
+        for (int fd : opened)
+            close(fd);
+        close(fs);
+        return result;
+    };
+    auto set = [&](const char* key, const std::string& path, std::string& what) {
+        std::string value;
+        if (!path_value(path, opened, value)) {
+            code = errno;
+            what = std::string(key) + " \"" + path + "\": " + error_text(code);
+            return false;
+        }
+        if (fsconfig(fs, FSCONFIG_SET_STRING, key, value.c_str(), 0) != 0) {
+            code = errno;
+            const std::string kernel = fs_context_messages(fs);
+            what = std::string(key) + " \"" + path + "\": " + error_text(code) +
+                   (kernel.empty() ? "" : " (" + kernel + ")");
+            return false;
+        }
+        return true;
+    };
+
+    if (fsconfig(fs, FSCONFIG_SET_FLAG, "userxattr", nullptr, 0) != 0) {
+        code = errno;
+        failure = "the overlay does not take \"userxattr\": " + error_text(code) + " " + fs_context_messages(fs);
+        return done(MountResult::failed);
+    }
+    for (size_t i = 0; i < launch.layers.size(); ++i) {
+        std::string what;
+        if (!set("lowerdir+", launch.layers[i], what)) {
+            // A kernel before 6.8 does not know "lowerdir+" at all.
+            if (i == 0 && code == EINVAL)
+                return done(MountResult::unsupported);
+            failure = "the layer " + what;
+            return done(MountResult::failed);
+        }
+    }
+    std::string what;
+    if (!set("upperdir", launch.upper, what) || !set("workdir", launch.work, what)) {
+        failure = "the overlay refused " + what;
+        return done(MountResult::failed);
+    }
+    if (fsconfig(fs, FSCONFIG_CMD_CREATE, nullptr, nullptr, 0) != 0) {
+        code = errno;
+        const std::string kernel = fs_context_messages(fs);
+        failure = "the overlay could not be created: " + error_text(code) +
+                  (kernel.empty() ? "" : " (" + kernel + ")");
+        return done(MountResult::failed);
+    }
+    const int mount_fd = fsmount(fs, FSMOUNT_CLOEXEC, 0);
+    if (mount_fd < 0) {
+        code = errno;
+        failure = "fsmount failed: " + error_text(code);
+        return done(MountResult::failed);
+    }
+    const int moved = move_mount(mount_fd, "", AT_FDCWD, launch.target.c_str(), MOVE_MOUNT_F_EMPTY_PATH);
+    code = errno;
+    close(mount_fd);
+    if (moved != 0) {
+        failure = "the overlay could not be placed over \"" + launch.target + "\": " + error_text(code);
+        return done(MountResult::failed);
+    }
+    return done(MountResult::mounted);
+}
+
+// The older mount(2) call with one option text.
+bool mount_with_legacy_call(const NamespaceLaunch& launch, std::string& failure, int& code)
+{
+    if (launch.legacy_options.size() > max_legacy_options) {
+        code = E2BIG;
+        failure = "the layer paths take " + std::to_string(launch.legacy_options.size()) +
+                  " bytes, more than the " + std::to_string(max_legacy_options) +
+                  " the older mount call takes (this kernel lacks the newer one)";
+        return false;
+    }
+    if (mount("overlay", launch.target.c_str(), "overlay", 0, launch.legacy_options.c_str()) != 0) {
+        code = errno;
+        failure = "the overlay mount failed: " + error_text(code);
+        return false;
+    }
+    return true;
+}
+
+// Mounts the overlay; says which mechanism worked. False after saying why not.
+bool mount_overlay(const NamespaceLaunch& launch, const Say& say, int& status)
+{
+    std::string failure;
+    int code = 0;
+    MountResult result = MountResult::unsupported;
+    if (!launch.legacy_only)
+        result = mount_with_new_api(launch, failure, code);
+    if (result == MountResult::mounted) {
+        say("mechanism: user, mount and PID namespace; overlay mounted with fsopen/fsconfig (lowerdir+)");
+    } else if (result == MountResult::unsupported) {
+        if (!mount_with_legacy_call(launch, failure, code))
+            result = MountResult::failed;
+        else
+            say("mechanism: user, mount and PID namespace; overlay mounted with mount(2)");
+    }
+    if (result == MountResult::failed) {
+        status = loader_exit_system;
+        if (code == EPERM || code == EACCES) {
+            say(namespace_refusal("the overlay mount was refused", code));
+            status = loader_exit_unavailable;
+        } else if (code == ENODEV) {
+            say("cannot mount the overlay: this kernel has no overlay filesystem; an administrator "
+                "can load it with \"modprobe overlay\"");
+            status = loader_exit_unavailable;
+        } else if (code == E2BIG) {
+            say("cannot mount the overlay: " + failure);
+            status = loader_exit_usage;
+        } else {
+            say("cannot mount the overlay: " + failure);
+        }
+        return false;
+    }
+    // A work folder the overlay cannot use leaves it read-only without an error.
+    struct statvfs info {};
+    if (statvfs(launch.target.c_str(), &info) != 0 || (info.f_flag & ST_RDONLY) != 0) {
+        say("the overlay came up read-only: the work folder \"" + launch.work +
+            "\" cannot be used (check its owner and mode, and that it is on the filesystem of \"" +
+            launch.upper + "\")");
+        status = loader_exit_system;
+        return false;
+    }
+    return true;
+}
+
+// A private folder for Wine's server sockets: a wineserver outside the
+// namespace cannot be reached, and the game's server is its own.
+bool private_wine_socket_folder(const Say& say)
+{
+    const std::string folder = "/tmp/.wine-" + std::to_string(getuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        say("cannot make Wine's socket folder \"" + folder + "\": " + error_text(errno));
+        return false;
+    }
+    if (mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") != 0) {
+        say("cannot give Wine a private socket folder over \"" + folder + "\": " + error_text(errno));
+        return false;
+    }
+    return true;
+}
+
+int status_code(int wait_status)
+{
+    if (WIFEXITED(wait_status))
+        return WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status))
+        return 128 + WTERMSIG(wait_status);
+    return loader_exit_system;
+}
+
+volatile sig_atomic_t forward_to = 0;
+
+void forward_signal(int signal_number)
+{
+    if (forward_to > 0)
+        kill(static_cast<pid_t>(forward_to), signal_number);
+}
+
+void forward_signals_to(pid_t pid)
+{
+    forward_to = pid;
+    struct sigaction action {};
+    action.sa_handler = forward_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    // The terminal sends these to the game itself (same process group).
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGQUIT, &action, nullptr);
+}
+
+std::vector<char*> argv_of(const std::vector<std::string>& items)
+{
+    std::vector<char*> argv;
+    for (const std::string& item : items)
+        argv.push_back(const_cast<char*>(item.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Runs in the game's process after fork: enters the working directory and
+// executes the game. On failure writes errno into `report` and ends.
+[[noreturn]] void exec_game(const NamespaceLaunch& launch, int report)
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+        sigaction(signal_number, &action, nullptr);
+    int stage = 0;
+    if (chdir(launch.cwd.c_str()) == 0) {
+        stage = 1;
+        std::vector<char*> argv = argv_of(launch.command);
+        execvp(argv[0], argv.data());
+    }
+    const int report_data[2] = {stage, errno};
+    ssize_t ignored = write(report, report_data, sizeof report_data);
+    (void)ignored;
+    _exit(loader_exit_not_started);
+}
+
+// The first process of the PID namespace: starts the game, reaps every
+// process that ends, waits for Wine's server after the game, and ends with
+// the game's status, which ends every process left in the namespace.
+[[noreturn]] void namespace_init(const NamespaceLaunch& launch, const Say& say)
+{
+    // The loader's end ends the namespace too.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        say("cannot start the game: " + error_text(errno));
+        _exit(loader_exit_system);
+    }
+    const pid_t game = fork();
+    if (game < 0) {
+        say("cannot start the game: " + error_text(errno));
+        _exit(loader_exit_system);
+    }
+    if (game == 0) {
+        close(report[0]);
+        exec_game(launch, report[1]);
+    }
+    close(report[1]);
+    forward_signals_to(game);
+    int failure[2] = {0, 0};
+    ssize_t got;
+    do {
+        got = read(report[0], failure, sizeof failure);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof failure)) {
+        if (failure[0] == 0)
+            say("cannot enter the game's working directory \"" + launch.cwd + "\": " + error_text(failure[1]));
+        else
+            say("cannot start \"" + launch.command[0] + "\": " + error_text(failure[1]));
+        waitpid(game, nullptr, 0);
+        _exit(loader_exit_not_started);
+    }
+
+    auto wait_for = [](pid_t child) {
+        // Reaps everything that ends until `child` does.
+        for (;;) {
+            int wait_status = 0;
+            const pid_t ended = waitpid(-1, &wait_status, 0);
+            if (ended < 0) {
+                if (errno == EINTR)
+                    continue;
+                return -1;
+            }
+            if (ended == child)
+                return wait_status;
+        }
+    };
+    const int game_status = wait_for(game);
+    if (launch.wine) {
+        // The server writes the registry when it ends; the namespace must
+        // outlive it.
+        const pid_t waiter = fork();
+        if (waiter == 0) {
+            std::vector<std::string> items = {launch.wineserver, "-w"};
+            std::vector<char*> argv = argv_of(items);
+            execvp(argv[0], argv.data());
+            _exit(loader_exit_not_started);
+        }
+        if (waiter > 0)
+            wait_for(waiter);
+    }
+    _exit(game_status < 0 ? loader_exit_system : status_code(game_status));
+}
+
+}  // namespace
+
+int platform_lock_file(const std::string& path, std::string& error)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = error_text(errno);
+        return -1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        close(fd);
+        if (code == EWOULDBLOCK)
+            return 0;
+        error = error_text(code);
+        return -1;
+    }
+    // Kept open: the lock lasts as long as this process and its forks.
+    return 1;
+}
+
+WineServerProbe platform_probe_wineserver(const std::string& prefix)
+{
+    WineServerProbe probe;
+    struct stat info {};
+    if (stat(prefix.c_str(), &info) != 0)
+        return probe;
+    char name[64];
+    std::snprintf(name, sizeof name, "/server-%llx-%llx/socket", static_cast<unsigned long long>(info.st_dev),
+                  static_cast<unsigned long long>(info.st_ino));
+    probe.socket = "/tmp/.wine-" + std::to_string(getuid()) + name;
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (probe.socket.size() >= sizeof address.sun_path)
+        return probe;
+    std::memcpy(address.sun_path, probe.socket.c_str(), probe.socket.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return probe;
+    probe.running = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return probe;
+}
+
+int platform_run_in_namespace(const NamespaceLaunch& launch, const Say& say)
+{
+    if (!enter_user_and_mount_namespace(say))
+        return loader_exit_unavailable;
+    int status = 0;
+    if (!mount_overlay(launch, say, status))
+        return status;
+    if (launch.wine && !private_wine_socket_folder(say))
+        return loader_exit_system;
+    if (unshare(CLONE_NEWPID) != 0) {
+        say(namespace_refusal("a new PID namespace was refused", errno));
+        return loader_exit_unavailable;
+    }
+    // Signals for the loader go to the game through the namespace's first
+    // process, which passes them on.
+    const pid_t init = fork();
+    if (init < 0) {
+        say("cannot start the game's namespace: " + error_text(errno));
+        return loader_exit_system;
+    }
+    if (init == 0)
+        namespace_init(launch, say);
+    forward_signals_to(init);
+    int wait_status = 0;
+    while (waitpid(init, &wait_status, 0) < 0) {
+        if (errno != EINTR) {
+            say("lost the game's namespace: " + error_text(errno));
+            return loader_exit_system;
+        }
+    }
+    return status_code(wait_status);
+}
+
+bool platform_same_filesystem(const std::string& a, const std::string& b)
+{
+    struct stat first {}, second {};
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The loader's Linux system calls: the lock, the user, mount and PID
+// namespaces, the overlay mount, Wine's server socket and the start of the
+// game. Only the loader links this (Linux only).
+#include <functional>
+#include <string>
+#include <vector>
+
+// Takes an exclusive lock on the file `path` (created when missing) for as
+// long as this process and the children it forks (not those it executes)
+// live. 1 when taken, 0 when another process holds it, -1 on failure with
+// `error` set.
+int platform_lock_file(const std::string& path, std::string& error);
+
+// Where a running wineserver for the prefix folder `prefix` listens, and
+// whether one answers there. Empty `socket` when the prefix does not exist.
+struct WineServerProbe {
+    std::string socket;
+    bool running = false;
+};
+WineServerProbe platform_probe_wineserver(const std::string& prefix);
+
+// What to mount and start.
+struct NamespaceLaunch {
+    std::vector<std::string> layers;  // lower layers, highest first (the game folder last)
+    std::string upper;                // the game's writes
+    std::string work;                 // the overlay's work folder, beside `upper`
+    std::string target;               // the game folder, mounted over
+    std::string legacy_options;       // option text for the older mount call
+    bool legacy_only = false;         // skip the new mount API (tests)
+    std::string cwd;                  // the game's working directory, entered after the mount
+    std::vector<std::string> command; // argv of the game (Wine first for Windows programs)
+    bool wine = false;                // give Wine a private server folder, wait for its server
+    std::string wineserver;           // the wineserver program to wait with
+};
+
+// Runs `launch`: enters a new user namespace (the user mapped to itself), a
+// mount namespace and a PID namespace, mounts the overlay over the target,
+// checks it is writable, starts the game in `cwd` and waits for it; every
+// process the game leaves behind ends with it. Lines for the user go to
+// `say` (the mechanism used, and any failure with its cause). Returns the
+// game's exit status (128 + N when it died of signal N), or one of the
+// loader's own exit statuses when it could not get that far.
+int platform_run_in_namespace(const NamespaceLaunch& launch,
+                              const std::function<void(const std::string&)>& say);
+
+// True when `a` and `b` (existing paths) lie on one filesystem.
+bool platform_same_filesystem(const std::string& a, const std::string& b);

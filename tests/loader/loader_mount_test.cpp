@@ -1,0 +1,411 @@
+// The real loader with real mounts, as an unprivileged user (tests started as
+// root run it as "nobody" through setpriv, on folders given to nobody). A
+// fake game, a shell script, records what it sees into a file outside the
+// game folder. Where this machine refuses user namespaces or the overlay, the
+// tests are skipped with the loader's own line.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_data_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string shell_quoted(const std::string& text)
+{
+    std::string result = "'";
+    for (char c : text) {
+        if (c == '\'')
+            result += "'\\''";
+        else
+            result += c;
+    }
+    return result + "'";
+}
+
+// Every file below `folder` with its contents, and every folder, so that a
+// changed byte, a new file or a new folder shows.
+std::map<std::string, std::string> snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().string().substr(folder.size());
+        files[name] = entry.is_directory() ? "<folder>" : read_text_file(entry.path().string());
+    }
+    return files;
+}
+
+// True while any process has `token` in its command line.
+bool process_with(const std::string& token)
+{
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+        std::string command = read_text_file(entry.path().string() + "/cmdline");
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        if (command.find(token) != std::string::npos && command.find("grep") == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The fake game: records the files the test names (or "-" when missing),
+// the listing of its folder, and a count of its runs kept in save.txt; leaves
+// a background process behind; can wait for a file; ends with GAME_STATUS or
+// the signal GAME_SIGNAL.
+const char* fake_game_script = R"SH(#!/bin/sh
+record="$GAME_RECORD"
+: >"$record"
+echo "cwd=$(pwd)" >>"$record"
+for name in $GAME_LOOK_AT; do
+    if [ -f "$name" ]; then echo "$name=$(cat "$name")" >>"$record"; else echo "$name=-" >>"$record"; fi
+done
+echo "listing=$(ls -A | tr '\n' ' ')" >>"$record"
+echo run >>save.txt
+echo "runs=$(wc -l <save.txt)" >>"$record"
+[ -n "$GAME_WRITE_MOD_FILE" ] && echo changed >"$GAME_WRITE_MOD_FILE"
+[ -n "$GAME_LEAVE_BEHIND" ] && { sleep "$GAME_LEAVE_BEHIND" & }
+if [ -n "$GAME_WAIT_FOR" ]; then
+    while [ ! -e "$GAME_WAIT_FOR" ]; do sleep 0.05; done
+fi
+echo "done" >>"$record"
+[ -n "$GAME_SIGNAL" ] && kill -"$GAME_SIGNAL" $$
+exit "${GAME_STATUS:-0}"
+)SH";
+
+class LoaderMounts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        base_ = make_temp_folder();
+        as_nobody_ = geteuid() == 0;
+        data_ = base_ + "/xdg/Quornhal/tallowick";
+        game_ = base_ + "/Games/Demo";
+        record_ = base_ + "/record.txt";
+        fs::create_directories(data_ + "/mods/Demo/_global");
+        fs::create_directories(data_ + "/mods/Demo/Night");
+        fs::create_directories(game_);
+        fs::create_directories(base_ + "/home");
+        write_text_file(game_ + "/game.sh", fake_game_script);
+        fs::permissions(game_ + "/game.sh", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec |
+                                                fs::perms::group_read | fs::perms::others_read);
+        // Probe once whether this machine lets the loader mount at all.
+        static int probed = -1;
+        static std::string probe_output;
+        if (probed < 0) {
+            probed = run_loader_binary({});
+            probe_output = output_;
+            fs::remove(record_);
+            fs::remove_all(data_ + "/overwrite");
+            fs::remove_all(data_ + "/logs");
+        }
+        if (probed == 69)
+            GTEST_SKIP() << "the loader cannot use namespaces here: " << probe_output;
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(base_, ignored);
+    }
+
+    std::string mods(const std::string& set) const { return data_ + "/mods/Demo/" + set; }
+    std::string overwrite() const { return data_ + "/overwrite/Demo/Night"; }
+
+    // Runs the loader (as nobody when the tests are root) with the game's
+    // environment `env`; returns its exit status and keeps its stderr in
+    // output_. `arguments` replaces the usual command line when not empty.
+    int run_loader_binary(const std::map<std::string, std::string>& env,
+                          std::vector<std::string> arguments = {}, bool background = false)
+    {
+        if (arguments.empty())
+            arguments = {"--exe", game_ + "/game.sh", "--cwd", game_, "--game", "Demo", "--modpack", "Night"};
+        if (as_nobody_) {
+            const std::string command = "chown -R nobody:nogroup " + shell_quoted(base_);
+            if (std::system(command.c_str()) != 0)
+                ADD_FAILURE() << "cannot give the test folder to nobody";
+        }
+        std::string command = as_nobody_ ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+        command += "env HOME=" + shell_quoted(base_ + "/home") + " XDG_DATA_HOME=" + shell_quoted(base_ + "/xdg") +
+                   " GAME_RECORD=" + shell_quoted(record_);
+        for (const auto& [name, value] : env)
+            command += " " + name + "=" + shell_quoted(value);
+        command += " " + shell_quoted(LOADER_PATH);
+        for (const std::string& argument : arguments)
+            command += " " + shell_quoted(argument);
+        command += " 2>" + shell_quoted(base_ + "/stderr.txt");
+        if (background) {
+            command += " &";
+            std::system(command.c_str());
+            return 0;
+        }
+        const int status = std::system(command.c_str());
+        output_ = read_text_file(base_ + "/stderr.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The fake game's record as name -> value.
+    std::map<std::string, std::string> record() const
+    {
+        std::map<std::string, std::string> values;
+        const std::string text = read_text_file(record_);
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::string line = text.substr(start, end - start);
+            const size_t equals = line.find('=');
+            values[line.substr(0, equals)] = equals == std::string::npos ? "" : line.substr(equals + 1);
+            start = end + 1;
+        }
+        return values;
+    }
+
+    std::string base_, data_, game_, record_, output_;
+    bool as_nobody_ = false;
+};
+
+// ------------------------------------------------------------ the merged view
+
+// Both mount mechanisms build the same view: the new mount API first, the
+// older mount(2) call where the kernel lacks it (forced here).
+class LoaderMergedView : public LoaderMounts, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LoaderMergedView, ShowsPackOverGlobalOverGameWithFileEntriesAtTheTop)
+{
+    const bool legacy = std::string(GetParam()) == "legacy";
+    write_text_file(game_ + "/a.txt", "game");
+    write_text_file(game_ + "/b.txt", "game");
+    write_text_file(game_ + "/c.txt", "game");
+    write_text_file(game_ + "/top.ini", "game");
+    // The global set: a folder mod and a file entry.
+    fs::create_directories(mods("_global") + "/g-mod");
+    write_text_file(mods("_global") + "/g-mod/a.txt", "global");
+    write_text_file(mods("_global") + "/g-mod/b.txt", "global");
+    write_text_file(mods("_global") + "/top.ini", "global");
+    write_text_file(mods("_global") + "/only-global.cfg", "global");
+    // The pack: two folder mods (the later name wins), a hidden one, a file
+    // entry, and names the older mount call must escape and the new one
+    // must reach through a folder link (a path over 255 bytes).
+    fs::create_directories(mods("Night") + "/p1");
+    fs::create_directories(mods("Night") + "/p2");
+    fs::create_directories(mods("Night") + "/.hidden");
+    fs::create_directories(mods("Night") + "/odd,name:with\\escapes");
+    const std::string long_name(200, 'L');
+    fs::create_directories(mods("Night") + "/" + long_name);
+    write_text_file(mods("Night") + "/p1/a.txt", "pack p1");
+    write_text_file(mods("Night") + "/p1/d.txt", "p1");
+    write_text_file(mods("Night") + "/p2/d.txt", "p2");
+    write_text_file(mods("Night") + "/.hidden/c.txt", "hidden");
+    write_text_file(mods("Night") + "/odd,name:with\\escapes/e.txt", "odd");
+    write_text_file(mods("Night") + "/" + long_name + "/f.txt", "long");
+    write_text_file(mods("Night") + "/top.ini", "pack");
+    const auto game_before = snapshot(game_);
+
+    std::map<std::string, std::string> env = {
+        {"GAME_LOOK_AT", "a.txt b.txt c.txt d.txt e.txt f.txt top.ini only-global.cfg"}};
+    if (legacy)
+        env["TALLOWICK_LOADER_MOUNT"] = "legacy";
+    ASSERT_EQ(run_loader_binary(env), 0) << output_;
+
+    auto seen = record();
+    EXPECT_EQ(seen["cwd"], game_);
+    EXPECT_EQ(seen["a.txt"], "pack p1");
+    EXPECT_EQ(seen["b.txt"], "global");
+    EXPECT_EQ(seen["c.txt"], "game") << "an entry starting with a dot is skipped";
+    EXPECT_EQ(seen["d.txt"], "p2") << "the later name wins";
+    EXPECT_EQ(seen["e.txt"], "odd");
+    EXPECT_EQ(seen["f.txt"], "long");
+    EXPECT_EQ(seen["top.ini"], "pack");
+    EXPECT_EQ(seen["only-global.cfg"], "global");
+    EXPECT_EQ(seen["done"], "");
+    EXPECT_NE(output_.find(legacy ? "mount(2)" : "fsopen/fsconfig"), std::string::npos) << output_;
+
+    EXPECT_EQ(snapshot(game_), game_before) << "the game folder on disk is unchanged";
+    const std::string log = read_text_file(data_ + "/logs/loader.log");
+    EXPECT_NE(log.find("layers, highest first"), std::string::npos) << log;
+    EXPECT_NE(log.find("result: exit status 0"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Mechanisms, LoaderMergedView, ::testing::Values("new", "legacy"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "new" ? "NewMountApi" : "OlderMountCall";
+                         });
+
+// ------------------------------------------------------------ writes
+
+using LoaderWrites = LoaderMounts;
+
+TEST_F(LoaderWrites, LandInOverwriteAreSeenAgainAndNeverReachTheModOrTheGame)
+{
+    write_text_file(mods("Night") + "/settings.ini", "mod");
+    const auto game_before = snapshot(game_);
+    const std::map<std::string, std::string> env = {{"GAME_LOOK_AT", "settings.ini"},
+                                                    {"GAME_WRITE_MOD_FILE", "settings.ini"}};
+
+    ASSERT_EQ(run_loader_binary(env), 0) << output_;
+    EXPECT_EQ(record()["runs"], "1");
+    EXPECT_EQ(read_text_file(overwrite() + "/save.txt"), "run\n");
+    EXPECT_EQ(read_text_file(overwrite() + "/settings.ini"), "changed\n");
+    EXPECT_EQ(read_text_file(mods("Night") + "/settings.ini"), "mod") << "the mod's file is unchanged";
+
+    ASSERT_EQ(run_loader_binary(env), 0) << output_;
+    EXPECT_EQ(record()["runs"], "2") << "the first run's save is seen again";
+    EXPECT_EQ(record()["settings.ini"], "changed");
+    EXPECT_EQ(snapshot(game_), game_before);
+    EXPECT_FALSE(fs::exists(game_ + "/save.txt"));
+}
+
+TEST_F(LoaderWrites, AWorkFolderLeftWithModeZeroByACrashIsReused)
+{
+    fs::create_directories(data_ + "/overwrite/Demo/.Night.work/work/leftover");
+    fs::permissions(data_ + "/overwrite/Demo/.Night.work/work/leftover", fs::perms::none);
+    fs::permissions(data_ + "/overwrite/Demo/.Night.work/work", fs::perms::none);
+
+    ASSERT_EQ(run_loader_binary({}), 0) << output_;
+    EXPECT_EQ(read_text_file(overwrite() + "/save.txt"), "run\n");
+}
+
+// ------------------------------------------------------------ the game's end
+
+struct StatusCase {
+    const char* name;
+    const char* variable;
+    const char* value;
+    int expected;
+};
+
+class LoaderExitStatus : public LoaderMounts, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(LoaderExitStatus, IsTheGames)
+{
+    const StatusCase& c = GetParam();
+    EXPECT_EQ(run_loader_binary({{c.variable, c.value}}), c.expected) << output_;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoaderExitStatus,
+                         ::testing::Values(StatusCase{"Zero", "GAME_STATUS", "0", 0},
+                                           StatusCase{"Three", "GAME_STATUS", "3", 3},
+                                           StatusCase{"Hundred", "GAME_STATUS", "100", 100},
+                                           StatusCase{"KilledByTerm", "GAME_SIGNAL", "TERM", 128 + 15},
+                                           StatusCase{"KilledByKill", "GAME_SIGNAL", "KILL", 128 + 9}),
+                         [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LoaderMounts, ProcessesTheGameLeavesBehindEndWithIt)
+{
+    const std::string token = "4242.0" + std::to_string(getpid());
+    ASSERT_EQ(run_loader_binary({{"GAME_LEAVE_BEHIND", token}}), 0) << output_;
+    EXPECT_EQ(record()["done"], "");
+    EXPECT_FALSE(process_with("sleep " + token)) << "the background process outlived the game";
+}
+
+TEST_F(LoaderMounts, AnUnstartableGameIsReported)
+{
+    const int status = run_loader_binary(
+        {}, {"--exe", game_ + "/missing", "--cwd", game_, "--game", "Demo", "--modpack", "Night"});
+    EXPECT_EQ(status, 127);
+    EXPECT_NE(output_.find("cannot start"), std::string::npos) << output_;
+}
+
+// ------------------------------------------------------------ refusals
+
+TEST_F(LoaderMounts, ASecondLoaderOnTheSameGameAndPackIsRefused)
+{
+    const std::string release = base_ + "/release";
+    run_loader_binary({{"GAME_WAIT_FOR", release}}, {}, true);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (record().count("runs") == 0 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(record().count("runs"), 1u) << "the first game did not start";
+
+    const std::string first_stderr = base_ + "/first.txt";
+    fs::rename(base_ + "/stderr.txt", first_stderr);
+    EXPECT_EQ(run_loader_binary({}), 75) << output_;
+    EXPECT_NE(output_.find("another loader"), std::string::npos) << output_;
+
+    write_text_file(release, "");
+    while (record().count("done") == 0 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(record().count("done"), 1u);
+    // Once the first has ended the lock is free again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(run_loader_binary({}), 0) << output_;
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* game;
+    const char* pack;
+    const char* cwd;  // relative to the test folder; "/" as is
+    int expected;
+    const char* line_part;
+};
+
+class LoaderRefusals : public LoaderMounts, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(LoaderRefusals, SayWhyAndStartNothing)
+{
+    const RefusalCase& c = GetParam();
+    const std::string cwd = std::string(c.cwd) == "/" ? "/" : base_ + "/" + c.cwd;
+    const int status = run_loader_binary(
+        {}, {"--exe", game_ + "/game.sh", "--cwd", cwd, "--game", c.game, "--modpack", c.pack});
+    EXPECT_EQ(status, c.expected) << output_;
+    EXPECT_NE(output_.find(c.line_part), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists(record_)) << "the game ran";
+    EXPECT_FALSE(fs::exists(data_ + "/overwrite/Demo/Night/save.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoaderRefusals,
+    ::testing::Values(
+        RefusalCase{"GameNameGoesUp", "..", "Night", "Games/Demo", 65, "not a plain folder name"},
+        RefusalCase{"PackNameWithSlash", "Demo", "Night/../..", "Games/Demo", 65, "not a plain folder name"},
+        RefusalCase{"UnknownPack", "Demo", "Day", "Games/Demo", 65, "does not exist"},
+        RefusalCase{"UnknownGame", "Other", "Night", "Games/Demo", 65, "does not exist"},
+        RefusalCase{"MissingGameFolder", "Demo", "Night", "Games/Gone", 65, "does not exist"},
+        RefusalCase{"RootFolder", "Demo", "Night", "/", 65, "root folder"},
+        RefusalCase{"HomeFolder", "Demo", "Night", "home", 65, "home folder"},
+        RefusalCase{"InsideTheData", "Demo", "Night", "xdg/Quornhal/tallowick/mods", 65, "inside the data"},
+        RefusalCase{"HoldsTheData", "Demo", "Night", "xdg", 65, "holds the data"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LoaderMounts, AMissingGlobalSetIsRefused)
+{
+    fs::remove(mods("_global"));
+    EXPECT_EQ(run_loader_binary({}), 65) << output_;
+    EXPECT_NE(output_.find("_global"), std::string::npos) << output_;
+}
+
+TEST_F(LoaderMounts, AnUnknownOptionGivesTheUsageLine)
+{
+    EXPECT_EQ(run_loader_binary({}, {"--exe", "x", "--pack", "y"}), 64);
+    EXPECT_NE(output_.find("usage: loader.exe --exe EXE --cwd DIR --game NAME --modpack PACK"), std::string::npos)
+        << output_;
+}
+
+TEST_F(LoaderMounts, MoreLayersThanTheOverlayTakesAreRefusedWithTheCount)
+{
+    for (int i = 0; i < 500; ++i)
+        fs::create_directories(mods("Night") + "/mod" + std::to_string(i));
+    EXPECT_EQ(run_loader_binary({}), 64) << output_;
+    EXPECT_NE(output_.find("501 layers"), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists(record_));
+
+    // 499 mods and the game folder is the most it takes.
+    fs::remove(mods("Night") + "/mod0");
+    EXPECT_EQ(run_loader_binary({}), 0) << output_;
+}
+
+}  // namespace
