@@ -141,7 +141,7 @@ protected:
                    " GAME_RECORD=" + shell_quoted(record_);
         for (const auto& [name, value] : env)
             command += " " + name + "=" + shell_quoted(value);
-        command += " " + shell_quoted(LOADER_PATH);
+        command += " " + wrapper_ + shell_quoted(LOADER_PATH);
         for (const std::string& argument : arguments)
             command += " " + shell_quoted(argument);
         command += " 2>" + shell_quoted(base_ + "/stderr.txt");
@@ -175,6 +175,7 @@ protected:
 
     std::string base_, data_, game_, record_, output_;
     bool as_nobody_ = false;
+    std::string wrapper_;  // put before the loader on its command line
 };
 
 // ------------------------------------------------------------ the merged view
@@ -380,6 +381,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"InsideTheData", "Demo", "Night", "xdg/Quornhal/tallowick/mods", 65, "inside the data"},
         RefusalCase{"HoldsTheData", "Demo", "Night", "xdg", 65, "holds the data"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// Where user namespaces are turned off, the loader says which setting and
+// what to change, and starts nothing. Turned off here for the loader alone:
+// the limit counts inside an outer user namespace of the test's own.
+TEST_F(LoaderMounts, UserNamespacesTurnedOffAreNamedWithTheSetting)
+{
+    wrapper_ = "unshare --user --map-root-user sh -c "
+               "'echo 0 >/proc/sys/user/max_user_namespaces && exec \"$0\" \"$@\"' ";
+    EXPECT_EQ(run_loader_binary({}), 69) << output_;
+    EXPECT_NE(output_.find("user.max_user_namespaces"), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists(record_));
+}
 
 TEST_F(LoaderMounts, AMissingGlobalSetIsRefused)
 {

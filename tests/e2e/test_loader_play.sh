@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# "Play" with the real loader, end to end: load a game and a pack from the
+# menus, press "Play", and the game (a shell script) sees its folder with the
+# pack laid over the global set laid over its own files, while its folder on
+# disk stays as it was and its writes land in the data directory's overwrite
+# folder. Run as   bash test_loader_play.sh PROGRAM FAKE_LOADER LOADER
+source "$(dirname "$0")/lib.sh" "$@"
+[ -n "${3:-}" ] || e2e_fail "no loader given"
+real_loader=$(realpath "$3")
+
+# Places in the window with the built-in font (see lib.sh).
+FILE_MENU="22 28"
+LOAD_GAME="45 76"
+FIRST_LISTED_GAME="147 79"        # first button of the Load Game submenu
+PACKS_MENU="61 28"
+LOAD_PACK="86 75"
+FIRST_LISTED_PACK="190 75"        # first button of the Load Pack submenu
+PLAY="165 28"
+NOWHERE="900 300"                 # a click here closes every open menu
+
+stdout_has_line() {  # exact line
+    grep -qxF -- "$1" "$E2E_STDOUT"
+}
+
+wait_for_line() {  # exact line
+    e2e_wait_for 10 "the line '$1'" stdout_has_line "$1"
+}
+
+# Whether this machine lets the loader use namespaces at all: the loader
+# itself says so (exit 69) on a trivial game.
+probe="$E2E_DIR/probe"
+mkdir -p "$probe/game" "$probe/xdg/Quornhal/tallowick/mods/P/_global" "$probe/xdg/Quornhal/tallowick/mods/P/p"
+printf '#!/bin/sh\nexit 0\n' >"$probe/game/game.sh"
+chmod +x "$probe/game/game.sh"
+set +e
+probe_line=$(XDG_DATA_HOME="$probe/xdg" "$real_loader" --exe "$probe/game/game.sh" --cwd "$probe/game" \
+    --game P --modpack p 2>&1 >/dev/null)
+probe_status=$?
+set -e
+if [ "$probe_status" = 69 ]; then
+    echo "SKIP: the loader cannot use namespaces here: $probe_line"
+    exit 77
+fi
+
+# The game: records what its folder shows, writes a save, and says it ran.
+game="$E2E_DIR/Games/Demo"
+record="$E2E_DIR/record.txt"
+mkdir -p "$game/Data"
+cat >"$game/game.sh" <<EOF
+#!/bin/sh
+{
+    echo "cwd=\$(pwd)"
+    for f in a.txt b.txt c.txt settings.ini Data/d.txt; do echo "\$f=\$(cat "\$f" 2>/dev/null || echo -)"; done
+} >"$record.part"
+echo saved >save.txt
+mv "$record.part" "$record"
+EOF
+chmod +x "$game/game.sh"
+echo game >"$game/a.txt"
+echo game >"$game/b.txt"
+echo game >"$game/c.txt"
+echo game >"$game/Data/d.txt"
+game_before=$(cd "$game" && find . -type f -exec sha256sum {} + | sort)
+
+mods="$E2E_DATA/mods/Demo"
+mkdir -p "$mods/_global/hd-textures" "$mods/Night/night-sky/Data"
+printf '[game]\nPath = "%s"\nCWD = "%s/"\n' "$game/game.sh" "$game" >"$mods/config.ini"
+echo global >"$mods/_global/hd-textures/a.txt"
+echo global >"$mods/_global/hd-textures/b.txt"
+echo pack >"$mods/Night/night-sky/a.txt"
+echo pack >"$mods/Night/night-sky/Data/d.txt"
+echo "[video]" >"$mods/Night/settings.ini"
+cp "$real_loader" "$E2E_WORK/loader.exe"
+
+e2e_start_display
+e2e_start_program
+
+e2e_click $FILE_MENU
+e2e_click $LOAD_GAME
+e2e_click $FIRST_LISTED_GAME
+wait_for_line "[ INFO ] Demo (1 packs) loaded!"
+e2e_click $NOWHERE
+e2e_click $PACKS_MENU
+e2e_click $LOAD_PACK
+e2e_click $FIRST_LISTED_PACK
+wait_for_line "[ INFO ] Pack Night loaded!"
+e2e_click $NOWHERE
+
+e2e_click $PLAY
+e2e_wait_for 20 "the game's record" test -s "$record"
+expected=$(printf '%s\n' "cwd=$game" "a.txt=pack" "b.txt=global" "c.txt=game" "settings.ini=[video]" \
+    "Data/d.txt=pack")
+e2e_assert_eq "$(cat "$record")" "$expected" "what the game saw"
+
+# Its folder on disk is as it was; its write is in the overwrite folder.
+e2e_wait_for 10 "the loader's result in its log" grep -q "result: exit status 0" "$E2E_DATA/logs/loader.log"
+e2e_assert_eq "$(cd "$game" && find . -type f -exec sha256sum {} + | sort)" "$game_before" "the game folder"
+e2e_assert_eq "$(cat "$E2E_DATA/overwrite/Demo/Night/save.txt")" "saved" "the game's save"
+
+e2e_stop_program
+e2e_assert_eq "$E2E_STATUS" 0 "exit status after SIGTERM"
+if grep -q '^\[ ERROR \]' "$E2E_STDOUT"; then
+    e2e_fail "an error was logged"
+fi
+echo "ok"
