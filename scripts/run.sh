@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 cmake -S . -B build >/dev/null
-cmake --build build -j "$(nproc)" --target tallowick
+cmake --build build -j "$(nproc)" --target tallowick loader
 
 run_folder=build/run
 mkdir -p "$run_folder"
@@ -28,6 +28,9 @@ provide_font() {  # system file, the program's name for it
 }
 provide_font /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf NotoSans-Regular.ttf
 provide_font /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc NotoSansJP-Regular.ttf
+
+# "Play" starts loader.exe from the program's working directory (Linux).
+cp build/loader.exe "$run_folder/loader.exe"
 
 cd "$run_folder"
 exec ../tallowick
