@@ -88,10 +88,17 @@ if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
     build_prefix "$gtest_prefix" /usr/src/googletest "${gtest_flags[@]}"
 fi
 
+# The Linux loader runs Windows games under Wine: its Wine test belongs to
+# this stage, so build it (in the normal build folder) first.
+echo "== Linux loader (build)"
+cmake -S . -B build >/dev/null
+cmake --build build -j "$jobs" --target loader
+
 echo "== Windows build (build-windows)"
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DSDL2_DIR="$sdl_prefix/lib/cmake/SDL2" \
-    -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
+    -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
+    -DTALLOWICK_LINUX_LOADER="$root/build/loader.exe" >/dev/null
 cmake --build build-windows -j "$jobs"
 [ "$build_only" = 1 ] && exit 0
 

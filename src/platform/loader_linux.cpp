@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -456,17 +457,35 @@ WineServerProbe platform_probe_wineserver(const std::string& prefix)
     char name[64];
     std::snprintf(name, sizeof name, "/server-%llx-%llx/socket", static_cast<unsigned long long>(info.st_dev),
                   static_cast<unsigned long long>(info.st_ino));
-    probe.socket = "/tmp/.wine-" + std::to_string(getuid()) + name;
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    if (probe.socket.size() >= sizeof address.sun_path)
-        return probe;
-    std::memcpy(address.sun_path, probe.socket.c_str(), probe.socket.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return probe;
-    probe.running = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
+    // Wine keeps its server folders in /tmp/.wine-UID; Debian's Wine in a
+    // temporary folder whose name the prefix's "wineserver" file holds.
+    std::vector<std::string> roots = {"/tmp/.wine-" + std::to_string(getuid())};
+    std::ifstream named(prefix + "/wineserver");
+    std::string folder;
+    if (std::getline(named, folder) && !folder.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        roots.push_back(folder[0] == '/' ? folder : std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/" + folder);
+    }
+    for (const std::string& root : roots) {
+        const std::string socket_path = root + name;
+        if (probe.socket.empty())
+            probe.socket = socket_path;
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        if (socket_path.size() >= sizeof address.sun_path)
+            continue;
+        std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            continue;
+        const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        if (answered) {
+            probe.socket = socket_path;
+            probe.running = true;
+            break;
+        }
+    }
     return probe;
 }
 

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The Linux loader with a Windows game: a tiny Windows program that reads a
+# file a mod overrides runs through the loader under Wine, in a Wine prefix
+# of its own. It sees the mod's file, its write lands in the overwrite
+# folder, its exit status comes back, and a wineserver already running for
+# the prefix outside the loader is refused.
+#   loader_under_wine.sh LINUX_LOADER WINDOWS_PROGRAM
+# Run by scripts/windows.sh through ctest (the Windows build registers it
+# when it is given the Linux loader). Exit 77: skipped.
+set -euo pipefail
+loader=$(realpath "$1")
+program=$(realpath "$2")
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-loader-wine.XXXXXX")
+export WINEPREFIX="$work/prefix"
+cleanup() {
+    wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+data="$work/xdg/Quornhal/tallowick"
+game="$work/Games/Demo"
+mkdir -p "$game" "$data/mods/Demo/_global" "$data/mods/Demo/Night"
+cp "$program" "$game/game.exe"
+echo "from the game" >"$game/settings.ini"
+echo "from the pack" >"$data/mods/Demo/Night/settings.ini"
+game_before=$(cd "$game" && find . -type f -exec sha256sum {} + | sort)
+
+run_loader() {  # stdout file
+    XDG_DATA_HOME="$work/xdg" "$loader" --exe "$game/game.exe" --cwd "$game" --game Demo --modpack Night \
+        >"$1" 2>"$work/stderr.txt"
+}
+
+# Probe: can the loader use namespaces here at all?
+mkdir -p "$work/probe/game" "$work/probe/xdg/Quornhal/tallowick/mods/P/_global" \
+    "$work/probe/xdg/Quornhal/tallowick/mods/P/p"
+printf '#!/bin/sh\nexit 0\n' >"$work/probe/game/g.sh"
+chmod +x "$work/probe/game/g.sh"
+set +e
+XDG_DATA_HOME="$work/probe/xdg" "$loader" --exe "$work/probe/game/g.sh" --cwd "$work/probe/game" \
+    --game P --modpack p 2>"$work/probe.txt"
+status=$?
+set -e
+if [ "$status" = 69 ]; then
+    echo "SKIP: the loader cannot use namespaces here: $(cat "$work/probe.txt")"
+    exit 77
+fi
+
+# The prefix, made with a server that stays up (persistent), so the loader
+# must refuse to start the game beside it.
+wineserver -p >"$work/wineboot.txt" 2>&1 || true
+wineboot --init >>"$work/wineboot.txt" 2>&1 || fail "wineboot failed: $(tail -5 "$work/wineboot.txt")"
+set +e
+run_loader "$work/refused.txt"
+status=$?
+set -e
+[ "$status" = 75 ] || fail "with a wineserver running the loader ended with $status: $(cat "$work/stderr.txt")"
+grep -q "wineserver" "$work/stderr.txt" || fail "no line about the wineserver: $(cat "$work/stderr.txt")"
+[ ! -e "$data/overwrite/Demo/Night/saved.txt" ] || fail "the game ran beside the outer wineserver"
+wineserver -k || true
+wineserver -w
+
+# The game through the loader: the pack's file, its own status, its write.
+set +e
+run_loader "$work/out.txt"
+status=$?
+set -e
+[ "$status" = 7 ] || fail "the loader ended with $status, not the game's 7: $(cat "$work/stderr.txt")"
+grep -q "Windows program" "$work/stderr.txt" || fail "Wine was not used: $(cat "$work/stderr.txt")"
+seen=$(tr -d '\r' <"$work/out.txt")
+[ "$seen" = "settings.ini=from the pack" ] || fail "the game saw '$seen'"
+[ "$(tr -d '\r' <"$data/overwrite/Demo/Night/saved.txt")" = "saved by the game" ] ||
+    fail "the game's write is not in the overwrite folder"
+[ "$(cd "$game" && find . -type f -exec sha256sum {} + | sort)" = "$game_before" ] ||
+    fail "the game folder changed on disk"
+echo "ok"
