@@ -6,7 +6,9 @@
 #   3. CPU per frame with 10,000 entries in each mod list and 100,000 console
 #      lines, as a ratio to an empty frame (bench/frame_bench.cpp);
 #   4. the time of "Mods" on two folders of 10,000 entries each;
-#   5. peak and steady memory (VmHWM, and VmRSS after the idle run).
+#   5. peak and steady memory (VmHWM, and VmRSS after the idle run);
+#   6. the Linux loader's overhead: a game started through it with 1, 100 and
+#      499 mods against the same game started directly (bench/loader_bench.cpp).
 # The program runs on private Xvfb displays with a temporary data directory;
 # the fonts come from Debian's packages, as in scripts/run.sh. Linux only.
 set -euo pipefail
@@ -15,9 +17,10 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh >/dev/null
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTALLOWICK_BENCHMARKS=ON \
     -DTALLOWICK_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target tallowick_bench frame_bench >/dev/null
+cmake --build build-bench -j "$(nproc)" --target tallowick_bench frame_bench loader_bench >/dev/null
 program=$(realpath build-bench/bench/tallowick_bench)
 frame_bench=$(realpath build-bench/bench/frame_bench)
+loader_bench=$(realpath build-bench/bench/loader_bench)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-bench.XXXXXX")
 pids=()
@@ -130,6 +133,9 @@ steady_kb=$(printf '%s\n' "${steadies[@]}" | median)
 echo "3/4 headless frames and \"Mods\"" >&2
 frame_output=$("$frame_bench" "$work/fonts")
 
+echo "4/4 the loader's overhead (21 runs of each, interleaved)" >&2
+loader_output=$("$loader_bench" 21 2>&1) || loader_output="loader: not measured: $loader_output"
+
 echo
 echo "Tallowick benchmarks ($(nproc) cores, Release build, Xvfb 1280x720x24)"
 echo
@@ -144,6 +150,8 @@ printf '%-52s %s MB\n' "peak RSS (VmHWM)" "$(awk -v k="$peak_kb" 'BEGIN { printf
 printf '%-52s %s MB (<= 40)\n' "steady RSS (VmRSS after 10 s idle)" "$(awk -v k="$steady_kb" 'BEGIN { printf "%.1f", k / 1024 }')"
 echo
 echo "$frame_output"
+echo
+echo "$loader_output"
 echo
 echo "runs: first frame ${first_frames[*]} ms; idle on ${idle_on[*]} %, off ${idle_off[*]} %"
 echo "CPU from /proc/PID/stat (utime + stime, ${ticks_per_second} ticks a second)"

@@ -79,11 +79,21 @@ void loader_say(const std::string& log_file, const std::string& line)
     std::tm local {};
     if (localtime_r(&now, &local) != nullptr)
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    // Opened per line: the namespace's first process says things too, from a fork.
-    if (std::FILE* file = std::fopen(log_file.c_str(), "ab")) {
-        std::fprintf(file, "[%s] %s\n", stamp, line.c_str());
-        std::fclose(file);
+    // Kept open for the whole run, flushed at every line: nothing is left in
+    // the buffer when the namespace's first process is forked (it says
+    // things too).
+    static std::string open_name;
+    static std::FILE* file = nullptr;
+    if (file == nullptr || open_name != log_file) {
+        if (file != nullptr)
+            std::fclose(file);
+        file = std::fopen(log_file.c_str(), "ab");
+        open_name = log_file;
+        if (file == nullptr)
+            return;
     }
+    std::fprintf(file, "[%s] %s\n", stamp, line.c_str());
+    std::fflush(file);
 }
 
 std::vector<ModEntry> list_mod_entries(const std::string& folder)
@@ -106,6 +116,8 @@ bool stage_file_entries(const LayerPlan& plan, const std::string& stage_root, co
         say("cannot empty the staging folder \"" + stage_root + "\": " + code.message());
         return false;
     }
+    if (plan.staging_folders.empty())
+        return true;
     if (!make_folder(stage_root, say))
         return false;
     for (const std::string& folder : plan.staging_folders)
