@@ -5,6 +5,7 @@
 // tests are skipped with the loader's own line.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,7 +147,8 @@ protected:
             command += " " + shell_quoted(argument);
         command += " 2>" + shell_quoted(base_ + "/stderr.txt");
         if (background) {
-            command += " &";
+            // The loader keeps the pid of the shell that notes it in loader.pid.
+            command = "sh -c 'echo $$ >" + base_ + "/loader.pid; exec \"$0\" \"$@\"' " + command + " &";
             std::system(command.c_str());
             return 0;
         }
@@ -343,6 +345,30 @@ TEST_F(LoaderMounts, ASecondLoaderOnTheSameGameAndPackIsRefused)
     // Once the first has ended the lock is free again.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(run_loader_binary({}), 0) << output_;
+}
+
+// A kill -9 of the loader ends the game and everything it started, leaves
+// nothing mounted anywhere, and frees the lock for the next start.
+TEST_F(LoaderMounts, KillingTheLoaderEndsTheGameAndLeavesNothingBehind)
+{
+    const std::string token = "4343.0" + std::to_string(getpid());
+    run_loader_binary({{"GAME_WAIT_FOR", base_ + "/never"}, {"GAME_LEAVE_BEHIND", token}}, {}, true);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((record().count("runs") == 0 || !process_with("sleep " + token)) &&
+           std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(process_with("sleep " + token)) << "the game did not start";
+
+    const pid_t loader = std::stoi(read_text_file(base_ + "/loader.pid"));
+    ASSERT_EQ(kill(loader, SIGKILL), 0);
+    while (process_with("sleep " + token) && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(process_with("sleep " + token)) << "the game's processes outlived the loader";
+    EXPECT_EQ(read_text_file("/proc/self/mountinfo").find(game_ + " "), std::string::npos);
+
+    fs::remove(record_);
+    EXPECT_EQ(run_loader_binary({}), 0) << output_;
+    EXPECT_EQ(record()["runs"], "2");
 }
 
 struct RefusalCase {
