@@ -363,7 +363,7 @@ std::vector<char*> argv_of(const std::vector<std::string>& items)
 // the game's status, which ends every process left in the namespace.
 [[noreturn]] void namespace_init(const NamespaceLaunch& launch, const Say& say)
 {
-    // The loader's end ends the namespace too.
+    // The holder's end ends the namespace too.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
@@ -489,7 +489,12 @@ WineServerProbe platform_probe_wineserver(const std::string& prefix)
     return probe;
 }
 
-int platform_run_in_namespace(const NamespaceLaunch& launch, const Say& say)
+namespace {
+
+// The namespaces' holder, a child of the loader: enters the user and mount
+// namespaces, mounts, makes the PID namespace and waits for its first
+// process. The loader itself stays outside, so its own end is an ordinary one.
+int hold_namespace(const NamespaceLaunch& launch, const Say& say)
 {
     if (!enter_user_and_mount_namespace(say))
         return loader_exit_unavailable;
@@ -502,8 +507,6 @@ int platform_run_in_namespace(const NamespaceLaunch& launch, const Say& say)
         say(namespace_refusal("a new PID namespace was refused", errno));
         return loader_exit_unavailable;
     }
-    // Signals for the loader go to the game through the namespace's first
-    // process, which passes them on.
     const pid_t init = fork();
     if (init < 0) {
         say("cannot start the game's namespace: " + error_text(errno));
@@ -511,9 +514,37 @@ int platform_run_in_namespace(const NamespaceLaunch& launch, const Say& say)
     }
     if (init == 0)
         namespace_init(launch, say);
+    // Signals for the loader go to the game through the namespace's first
+    // process, which passes them on.
     forward_signals_to(init);
     int wait_status = 0;
     while (waitpid(init, &wait_status, 0) < 0) {
+        if (errno != EINTR) {
+            say("lost the game's namespace: " + error_text(errno));
+            return loader_exit_system;
+        }
+    }
+    return status_code(wait_status);
+}
+
+}  // namespace
+
+int platform_run_in_namespace(const NamespaceLaunch& launch, const Say& say)
+{
+    std::fflush(nullptr);
+    const pid_t holder = fork();
+    if (holder < 0) {
+        say("cannot start the game's namespace: " + error_text(errno));
+        return loader_exit_system;
+    }
+    if (holder == 0) {
+        // The loader's end ends the namespace too.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        _exit(hold_namespace(launch, say));
+    }
+    forward_signals_to(holder);
+    int wait_status = 0;
+    while (waitpid(holder, &wait_status, 0) < 0) {
         if (errno != EINTR) {
             say("lost the game's namespace: " + error_text(errno));
             return loader_exit_system;

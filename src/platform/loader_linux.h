@@ -34,9 +34,9 @@ struct NamespaceLaunch {
     std::string wineserver;           // the wineserver program to wait with
 };
 
-// Runs `launch`: enters a new user namespace (the user mapped to itself), a
-// mount namespace and a PID namespace, mounts the overlay over the target,
-// checks it is writable, starts the game in `cwd` and waits for it; every
+// Runs `launch` from a child process that the loader waits for: enters a new
+// user namespace (the user mapped to itself), a mount namespace and a PID
+// namespace, mounts the overlay over the target, checks it is writable, starts the game in `cwd` and waits for it; every
 // process the game leaves behind ends with it. Lines for the user go to
 // `say` (the mechanism used, and any failure with its cause). Returns the
 // game's exit status (128 + N when it died of signal N), or one of the
