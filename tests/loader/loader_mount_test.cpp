@@ -420,6 +420,19 @@ TEST_F(LoaderMounts, UserNamespacesTurnedOffAreNamedWithTheSetting)
     EXPECT_FALSE(fs::exists(record_));
 }
 
+// A mount point inside a layer would make the overlay mount fail with a bare
+// EINVAL: the loader names the folder instead. The mount is made for the
+// loader alone, in an outer namespace of the test's own.
+TEST_F(LoaderMounts, AMountPointInsideTheGameFolderIsNamed)
+{
+    fs::create_directories(game_ + "/Data");
+    wrapper_ = "unshare --user --map-root-user --mount sh -c "
+               "'mount -t tmpfs none " + game_ + "/Data && exec \"$0\" \"$@\"' ";
+    EXPECT_EQ(run_loader_binary({}), 65) << output_;
+    EXPECT_NE(output_.find("\"" + game_ + "/Data\" is a mount point"), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists(record_));
+}
+
 TEST_F(LoaderMounts, AMissingGlobalSetIsRefused)
 {
     fs::remove(mods("_global"));
