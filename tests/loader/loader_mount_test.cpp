@@ -1,5 +1,6 @@
 // The real loader with real mounts, as an unprivileged user (tests started as
-// root run it as "nobody" through setpriv, on folders given to nobody). A
+// root run it as "nobody" through setpriv, on folders given to nobody, from a
+// copy of the loader in them). A
 // fake game, a shell script, records what it sees into a file outside the
 // game folder. Where this machine refuses user namespaces or the overlay, the
 // tests are skipped with the loader's own line.
@@ -98,6 +99,10 @@ protected:
         fs::create_directories(data_ + "/mods/Demo/Night");
         fs::create_directories(game_);
         fs::create_directories(base_ + "/home");
+        // A copy nobody can reach: the build folder may lie where it cannot.
+        loader_ = base_ + "/bin/loader.exe";
+        fs::create_directories(base_ + "/bin");
+        fs::copy_file(LOADER_PATH, loader_);
         write_text_file(game_ + "/game.sh", fake_game_script);
         fs::permissions(game_ + "/game.sh", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec |
                                                 fs::perms::group_read | fs::perms::others_read);
@@ -137,18 +142,20 @@ protected:
             if (std::system(command.c_str()) != 0)
                 ADD_FAILURE() << "cannot give the test folder to nobody";
         }
-        std::string command = as_nobody_ ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+        std::string command = "cd " + shell_quoted(base_) + " && ";
+        command += as_nobody_ ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
         command += "env HOME=" + shell_quoted(base_ + "/home") + " XDG_DATA_HOME=" + shell_quoted(base_ + "/xdg") +
                    " GAME_RECORD=" + shell_quoted(record_);
         for (const auto& [name, value] : env)
             command += " " + name + "=" + shell_quoted(value);
-        command += " " + wrapper_ + shell_quoted(LOADER_PATH);
+        command += " " + wrapper_ + shell_quoted(loader_);
         for (const std::string& argument : arguments)
             command += " " + shell_quoted(argument);
         command += " 2>" + shell_quoted(base_ + "/stderr.txt");
         if (background) {
             // The loader keeps the pid of the shell that notes it in loader.pid.
-            command = "sh -c 'echo $$ >" + base_ + "/loader.pid; exec \"$0\" \"$@\"' " + command + " &";
+            command = "cd " + shell_quoted(base_) + " && sh -c 'echo $$ >" + base_ +
+                      "/loader.pid; exec \"$0\" \"$@\"' " + command.substr(command.find("&& ") + 3) + " &";
             std::system(command.c_str());
             return 0;
         }
@@ -175,7 +182,7 @@ protected:
         return values;
     }
 
-    std::string base_, data_, game_, record_, output_;
+    std::string base_, data_, game_, record_, output_, loader_;
     bool as_nobody_ = false;
     std::string wrapper_;  // put before the loader on its command line
 };
