@@ -137,11 +137,8 @@ protected:
     {
         if (arguments.empty())
             arguments = {"--exe", game_ + "/game.sh", "--cwd", game_, "--game", "Demo", "--modpack", "Night"};
-        if (as_nobody_) {
-            const std::string command = "chown -R nobody:nogroup " + shell_quoted(base_);
-            if (std::system(command.c_str()) != 0)
-                ADD_FAILURE() << "cannot give the test folder to nobody";
-        }
+        if (as_nobody_)
+            give_to_nobody();
         std::string command = "cd " + shell_quoted(base_) + " && ";
         command += as_nobody_ ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
         command += "env HOME=" + shell_quoted(base_ + "/home") + " XDG_DATA_HOME=" + shell_quoted(base_ + "/xdg") +
@@ -162,6 +159,15 @@ protected:
         const int status = std::system(command.c_str());
         output_ = read_text_file(base_ + "/stderr.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Gives the test folder to nobody (an immutable folder keeps its owner).
+    void give_to_nobody() const
+    {
+        const std::string command = "chown -R nobody:nogroup " + shell_quoted(base_) + " 2>/dev/null";
+        if (std::system(command.c_str()) != 0) {
+            // Only an immutable folder refuses, and it was given before.
+        }
     }
 
     // The fake game's record as name -> value.
@@ -286,6 +292,38 @@ TEST_F(LoaderWrites, AWorkFolderLeftWithModeZeroByACrashIsReused)
 
     ASSERT_EQ(run_loader_binary({}), 0) << output_;
     EXPECT_EQ(read_text_file(overwrite() + "/save.txt"), "run\n");
+}
+
+// A work folder the overlay cannot use makes it come up read-only without an
+// error; the loader checks and says so rather than start a game that cannot
+// save. An immutable work folder stands for one: inside its namespace the
+// loader may write to any folder of its own user, whatever the mode.
+class LoaderUnusableWorkFolder : public LoaderMounts {
+protected:
+    void TearDown() override
+    {
+        const std::string command = "chattr -i " + shell_quoted(work_) + " 2>/dev/null";
+        if (std::system(command.c_str()) != 0) {
+            // Nothing to undo when it was never made immutable.
+        }
+        LoaderMounts::TearDown();
+    }
+    std::string work_;
+};
+
+TEST_F(LoaderUnusableWorkFolder, IsReportedInsteadOfAReadOnlyGame)
+{
+    work_ = data_ + "/overwrite/Demo/.Night.work";
+    fs::create_directories(work_);
+    if (as_nobody_)
+        give_to_nobody();
+    const std::string command = "chattr +i " + shell_quoted(work_) + " 2>/dev/null";
+    if (geteuid() != 0 || std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "making a folder immutable needs root and a filesystem that supports it";
+
+    EXPECT_EQ(run_loader_binary({}), 71) << output_;
+    EXPECT_NE(output_.find("came up read-only"), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists(record_)) << "the game ran on a read-only folder";
 }
 
 // ------------------------------------------------------------ the game's end
