@@ -76,9 +76,9 @@ void loader_say(const std::string& log_file, const std::string& line)
         return;
     char stamp[32] = "";
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    if (localtime_r(&now, &local) != nullptr)
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    // One thread: std::localtime's shared result is safe here.
+    if (const std::tm* local = std::localtime(&now))
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", local);
     // Kept open for the whole run, flushed at every line: nothing is left in
     // the buffer when the namespace's first process is forked (it says
     // things too).
