@@ -39,6 +39,8 @@ if [ "$want_deb" = 1 ]; then
 fi
 
 if [ "$want_windows" = 1 ]; then
-    echo "package: the Windows installer is not built yet" >&2
-    exit 1
+    scripts/windows.sh --build
+    rm -f dist/tallowick-*-setup.exe
+    cp build-windows/tallowick-*-setup.exe dist/
+    ls dist/tallowick-*-setup.exe
 fi
