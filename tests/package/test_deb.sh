@@ -203,6 +203,24 @@ e2e_assert_eq "$E2E_STATUS" 0 "exit status after SIGTERM"
 if grep -q '^\[ ERROR \]' "$E2E_STDOUT"; then
     e2e_fail "an error was logged"
 fi
+# Later starts keep the user's own font files and mend links whose target
+# has gone (a font package removed and installed again elsewhere).
+step "start again: a font of the user's own is kept, a dead link is mended"
+run_as_user rm "$E2E_DATA/fonts/NotoSans-Regular.ttf" "$E2E_DATA/fonts/NotoSansJP-Regular.ttf"
+run_as_user cp /usr/share/fonts/truetype/noto/NotoSans-Bold.ttf "$E2E_DATA/fonts/NotoSans-Regular.ttf"
+run_as_user ln -s /usr/share/fonts/opentype/noto/gone.ttc "$E2E_DATA/fonts/NotoSansJP-Regular.ttf"
+(cd "$E2E_WORK" &&
+    exec "${as_user[@]}" env HOME="$user_home" XDG_DATA_HOME="$E2E_XDG" sh -c "exec $exec_line") \
+    >"$E2E_STDOUT" 2>"$E2E_STDERR" &
+E2E_PID=$!
+timeout 20 xdotool search --sync --name '^Tallowick$' >/dev/null || e2e_fail "the window did not appear again"
+[ -f "$E2E_DATA/fonts/NotoSans-Regular.ttf" ] && [ ! -L "$E2E_DATA/fonts/NotoSans-Regular.ttf" ] ||
+    e2e_fail "the user's own font file was replaced"
+e2e_assert_eq "$(readlink "$E2E_DATA/fonts/NotoSansJP-Regular.ttf")" \
+    /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc "the mended link"
+e2e_stop_program
+e2e_assert_eq "$E2E_STATUS" 0 "exit status after SIGTERM"
+
 leftovers=$(find "$user_home" -mindepth 1)
 [ -z "$leftovers" ] || e2e_fail "the program wrote into HOME outside the data directory: $leftovers"
 
