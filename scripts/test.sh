@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test on a Debian 12 machine, installing what is
 # missing first: the normal build, the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a short fuzz run of the INI store, and the
-# Windows build with its tests under Wine.
+# UndefinedBehaviorSanitizer, the Debian package (checked, installed, used
+# and purged on this machine), a short fuzz run of the INI store, and the
+# Windows build with its tests (the installer's too) under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +22,13 @@ run_suite build
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite build-sanitize -DTALLOWICK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+echo "== Debian package: build, check, install, use, purge"
+scripts/package.sh --deb
+if [ "$(id -u)" = 0 ]; then
+    bash tests/package/test_deb.sh dist/tallowick_*.deb
+else
+    sudo bash tests/package/test_deb.sh dist/tallowick_*.deb
+fi
 echo "== fuzz run of the INI store (about a minute)"
 scripts/fuzz.sh
 echo "== Windows build and its tests under Wine"

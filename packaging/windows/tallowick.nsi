@@ -1,0 +1,120 @@
+; Tallowick's Windows installer, built by makensis on Linux (the Windows
+; build's `installer` target, cmake/installer.cmake), which defines:
+;   VERSION, PROGRAM (tallowick.exe), FONT_SANS (Noto Sans),
+;   FONT_CJK (the Noto Sans CJK collection, Japanese first face),
+;   FONT_SANS_LICENSE, FONT_CJK_LICENSE (their copyright and SIL Open Font
+;   License texts), IMGUI_LICENSE, OUTFILE.
+;
+; A per-user install: no administrator rights are asked for or needed.
+;  - The program goes to %LOCALAPPDATA%\Programs\Tallowick, with a
+;    Start-menu shortcut whose working folder is that folder: Play looks for
+;    loader.exe in the program's current directory, so the user's loader
+;    belongs beside tallowick.exe.
+;  - The fonts go straight into the program's data directory,
+;    %APPDATA%\Quornhal\tallowick\fonts, where the program reads them. A
+;    "fonts" folder beside the program would be moved there at every first
+;    start instead (out of the installed files, so the uninstaller would lose
+;    track of it), and in a machine-wide folder that move needs rights the
+;    user lacks. Fonts already there are the user's and are left alone.
+;  - The uninstaller removes what was installed (the fonts only when this
+;    installer put them there) and leaves the user's data: games, packs,
+;    mods, the settings file, and a loader.exe the user added.
+
+; A 64-bit installer for the 64-bit program (it also runs where Windows
+; has no 32-bit layer, as in a 64-bit-only Wine).
+Target amd64-unicode
+SetCompressor /SOLID lzma
+RequestExecutionLevel user
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tallowick"
+!define DATA_DIR "$APPDATA\Quornhal\tallowick"
+
+Name "Tallowick"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\Tallowick"
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+ShowInstDetails show
+ShowUninstDetails show
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey "ProductName" "Tallowick"
+VIAddVersionKey "CompanyName" "Quornhal"
+VIAddVersionKey "FileDescription" "Tallowick installer"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "LegalCopyright" "Quornhal"
+
+Page directory
+Page instfiles
+UninstPage uninstConfirm
+UninstPage instfiles
+
+; InstallFont NAME SOURCE FLAG: copies SOURCE to the data directory's
+; fonts\NAME unless a file of that name is there, and remembers (FLAG) that
+; the uninstaller may remove it.
+!macro InstallFont NAME SOURCE FLAG
+    IfFileExists "${DATA_DIR}\fonts\${NAME}" +3 0
+    File "/oname=${NAME}" "${SOURCE}"
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "${FLAG}" 1
+!macroend
+
+; RemoveFont NAME FLAG: removes fonts\NAME if this installer put it there.
+!macro RemoveFont NAME FLAG
+    ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "${FLAG}"
+    StrCmp $0 "1" 0 +2
+    Delete "${DATA_DIR}\fonts\${NAME}"
+!macroend
+
+Section "Tallowick"
+    SetShellVarContext current
+
+    SetOutPath "$INSTDIR"
+    File "/oname=tallowick.exe" "${PROGRAM}"
+    SetOutPath "$INSTDIR\licenses"
+    File "/oname=NotoSans-LICENSE.txt" "${FONT_SANS_LICENSE}"
+    File "/oname=NotoSansCJK-LICENSE.txt" "${FONT_CJK_LICENSE}"
+    File "/oname=imgui-LICENSE.txt" "${IMGUI_LICENSE}"
+
+    CreateDirectory "${DATA_DIR}\fonts"
+    SetOutPath "${DATA_DIR}\fonts"
+    !insertmacro InstallFont "NotoSans-Regular.ttf" "${FONT_SANS}" "InstalledNotoSans"
+    !insertmacro InstallFont "NotoSansJP-Regular.ttf" "${FONT_CJK}" "InstalledNotoSansJP"
+
+    WriteUninstaller "$INSTDIR\uninstall.exe"
+    ; The shortcut's working folder is the current output folder.
+    SetOutPath "$INSTDIR"
+    CreateShortcut "$SMPROGRAMS\Tallowick.lnk" "$INSTDIR\tallowick.exe" "" "$INSTDIR\tallowick.exe" 0
+
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Tallowick"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "Quornhal"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\tallowick.exe"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+    SetShellVarContext current
+
+    Delete "$SMPROGRAMS\Tallowick.lnk"
+    Delete "$INSTDIR\tallowick.exe"
+    Delete "$INSTDIR\licenses\NotoSans-LICENSE.txt"
+    Delete "$INSTDIR\licenses\NotoSansCJK-LICENSE.txt"
+    Delete "$INSTDIR\licenses\imgui-LICENSE.txt"
+    RMDir "$INSTDIR\licenses"
+    Delete "$INSTDIR\uninstall.exe"
+    ; Only when empty: a loader.exe the user added stays, with its folder.
+    RMDir "$INSTDIR"
+
+    !insertmacro RemoveFont "NotoSans-Regular.ttf" "InstalledNotoSans"
+    !insertmacro RemoveFont "NotoSansJP-Regular.ttf" "InstalledNotoSansJP"
+    ; Each only when empty: the user's games, packs and settings stay.
+    RMDir "${DATA_DIR}\fonts"
+    RMDir "${DATA_DIR}"
+    RMDir "$APPDATA\Quornhal"
+
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine, as a user without administrator rights
+# uses it: a silent install into the test prefix (the program in
+# %LOCALAPPDATA%\Programs\Tallowick, a Start-menu shortcut, the fonts in the
+# data directory); the program started through the shortcut finds its
+# fonts, creates a game, and Play starts the user's loader.exe from the
+# program's folder (the shortcut's working folder); a silent uninstall then
+# removes everything but the user's data (games, settings, the loader).
+#   test_installer.sh TALLOWICK_EXE LOADER_EXE
+# The installer is tallowick-*-setup.exe beside TALLOWICK_EXE. Needs DISPLAY
+# and WINEPREFIX; run by scripts/windows.sh through ctest.
+set -euo pipefail
+build=$(dirname "$1")
+fake_loader=$2
+: "${DISPLAY:?needs an X display}" "${WINEPREFIX:?needs a Wine prefix}"
+export WINEDEBUG=-all
+# No menu entries of the host desktop for the shortcut the installer makes.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
+
+installer=$(ls "$build"/tallowick-*-setup.exe 2>/dev/null | head -1)
+work=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-wine-installer.XXXXXX")
+shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tallowick'
+pid=
+install_dir=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    wine reg add "$shell_folders" /v AppData /t REG_EXPAND_SZ \
+        /d '%USERPROFILE%\AppData\Roaming' /f >/dev/null 2>&1 || true
+    [ -n "$install_dir" ] && rm -rf "$install_dir"
+    wine reg delete "$uninstall_key" /f >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ -n "$installer" ] || fail "no installer beside $1 (the installer target needs Debian's nsis)"
+
+# The roaming application-data folder (the data directory's parent) is ours.
+mkdir -p "$work/appdata" "$work/games/Demo"
+echo "stand-in" >"$work/games/Demo/demo.exe"
+wine reg add "$shell_folders" /v AppData /t REG_EXPAND_SZ \
+    /d "$(winepath -w "$work/appdata")" /f >/dev/null 2>&1
+data="$work/appdata/Quornhal/tallowick"
+local_appdata=$(wine cmd /c echo '%LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
+install_dir="$(winepath -u "$local_appdata")/Programs/Tallowick"
+install_dir=${install_dir%/}
+rm -rf "$install_dir"
+
+echo "-- silent install"
+wine "$installer" /S >"$work/install.txt" 2>&1 || fail "the installer failed: $(cat "$work/install.txt")"
+for file in tallowick.exe uninstall.exe licenses/NotoSans-LICENSE.txt licenses/NotoSansCJK-LICENSE.txt \
+            licenses/imgui-LICENSE.txt; do
+    [ -f "$install_dir/$file" ] || fail "not installed: $install_dir/$file"
+done
+grep -q 'SIL Open Font License' "$install_dir/licenses/NotoSans-LICENSE.txt" ||
+    fail "Noto Sans comes without the Open Font License"
+cmp -s /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf "$data/fonts/NotoSans-Regular.ttf" ||
+    fail "Noto Sans is not in the data directory"
+cmp -s /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc "$data/fonts/NotoSansJP-Regular.ttf" ||
+    fail "the Japanese font is not in the data directory"
+shortcut=$(find "$work/appdata" "$WINEPREFIX/drive_c/users" -name Tallowick.lnk 2>/dev/null | head -1)
+[ -n "$shortcut" ] || fail "no Start-menu shortcut"
+wine reg query "$uninstall_key" /v UninstallString >/dev/null 2>&1 ||
+    fail "the program is not registered for uninstalling"
+
+# The user's loader, beside the program, where Play looks for it.
+cp "$fake_loader" "$install_dir/loader.exe"
+
+echo "-- start through the shortcut"
+# "start" opens the shortcut as the desktop would and returns at once; the
+# program is followed through its window.
+(cd "$work" && wine start "$(winepath -w "$shortcut")" >"$work/start.txt" 2>&1) ||
+    fail "the shortcut did not start: $(cat "$work/start.txt")"
+window=
+for _ in $(seq 150); do
+    window=$(xdotool search --name '^Tallowick' 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    sleep 0.2
+done
+[ -n "$window" ] || fail "no window appeared"
+pid=$(xdotool getwindowpid "$window" 2>/dev/null || true)
+sleep 1
+
+click() {  # x y, in window coordinates
+    xdotool mousemove --window "$window" "$1" "$2" click 1
+    sleep 0.4
+}
+nowhere() { click 900 300; }
+
+# With the installed fonts (Noto Sans, 18 pixels): File > New Game opens the
+# wizard at (440, 210).
+click 21 36
+click 48 69
+click 660 253
+xdotool type --delay 20 "Demo" 2>/dev/null
+click 660 281
+xdotool type --delay 20 "$(winepath -w "$work/games/Demo/demo.exe")" 2>/dev/null
+sleep 0.3
+import -window root "$build/wine-installed-new-game.png"
+# The 18-pixel font makes the menu bar 24 pixels high (the built-in one: 19).
+pixel() { import -window "$window" -crop "1x1+$1+$2" -depth 8 rgb:- 2>/dev/null | od -An -tu1 | xargs; }
+[ "$(pixel 640 44)" = "$(pixel 640 30)" ] && [ "$(pixel 640 30)" != "$(pixel 640 100)" ] ||
+    fail "the installed fonts are not used (the menu bar is short)"
+click 811 488
+for _ in $(seq 50); do [ -f "$data/mods/Demo/config.ini" ] && break; sleep 0.2; done
+[ -f "$data/mods/Demo/config.ini" ] || fail "no game file after Finish"
+
+# A pack, then Play: the loader starts in the program's working folder.
+mkdir -p "$data/mods/Demo/Extra"
+play_shown() {  # waits up to 5 s for "Play" (shown once a pack is chosen)
+    for _ in $(seq 25); do
+        [ "$(pixel 151 27)" != "$(pixel 640 30)" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+# Loading the game again lists the new pack. (Menus can miss a click while
+# Wine is busy: the sequence is tried again.)
+for attempt in 1 2 3; do
+    nowhere; click 21 36; click 45 94; click 199 97   # File > Load Game > Demo
+    nowhere; click 67 36; click 80 94; click 172 97   # Packs > Load Pack > Extra
+    play_shown && break
+    [ "$attempt" = 3 ] && fail "the pack was not loaded: no Play in the menu bar"
+done
+nowhere; click 164 36                                 # Play
+import -window root "$build/wine-installed-play.png"
+for _ in $(seq 50); do [ -s "$install_dir/loader-calls.txt" ] && break; sleep 0.2; done
+[ -s "$install_dir/loader-calls.txt" ] ||
+    fail "Play did not start loader.exe from the program's folder"
+grep -qxF "arg=--modpack" "$install_dir/loader-calls.txt" || fail "the loader got no pack"
+
+# File > Exit, the last item of the menu with a game loaded.
+nowhere; click 21 36; click 25 305
+for _ in $(seq 50); do
+    xdotool search --name '^Tallowick' >/dev/null 2>&1 || break
+    sleep 0.2
+done
+xdotool search --name '^Tallowick' >/dev/null 2>&1 && fail "the program did not end after File > Exit"
+pid=
+
+echo "-- silent uninstall"
+# The uninstaller copies itself away and returns at once: wait for its work.
+wine "$install_dir/uninstall.exe" /S >"$work/uninstall.txt" 2>&1 || fail "the uninstaller failed"
+for _ in $(seq 150); do
+    [ ! -e "$install_dir/uninstall.exe" ] && ! wine reg query "$uninstall_key" >/dev/null 2>&1 && break
+    sleep 0.2
+done
+sleep 1
+left=$(cd "$install_dir" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+[ "$left" = "./loader-calls.txt ./loader.exe " ] ||
+    fail "the program folder should keep only the user's loader and its record, holds: $left"
+[ ! -e "$shortcut" ] || fail "the Start-menu shortcut is still there"
+[ ! -e "$data/fonts" ] || fail "the installed fonts are still there: $(ls "$data/fonts")"
+wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstall entry is still there"
+[ -f "$data/config.ini" ] && [ -f "$data/mods/Demo/config.ini" ] && [ -d "$data/mods/Demo/Extra" ] ||
+    fail "the user's data went with the program"
+echo "PASS: installed silently, started from the shortcut, game created, Play found the loader, uninstalled silently"
