@@ -47,7 +47,7 @@ std::vector<std::string> temporary_files_in(const std::string& folder)
     return found;
 }
 
-bool has_line_starting(const std::string& start)
+[[maybe_unused]] bool has_line_starting(const std::string& start)
 {
     for (const std::string& line : console_lines) {
         if (line.rfind(start, 0) == 0)
@@ -212,26 +212,29 @@ TEST_P(EntryKinds, OnlyRegularFilesCountAsFilesToRead)
     IniFile::release(store);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, EntryKinds,
-    ::testing::Values(
-        EntryCase{"Missing", [](const std::string&) {}, false},
-        EntryCase{"File", [](const std::string& path) { write_text_file(path, "[a]\nb=c\n"); }, true},
-        EntryCase{"Folder", [](const std::string& path) { fs::create_directory(path); }, false}
+std::vector<EntryCase> entry_cases()
+{
+    std::vector<EntryCase> cases = {
+        {"Missing", [](const std::string&) {}, false},
+        {"File", [](const std::string& path) { write_text_file(path, "[a]\nb=c\n"); }, true},
+        {"Folder", [](const std::string& path) { fs::create_directory(path); }, false},
+    };
 #ifndef _WIN32
-        ,
-        EntryCase{"Fifo", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, false},
-        EntryCase{"LinkToFile",
-                  [](const std::string& path) {
-                      write_text_file(path + ".real", "[a]\n");
-                      fs::create_symlink(path + ".real", path);
-                  },
-                  true},
-        EntryCase{"DanglingLink", [](const std::string& path) { fs::create_symlink(path + ".gone", path); },
-                  false}
+    cases.push_back({"Fifo", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, false});
+    cases.push_back({"LinkToFile",
+                     [](const std::string& path) {
+                         write_text_file(path + ".real", "[a]\n");
+                         fs::create_symlink(path + ".real", path);
+                     },
+                     true});
+    cases.push_back(
+        {"DanglingLink", [](const std::string& path) { fs::create_symlink(path + ".gone", path); }, false});
 #endif
-        ),
-    [](const auto& info) { return std::string(info.param.name); });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EntryKinds, ::testing::ValuesIn(entry_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32
 // A FIFO blocked the program for good before its first frame (or froze it at
@@ -263,6 +266,35 @@ TEST_F(FifoInsteadOfAFile, GameFileIsUnreadableAtLoadAndAtStart)
     EXPECT_TRUE(has_line_starting("[ ERROR ] Game G not loaded!"));
 }
 #endif
+
+// ------------------------------------------------------ byte-order marks
+
+// Some Windows editors save UTF-8 with a byte-order mark; the settings file
+// then lost its [core] section and was silently replaced by the defaults.
+using ByteOrderMark = TempDataDir;
+
+TEST_F(ByteOrderMark, IsSkippedWhenAFileIsRead)
+{
+    const std::string file = root() + sep + "marked.ini";
+    write_text_file(file, "\xEF\xBB\xBF[core]\nkey = \"value\"\n");
+
+    IniFile* store = IniFile::read_file(file.c_str());
+    ASSERT_NE(store, nullptr);
+    EXPECT_STREQ(store->value("core", "key"), "value");
+    IniFile::release(store);
+}
+
+TEST_F(ByteOrderMark, KeepsTheSettingsFileAndItsDefaultGame)
+{
+    make_game_folder("G");
+    const std::string text = "\xEF\xBB\xBF" + settings_text_with_default("G");
+    write_text_file(settings_path, text);
+
+    load_settings();
+
+    EXPECT_EQ(selection.game_name, "G");
+    EXPECT_EQ(read_text_file(settings_path), text);
+}
 
 // --------------------------------------------------------------- the trash
 
