@@ -1,5 +1,6 @@
 #include "storage/filesystem.h"
 
+#include <exception>
 #include <filesystem>
 #include <random>
 #include <utility>
@@ -298,8 +299,12 @@ bool write_file_atomically(const std::string& path, const std::string& bytes, st
     if (platform_write_new_file(temporary, bytes, error) &&
         platform_replace_file(temporary, path, error))
         return true;
-    std::error_code ignored;
-    fs::remove(native(temporary), ignored);
+    try {
+        std::error_code ignored;
+        fs::remove(native(temporary), ignored);
+    } catch (const std::exception&) {
+        // A name that cannot be converted was never created either.
+    }
     return false;
 }
 

@@ -241,9 +241,27 @@ TEST_F(PackTest, DeleteOfAFolderAlreadyGoneStillForgetsThePack)
     EXPECT_TRUE(console_lines.empty());
 }
 
+#ifdef _WIN32
+extern "C" {
+__declspec(dllimport) void* __stdcall GetModuleHandleA(const char*);
+__declspec(dllimport) void* __stdcall GetProcAddress(void*, const char*);
+}
+
+// Wine names its own version in ntdll.
+bool running_under_wine()
+{
+    void* ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+#endif
+
 TEST_F(PackTest, DeleteThatFailsKeepsThePack)
 {
 #ifdef _WIN32
+    // Wine's recycle bin is a Unix folder: it moves folders whose files are
+    // held open, which Windows refuses.
+    if (running_under_wine())
+        GTEST_SKIP() << "Wine moves folders with open files into its trash";
     // Windows deletes no file that another handle holds open.
     const std::string name = "Busy";
     fs::create_directories(game_folder() + name);
