@@ -295,6 +295,11 @@ void trash_path(const std::string& path, bool recursive)
 
 bool write_file_atomically(const std::string& path, const std::string& bytes, std::string& error)
 {
+    // An empty path would put the temporary file in the working directory.
+    if (path.empty()) {
+        error = "no file name";
+        return false;
+    }
     const std::string temporary = temporary_name_beside(path);
     if (platform_write_new_file(temporary, bytes, error) &&
         platform_replace_file(temporary, path, error))

@@ -81,6 +81,19 @@ TEST_F(AtomicWrite, AFolderThatCannotHoldTheFileReportsItAndCreatesNothing)
     EXPECT_FALSE(fs::exists(root() + sep + "missing"));
 }
 
+// Without a data directory the settings path is empty: nothing may land in
+// the working directory, not even for a moment.
+TEST_F(AtomicWrite, AnEmptyPathWritesNothing)
+{
+    fs::create_directories(root() + sep + "work");
+    fs::current_path(root() + sep + "work");
+    std::string error;
+
+    EXPECT_FALSE(write_file_atomically("", "text", error));
+
+    EXPECT_TRUE(fs::is_empty(root() + sep + "work"));
+}
+
 #ifndef _WIN32
 // A dangling config.ini link used to make the program create the link's
 // target, wherever it pointed; the settings file now replaces the link.
