@@ -113,7 +113,11 @@ TEST_F(FileMenu, GamesWithHashesInTheirNamesShowWholeAndActAsThemselves)
 
     EXPECT_EQ(load_game_items(labels()),
               (std::vector<std::string>{"##A###z", "##B###z", "Skyrim", "##Skyrim##backup"}));
-    EXPECT_GT(find("##Skyrim##backup")->rect.GetWidth(), find("Skyrim")->rect.GetWidth());
+    const UiItem* whole = find("##Skyrim##backup");
+    const UiItem* plain = find("Skyrim");
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_GT(whole->rect.GetWidth(), plain->rect.GetWidth()) << "the whole name is shown";
     ASSERT_TRUE(click("##B###z"));
     EXPECT_EQ(selection.game_name, "B###z");
 
