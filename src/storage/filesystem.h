@@ -31,7 +31,8 @@ private:
 
 // The two conversion points between the program's narrow paths and the file
 // system's own form. On Windows narrow text is in the code page of the file
-// functions (normally the ANSI code page), both ways; a path that cannot be
+// functions (the ANSI code page, which the program's manifest makes UTF-8),
+// both ways; a path that cannot be
 // converted raises std::system_error. Elsewhere the bytes pass unchanged.
 std::filesystem::path native_path(const std::string& path);
 std::string narrow_path(const std::filesystem::path& path);
