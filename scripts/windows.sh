@@ -124,6 +124,11 @@ export DISPLAY=":$(head -1 "$work/display")"
 # test does not pay for a cold start. Wine's own chatter goes to a file.
 export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono/Gecko install prompts
+# Wine turns narrow text into file names with the Unix side's locale: UTF-8,
+# as the program's manifest declares. Its recycle bin is the freedesktop
+# trash below XDG_DATA_HOME: a private one, not the user's.
+export LANG=C.UTF-8 XDG_DATA_HOME="$work/xdg-data"
+mkdir -p "$XDG_DATA_HOME"
 export TALLOWICK_WINE_LOG="$work/wine.log"
 wineserver -p >>"$TALLOWICK_WINE_LOG" 2>&1 || true
 wineboot --init >>"$TALLOWICK_WINE_LOG" 2>&1

@@ -211,21 +211,31 @@ void shutdown_application()
 void run_application()
 {
     platform_set_dll_directory();
+    // Whatever start-up lets through ends the start with its line, never the
+    // process abnormally.
     try {
         prepare_data_directory();
+        load_settings();
+
+        if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+            create_window();
+            install_hit_test();
+            if (sdl_window != nullptr && sdl_renderer != nullptr)
+                setup_imgui();
+        }
     } catch (const filesystem_error& e) {
         // The program cannot work without its folders: report and end.
         log_error(e.what());
         shutdown_application();
         return;
-    }
-    load_settings();
-
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-        create_window();
-        install_hit_test();
-        if (sdl_window != nullptr && sdl_renderer != nullptr)
-            setup_imgui();
+    } catch (const std::exception& e) {
+        log_error(format_text("Start-up failed: %s", e.what()));
+        shutdown_application();
+        return;
+    } catch (...) {
+        log_error("Start-up failed: an unknown error.");
+        shutdown_application();
+        return;
     }
 
     if (!quit_requested) {

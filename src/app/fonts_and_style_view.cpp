@@ -18,11 +18,17 @@ namespace {
 // static. Reaches above 0xFFFF, which needs IMGUI_USE_WCHAR32.
 const ImWchar emoji_glyph_ranges[] = {0x1, 0x1FFFF, 0};
 
-// A font file whose state cannot even be read counts as missing.
+// A font file whose state cannot even be read counts as missing. Only a
+// regular file (or a link to one) is read: a FIFO would block the start.
 bool font_file_present(const std::string& path)
 {
     try {
-        return path_exists(path);
+        if (!path_exists(path))
+            return false;
+        if (is_regular_file(path))
+            return true;
+        log_error(format_text("\"%s\" is not a regular file; it was not loaded.", path.c_str()));
+        return false;
     } catch (const std::exception& e) {
         log_error(e.what());
         return false;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include "app/name_button.h"
 #include "app/sdl_window.h"
 #include "app/views.h"
 #include "common/format_text.h"
@@ -22,7 +23,7 @@ void draw_file_menu()
     if (ImGui::Button("Open Directory"))
         open_data_directory();
     if (!selection.game_name.empty()) {
-        if (ImGui::Button(format_text("Open %s On Startup", selection.game_name.c_str()).c_str()))
+        if (whole_text_button(format_text("Open %s On Startup", selection.game_name.c_str())))
             make_loaded_game_default();
         ImGui::Separator();
         ImGui::NewLine();
@@ -39,7 +40,7 @@ void draw_file_menu()
 
 void draw_delete_game_item()
 {
-    if (ImGui::Button(format_text("Delete %s", selection.game_name.c_str()).c_str()))
+    if (whole_text_button(format_text("Delete %s", selection.game_name.c_str())))
         delete_loaded_game();
 }
 
@@ -52,7 +53,7 @@ void load_game(const std::string& name)
     if (!ImGui::BeginMenu("Load Game"))
         return;
     for (size_t i = 0; i < game_list.size(); ++i) {
-        if (ImGui::Button(game_list[i].c_str())) {
+        if (whole_text_button(game_list[i])) {
             const std::string picked = game_list[i];
             load_picked_game(picked);
         }

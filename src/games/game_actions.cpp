@@ -56,7 +56,7 @@ void delete_loaded_game()
     const std::string folder = data_directory() + "mods/" + name;
     show_mod_windows = false;
     try {
-        remove_path(folder, true);
+        trash_path(folder, true);
     } catch (const std::exception& error) {
         log_error(format_text("Unable to delete game %s: %s", name.c_str(), error.what()));
         bool still_there = true;

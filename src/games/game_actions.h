@@ -11,7 +11,8 @@ void open_data_directory();
 // nothing while no game is loaded.
 void make_loaded_game_default();
 
-// "Delete %s": removes the loaded game's folder with everything in it, hides
+// "Delete %s": moves the loaded game's folder with everything in it to the
+// trash (removes it where the trash refuses), hides
 // the mod windows, drops the game from game_list and empties the selection.
 // When the folder cannot be removed completely, logs the error and keeps the
 // game listed and loaded, with its packs listed again from what is left.

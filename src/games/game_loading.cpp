@@ -11,6 +11,7 @@
 #include "storage/data_directory.h"
 #include "storage/filesystem.h"
 #include "storage/ini_file.h"
+#include "storage/ini_files.h"
 #include "storage/settings.h"
 
 namespace {
@@ -26,7 +27,7 @@ std::string game_file_path(const std::string& name)
 bool read_game_record(const std::string& name, Selection& record)
 {
     std::string file = game_file_path(name);
-    IniFile* store = IniFile::read_file(file.c_str());
+    IniFile* store = read_ini_file(file);
     if (store == nullptr) {
         log_error(format_text("Game %s not loaded! Unable to read \"%s\".", name.c_str(), file.c_str()));
         return false;

@@ -13,13 +13,26 @@
 #include "storage/data_directory.h"
 #include "storage/filesystem.h"
 #include "storage/ini_file.h"
+#include "storage/ini_files.h"
 #include "storage/settings.h"
 
 namespace {
 
 const std::string separator(1, path_separator);
 
-// The four checks of Finish, in order; logs the first failure.
+// True when game `name`'s folder holds a game file that loads: a regular file
+// with both keys. A folder without one (left by a kill during New Game, say)
+// can be neither loaded nor deleted, so New Game may write it anew.
+bool game_file_usable(const std::string& folder)
+{
+    IniFile* store = read_ini_file(folder + separator + "config.ini");
+    const bool usable =
+        store != nullptr && store->value("game", "path") != nullptr && store->value("game", "cwd") != nullptr;
+    IniFile::release(store);
+    return usable;
+}
+
+// The checks of Finish, in order; logs the first failure.
 bool new_game_fields_valid(const std::string& name, const std::string& path, const std::string& folder)
 {
     if (name.empty()) {
@@ -39,7 +52,12 @@ bool new_game_fields_valid(const std::string& name, const std::string& path, con
         log_error(format_text("Game Name \"%s\" invalid. It cannot be used as a folder name.", name.c_str()));
         return false;
     }
-    if (path_exists(folder)) {
+    // The interface would show such a name cut short at the "##".
+    if (name.find("##") != std::string::npos) {
+        log_error(format_text("Game Name \"%s\" invalid. It cannot hold \"##\".", name.c_str()));
+        return false;
+    }
+    if (path_exists(folder) && game_file_usable(folder)) {
         std::string mods_folder = data_directory() + "mods" + separator;
         log_error(format_text("\"%s\" already exists at \"%s\"!", name.c_str(), mods_folder.c_str()));
         return false;
@@ -47,19 +65,33 @@ bool new_game_fields_valid(const std::string& name, const std::string& path, con
     return true;
 }
 
-// Creates the game folder with _global and its game file. Raises
-// filesystem_error when a folder cannot be made; false (logged) when the game
-// file cannot be written.
-bool create_game_folder(const std::string& folder, const std::string& path, const std::string& cwd)
+// The game file: the section "game" with Path, then CWD, each value kept byte
+// for byte (written quoted, so trailing blanks survive).
+IniFile* game_file_store(const std::string& path, const std::string& cwd)
+{
+    IniFile* store = IniFile::from_text(nullptr, 0);
+    // A key is put first in its section: CWD goes in before Path.
+    if (store != nullptr && store->put("game", "CWD", cwd.c_str()) && store->put("game", "Path", path.c_str()))
+        return store;
+    IniFile::release(store);
+    return nullptr;
+}
+
+// Creates the game folder with _global (or completes a folder left without a
+// usable game file) and writes its game file. Raises filesystem_error when a
+// folder cannot be made; false (logged) when the game file cannot be written.
+bool create_game_folder(const std::string& name, const std::string& folder, const std::string& path,
+                        const std::string& cwd)
 {
     make_directories(folder + separator + "_global");
-    std::string text = format_text("[game]\nPath=%s\nCWD=%s", path.c_str(), cwd.c_str());
-    std::string file = folder + separator + "config.ini";
-    IniFile* store = IniFile::from_text(text.c_str(), text.size());
-    bool written = store != nullptr && store->write_file(file.c_str()) != 0;
+    log_info(format_text("\"%s\" created at \"%s\"", name.c_str(), folder.c_str()));
+    const std::string file = folder + separator + "config.ini";
+    IniFile* store = game_file_store(path, cwd);
+    std::string reason = "out of memory";
+    const bool written = store != nullptr && write_ini_file(*store, file, reason);
     IniFile::release(store);
     if (!written)
-        log_error(format_text("Unable to write the game file \"%s\".", file.c_str()));
+        log_error(format_text("Unable to write the game file \"%s\": %s", file.c_str(), reason.c_str()));
     return written;
 }
 
@@ -83,14 +115,15 @@ std::string default_mod_folder_hint()
 bool finish_new_game()
 {
     const std::string name = new_game_name;
-    const std::string path = new_game_path;
     const std::string folder = game_folder_path(name);
     try {
-        if (!new_game_fields_valid(name, path, folder))
+        if (!new_game_fields_valid(name, new_game_path, folder))
             return false;
-        log_info(format_text("\"%s\" created at \"%s\"", name.c_str(), folder.c_str()));
+        // A relative path would only hold from this current directory; the
+        // working directory is derived from the absolute one.
+        const std::string path = absolute_path(new_game_path);
         const std::string cwd = derive_working_directory(path);
-        if (!create_game_folder(folder, path, cwd)) {
+        if (!create_game_folder(name, folder, path, cwd)) {
             list_registered_games();  // the folder is there, without a usable game file
             return false;
         }
@@ -102,7 +135,9 @@ bool finish_new_game()
     }
     show_mod_windows = false;  // they showed the previous game's mods
     log_info(format_text("Finished setup for %s!", name.c_str()));
-    load_settings();
+    // Only the list is read again: the new game stays the loaded one, even
+    // when the settings name another default game.
+    list_registered_games();
     clear_new_game_wizard();
     return true;
 }

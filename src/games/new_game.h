@@ -12,10 +12,13 @@ std::string derive_working_directory(const std::string& path);
 std::string default_mod_folder_hint();
 
 // "Finish##game": checks the wizard's fields in order (name given, path given,
-// something at the path, name a plain folder name, game folder free), logging
-// the first failure; on success creates the game folder with _global, writes
-// the game file, selects the game, hides the mod windows, logs, loads the
-// settings again and clears the wizard. Returns true on success; on any
+// something at the path, name a plain folder name without "##", no game of
+// that name with a usable game file), logging the first failure; on success
+// creates the game folder with _global (a folder left without a usable game
+// file is completed), logs its creation, writes the game file (the path made
+// absolute against the current directory, kept byte for byte), selects the
+// game, hides the mod windows, logs, lists the games again and clears the
+// wizard; the new game stays the loaded one. Returns true on success; on any
 // failure (also of the file system, logged) every field stays as typed.
 // Never raises.
 bool finish_new_game();

@@ -20,9 +20,11 @@ std::string typed_pack_name()
     return std::string(new_pack_name, strnlen(new_pack_name, sizeof new_pack_name));
 }
 
-// Creates `folder` unless something is there already. Logs and returns false
-// when it exists or cannot be made.
-bool create_pack_folder(const std::string& folder)
+// Creates `folder` in the game folder `game_folder` unless something is there
+// already. Logs and returns false when it exists or cannot be made, and when
+// the game folder is gone: a pack never brings back a game folder without its
+// game file.
+bool create_pack_folder(const std::string& game_folder, const std::string& folder)
 {
     try {
         if (path_exists(folder)) {
@@ -30,7 +32,12 @@ bool create_pack_folder(const std::string& folder)
                 "Pack \"%s\" alrady exists! Please change the name of your pack.", folder.c_str()));
             return false;
         }
-        make_directories(folder);
+        if (!path_exists(game_folder + path_separator)) {
+            log_error(format_text("Could not create the pack folder %s: the game folder %s is gone.",
+                                  folder.c_str(), game_folder.c_str()));
+            return false;
+        }
+        make_directory(folder);
         return true;
     } catch (const filesystem_error& error) {
         log_error(format_text("Could not create the pack folder %s: %s", folder.c_str(),
@@ -47,9 +54,9 @@ bool create_pack_folder(const std::string& folder)
 bool finish_new_pack()
 {
     const std::string name = typed_pack_name();
-    const std::string folder = data_directory() + format_text("mods%c%s%c%s", path_separator,
-                                                              selection.game_name.c_str(),
-                                                              path_separator, name.c_str());
+    const std::string game_folder =
+        data_directory() + format_text("mods%c%s", path_separator, selection.game_name.c_str());
+    const std::string folder = game_folder + path_separator + name;
     log_line("WARNING", folder);
 
     if (name.empty()) {
@@ -70,7 +77,13 @@ bool finish_new_pack()
                               name.c_str()));
         return false;
     }
-    if (!create_pack_folder(folder))
+    // The interface would show such a name cut short at the "##".
+    if (name.find("##") != std::string::npos) {
+        log_error(format_text("Pack name \"%s\" is not a valid folder name. It cannot hold \"##\".",
+                              name.c_str()));
+        return false;
+    }
+    if (!create_pack_folder(game_folder, folder))
         return false;
 
     selection.pack_name = name;
@@ -107,7 +120,7 @@ void delete_chosen_pack()
         data_directory() + "mods/" + selection.game_name + "/" + selection.pack_name;
     show_mod_windows = false;
     try {
-        remove_path(folder, true);
+        trash_path(folder, true);
     } catch (const filesystem_error& error) {
         log_error(format_text("Could not delete the pack folder %s: %s", folder.c_str(),
                               error.code().message().c_str()));

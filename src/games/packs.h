@@ -2,9 +2,9 @@
 #include <string>
 
 // "Finish##pack": logs the pack folder as a WARNING line, then refuses an
-// empty name, a missing game, a name that is not a plain folder name and an
-// existing folder, each with an error line, leaving the window open; otherwise
-// creates the folder, chooses the pack, appends it to selection.packs, logs,
+// empty name, a missing game, a name that is not a plain folder name or holds
+// "##", an existing folder and a game folder that is gone, each with an error
+// line, leaving the window open; otherwise creates the folder, chooses the pack, appends it to selection.packs, logs,
 // hides the mod windows and clears the window. Returns true when the pack was
 // created. Never raises.
 bool finish_new_pack();
@@ -16,8 +16,8 @@ void close_new_pack_window();
 // "Pack %s loaded!".
 void pick_pack(const std::string& name);
 
-// "Delete %s" in the Packs menu: removes the chosen pack's folder with all it
-// holds, hides the mod windows, drops it from selection.packs and empties
+// "Delete %s" in the Packs menu: moves the chosen pack's folder with all it
+// holds to the trash (removes it where the trash refuses), hides the mod windows, drops it from selection.packs and empties
 // pack_name. When the folder cannot be removed completely, logs the error and
 // keeps the pack. Without a loaded game and a chosen pack it removes nothing.
 // Never raises.

@@ -2,6 +2,7 @@
 #include <imgui.h>
 
 #include "app/dialog_window.h"
+#include "app/name_button.h"
 #include "app/views.h"
 #include "common/format_text.h"
 #include "games/packs.h"
@@ -36,7 +37,7 @@ void draw_load_pack_menu()
         const std::string name = selection.packs[i];
         if (name == "_global")
             continue;
-        if (ImGui::Button(name.c_str()))
+        if (whole_text_button(name))
             pick_pack(name);
     }
     ImGui::EndMenu();
@@ -45,6 +46,6 @@ void draw_load_pack_menu()
 void draw_delete_pack_item()
 {
     const std::string label = format_text("Delete %s", selection.pack_name.c_str());
-    if (ImGui::Button(label.c_str()))
+    if (whole_text_button(label))
         delete_chosen_pack();
 }

@@ -100,7 +100,7 @@ bool delete_mod_entry(ModScope scope, size_t index)
         return false;
     const std::string path = mod_entry_path(scope, list[index].name);
     try {
-        remove_path(path, false);
+        trash_path(path, false);
     } catch (const filesystem_error& error) {
         log_error(format_text("Could not delete %s: %s", path.c_str(),
                               error.code().message().c_str()));

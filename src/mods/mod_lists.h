@@ -40,8 +40,10 @@ std::string mod_entry_path(ModScope scope, const std::string& name);
 // and a chosen pack both lists are emptied.
 void rebuild_mod_lists();
 
-// "X" on row `index` of the list of `scope`: removes the entry on disk without
-// recursion (nothing when already gone) and then drops the row. When the file
+// "X" on row `index` of the list of `scope`: moves the entry on disk to the
+// trash (removes it where the trash refuses), without recursion: a folder
+// that still holds something stays; nothing happens when it is already gone,
+// and a link goes as a link, dangling or not. Then drops the row. When the file
 // system refuses, logs an error naming the entry and the reason and keeps the
 // row. Returns true when the row was dropped; false also for the separator,
 // an index past the end, or no game and pack chosen.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/name_button.h"
 #include "app/views.h"
 #include "common/format_text.h"
 #include "games/selection.h"
@@ -74,6 +75,9 @@ bool draw_mod_row(const ModWindow& window, size_t index)
     ImGui::TextUnformatted(name.c_str(), name.c_str() + name.size());
     ImGui::SameLine(0.0f, -1.0f);
     ImGui::SetCursorPosX(mod_window_size.x - 25.0f);
+    // The buttons' labels hold the name: "###" in it must not make two rows
+    // share their buttons.
+    push_name_id(name);
     if (folder) {
         ImGui::SetCursorPosX(mod_window_size.x - 53.0f);
         if (ImGui::Button(format_text(window.folder_button, name.c_str()).c_str()))
@@ -87,9 +91,9 @@ bool draw_mod_row(const ModWindow& window, size_t index)
         tooltip_on_hover(window.edit_tooltip);
         ImGui::SameLine(0.0f, -1.0f);
     }
-    if (ImGui::Button(format_text(window.delete_button, name.c_str()).c_str()))
-        return delete_mod_entry(window.scope, index);
-    return false;
+    const bool deleted = ImGui::Button(format_text(window.delete_button, name.c_str()).c_str());
+    ImGui::PopID();
+    return deleted && delete_mod_entry(window.scope, index);
 }
 
 // Rows are drawn only when in view (ImGui's list clipper), laid out exactly as

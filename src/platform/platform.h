@@ -64,3 +64,23 @@ bool platform_set_current_directory(const std::string& folder);
 bool platform_start_process(const std::string& application, const std::string& command_line,
                             const std::vector<std::string>& arguments,
                             const std::string& directory, std::string& error);
+
+// Creates the file `path`, which must not exist yet (nor a link there), writes
+// `bytes` into it, flushes it to the disk and closes it, checking each step.
+// False with a readable reason in `error` on any failure; the file may then be
+// left behind, part-written, for the caller to remove.
+bool platform_write_new_file(const std::string& path, const std::string& bytes, std::string& error);
+
+// Renames the file `source` over `target` in one step, replacing what is at
+// `target` (a link there is replaced, not followed), and flushes the change to
+// the disk (Windows: MoveFileExW with MOVEFILE_REPLACE_EXISTING and
+// MOVEFILE_WRITE_THROUGH). False with a readable reason in `error`.
+bool platform_replace_file(const std::string& source, const std::string& target, std::string& error);
+
+// Moves the entry at `path` (a file, a link, or a folder with all it holds)
+// into the desktop's trash, where the user can restore it: the freedesktop
+// trash through GLib on Linux, the recycle bin on Windows. Never asks, never
+// shows a dialog. False with a readable reason in `error` when the trash
+// refuses (no trash on that file system, say); the entry is then untouched or,
+// on Windows, possibly already removed.
+bool platform_move_to_trash(const std::string& path, std::string& error);

@@ -1,9 +1,12 @@
 // The POSIX half of the platform layer: shell requests through xdg-open, the
-// file dialog through zenity, processes through posix_spawn.
+// file dialog through zenity, processes through posix_spawn, the trash through
+// GLib.
 #include "platform/platform.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+
+#include <gio/gio.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -189,4 +192,67 @@ bool platform_start_process(const std::string& application, const std::string& /
     }
     reap_in_background(pid);
     return true;
+}
+
+bool platform_write_new_file(const std::string& path, const std::string& bytes, std::string& error)
+{
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (file < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = write(file, bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            error = count < 0 ? std::strerror(errno) : "nothing could be written";
+            close(file);
+            return false;
+        }
+        written += static_cast<size_t>(count);
+    }
+    if (fsync(file) != 0) {
+        error = std::strerror(errno);
+        close(file);
+        return false;
+    }
+    // A failed close can be the first report of a failed write (NFS, quotas).
+    if (close(file) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool platform_replace_file(const std::string& source, const std::string& target, std::string& error)
+{
+    if (rename(source.c_str(), target.c_str()) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    // The rename itself reaches the disk with the folder's own flush; where
+    // the folder cannot be flushed the rename still stands.
+    const size_t separator = target.find_last_of('/');
+    const std::string folder = separator == std::string::npos ? "." : target.substr(0, separator + 1);
+    const int directory = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        fsync(directory);
+        close(directory);
+    }
+    return true;
+}
+
+bool platform_move_to_trash(const std::string& path, std::string& error)
+{
+    GFile* file = g_file_new_for_path(path.c_str());
+    GError* failure = nullptr;
+    const bool moved = g_file_trash(file, nullptr, &failure) != FALSE;
+    g_object_unref(file);
+    if (!moved) {
+        error = failure != nullptr ? failure->message : "the trash refused it";
+        g_clear_error(&failure);
+    }
+    return moved;
 }

@@ -1,6 +1,7 @@
 // The Win32 half of the platform layer: shell requests, the open-file dialog,
 // the current directory, the DLL search path and process creation, all with
-// the narrow (ANSI) entry points, since the program keeps narrow text only.
+// the narrow (ANSI) entry points, since the program keeps narrow text only;
+// file replacement and the recycle bin with the wide ones.
 #include "platform/platform.h"
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <system_error>
@@ -221,4 +223,105 @@ bool platform_start_process(const std::string& application, const std::string& c
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return true;
+}
+
+namespace {
+
+// Runs `step` with the wide forms of the paths; a path that cannot be
+// converted is reported like any other failure.
+template <typename Step>
+bool with_wide_paths(std::string& error, Step step)
+{
+    try {
+        return step();
+    } catch (const std::system_error& failure) {
+        error = failure.what();
+        return false;
+    }
+}
+
+}  // namespace
+
+bool platform_write_new_file(const std::string& path, const std::string& bytes, std::string& error)
+{
+    return with_wide_paths(error, [&] {
+        HANDLE file = CreateFileW(platform_widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            error = system_error_text(GetLastError());
+            return false;
+        }
+        size_t written = 0;
+        while (written < bytes.size()) {
+            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1u << 30));
+            DWORD count = 0;
+            if (!WriteFile(file, bytes.data() + written, chunk, &count, nullptr) || count == 0) {
+                error = system_error_text(GetLastError());
+                CloseHandle(file);
+                return false;
+            }
+            written += count;
+        }
+        if (!FlushFileBuffers(file)) {
+            error = system_error_text(GetLastError());
+            CloseHandle(file);
+            return false;
+        }
+        if (!CloseHandle(file)) {
+            error = system_error_text(GetLastError());
+            return false;
+        }
+        return true;
+    });
+}
+
+bool platform_replace_file(const std::string& source, const std::string& target, std::string& error)
+{
+    return with_wide_paths(error, [&] {
+        if (MoveFileExW(platform_widen(source).c_str(), platform_widen(target).c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        error = system_error_text(GetLastError());
+        return false;
+    });
+}
+
+bool platform_move_to_trash(const std::string& path, std::string& error)
+{
+    return with_wide_paths(error, [&] {
+        // The shell wants a full path with backslashes only, ended by two zeros.
+        std::wstring wide = platform_widen(path);
+        for (wchar_t& c : wide) {
+            if (c == L'/')
+                c = L'\\';
+        }
+        while (wide.size() > 3 && wide.back() == L'\\')
+            wide.pop_back();
+        const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+        if (length == 0) {
+            error = system_error_text(GetLastError());
+            return false;
+        }
+        std::wstring full(static_cast<size_t>(length) + 1, L'\0');
+        const DWORD written = GetFullPathNameW(wide.c_str(), length, &full[0], nullptr);
+        if (written == 0 || written >= length) {
+            error = system_error_text(GetLastError());
+            return false;
+        }
+        full.resize(written);
+        full.push_back(L'\0');  // with the string's own zero, the list ends with two
+        SHFILEOPSTRUCTW operation;
+        ZeroMemory(&operation, sizeof operation);
+        operation.hwnd = owner_window();
+        operation.wFunc = FO_DELETE;
+        operation.pFrom = full.c_str();
+        operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+        const int result = SHFileOperationW(&operation);
+        if (result != 0 || operation.fAnyOperationsAborted) {
+            error = result != 0 ? "the recycle bin refused it (error " + std::to_string(result) + ")"
+                                : "the recycle bin refused it";
+            return false;
+        }
+        return true;
+    });
 }

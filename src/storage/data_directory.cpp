@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -45,11 +46,16 @@ bool remove_empty_folders(const fs::path& folder)
     for (const fs::directory_iterator end; !code && entries != end; entries.increment(code)) {
         const fs::path entry = entries->path();
         std::error_code status_code;
-        if (fs::is_directory(fs::symlink_status(entry, status_code))) {
+        const fs::file_status status = fs::symlink_status(entry, status_code);
+        if (fs::is_directory(status)) {
             emptied = remove_empty_folders(entry) && emptied;
         } else {
-            log_error(format_text("The moved fonts folder still holds \"%s\"; it was left in place.",
-                                  folder_text(entry).c_str()));
+            // Links are never followed and only regular files are moved.
+            const char* why = fs::is_symlink(status)        ? " (a symbolic link, never followed)"
+                              : !fs::is_regular_file(status) ? " (not a regular file)"
+                                                             : "";
+            log_error(format_text("The moved fonts folder still holds \"%s\"%s; it was left in place.",
+                                  folder_text(entry).c_str(), why));
             emptied = false;
         }
     }
@@ -67,6 +73,39 @@ bool remove_empty_folders(const fs::path& folder)
         return false;
     }
     return true;
+}
+
+// Moves the working directory's "fonts" folder into the data directory. The
+// fonts are optional: every problem is a line, never the end of the start.
+void move_fonts_folder(const std::string& directory)
+{
+    try {
+        std::error_code code;
+        const fs::path source = native_path(current_directory() + "fonts");
+        const fs::file_status status = fs::symlink_status(source, code);
+        if (!fs::exists(status))
+            return;
+        // A link could lead anywhere, the whole home folder included.
+        if (fs::is_symlink(status)) {
+            log_error(format_text("\"%s\" is a symbolic link; it was left alone and nothing was moved.",
+                                  folder_text(source).c_str()));
+            return;
+        }
+        if (!fs::is_directory(status)) {
+            log_error(format_text("\"%s\" is not a folder; it was left alone.", folder_text(source).c_str()));
+            return;
+        }
+        const std::string destination = directory + "fonts";
+        // Started from the data directory itself: the fonts are in place.
+        if (fs::equivalent(source, native_path(destination), code))
+            return;
+        move_directory_contents(narrow_path(source), destination, true);
+        // Sub-folders stay behind after the move, so the whole emptied tree
+        // goes, not just the top folder; whatever still cannot go is logged.
+        remove_empty_folders(source);
+    } catch (const std::exception& error) {
+        log_error(format_text("The fonts folder was not moved: %s", error.what()));
+    }
 }
 
 }  // namespace
@@ -123,15 +162,5 @@ void prepare_data_directory()
     if (!path_exists(mods))
         make_directories(mods);
 
-    if (!path_exists("fonts"))
-        return;
-    const std::string source = current_directory() + "fonts";
-    move_directory_contents(source, directory + "fonts", true);
-    // The source is a link to a folder: leave the link, its folder is not ours.
-    std::error_code code;
-    if (fs::is_symlink(fs::symlink_status(native_path(source), code)))
-        return;
-    // Sub-folders stay behind after the move, so the whole emptied tree goes,
-    // not just the top folder; whatever still cannot go is only logged.
-    remove_empty_folders(native_path(source));
+    move_fonts_folder(directory);
 }

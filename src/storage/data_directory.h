@@ -27,7 +27,9 @@ std::string current_directory();
 // Start-up preparation: creates the data directory's "mods" folder when
 // missing, and moves a "fonts" folder found in the working directory into the
 // data directory's "fonts" folder, then removes the emptied source tree.
-// Raises filesystem_error when the mods folder cannot be made or the fonts
-// cannot be moved; a source folder that cannot be removed afterwards is
-// logged and left in place.
+// Links are never followed: a "fonts" that is a link is left alone, and links
+// inside it stay in place, as does anything but regular files and folders.
+// Raises filesystem_error when the mods folder cannot be made; any problem
+// with the fonts (a "fonts" that is no folder, a "fonts" file in the data
+// directory, a move that fails) is an error line, and start-up goes on.
 void prepare_data_directory();

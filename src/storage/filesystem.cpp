@@ -1,8 +1,12 @@
 #include "storage/filesystem.h"
 
+#include <exception>
 #include <filesystem>
+#include <random>
 #include <utility>
 
+#include "common/format_text.h"
+#include "log/log.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -146,17 +150,46 @@ void move_contents(const fs::path& source, const fs::path& destination, bool cre
             raise("create_directory", code, destination);
     }
     for_each_entry(source, [&](const fs::directory_entry& entry) {
+        // The entry itself, never a link's target: a link to ".." or to a
+        // folder elsewhere must not carry that folder's contents along.
+        std::error_code status_code;
+        const fs::file_status status = fs::symlink_status(entry.path(), status_code);
+        if (status_code)
+            raise("status", status_code, entry.path());
         const fs::path target = destination / entry.path().filename();
-        if (entry_is_folder(entry, "status")) {
+        if (fs::is_directory(status)) {
             std::error_code folder_code;
             fs::create_directory(target, folder_code);
             if (folder_code)
                 raise("create_directory", folder_code, target);
             move_contents(entry.path(), target, false);
-        } else {
+        } else if (fs::is_regular_file(status)) {
             move_entry(entry.path(), target);
         }
     });
+}
+
+// True when an entry is at `path` itself (a dangling link counts). A path
+// ending with a separator names a folder, as in path_exists.
+bool entry_present(const std::string& path)
+{
+    const bool names_folder = !path.empty() && (path.back() == '/' || path.back() == path_separator);
+    if (names_folder)
+        return path_exists(path);
+    std::error_code code;
+    const fs::file_status status = fs::symlink_status(native(path), code);
+    if (fs::status_known(status))
+        code.clear();
+    if (code)
+        raise("exists", code, native(path));
+    return fs::exists(status);
+}
+
+// A name for a temporary file beside `path` that no other file has yet.
+std::string temporary_name_beside(const std::string& path)
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    return path + format_text(".tmp-%016llx", static_cast<unsigned long long>(random()));
 }
 
 }  // namespace
@@ -208,9 +241,20 @@ bool path_exists(const std::string& path)
     return fs::exists(status) && (!names_folder || fs::is_directory(status));
 }
 
+bool is_regular_file(const std::string& path)
+{
+    std::error_code code;
+    const fs::file_status status = fs::status(native(path), code);
+    if (fs::status_known(status))
+        code.clear();
+    if (code)
+        raise("status", code, native(path));
+    return fs::is_regular_file(status);
+}
+
 void remove_path(const std::string& path, bool recursive)
 {
-    if (!path_exists(path))
+    if (!entry_present(path))
         return;
     allow_removal(native(path), recursive);
     std::error_code code;
@@ -225,12 +269,64 @@ void remove_path(const std::string& path, bool recursive)
     }
 }
 
+void trash_path(const std::string& path, bool recursive)
+{
+    if (!entry_present(path))
+        return;
+    if (!recursive) {
+        std::error_code code;
+        const fs::file_status status = fs::symlink_status(native(path), code);
+        if (!code && fs::is_directory(status) && !fs::is_empty(native(path), code) && !code) {
+            remove_path(path, false);  // refused: the folder is not empty
+            return;
+        }
+    }
+    std::string reason;
+    if (platform_move_to_trash(path, reason)) {
+        // The trash says it took the entry; make sure nothing stayed.
+        if (!entry_present(path))
+            return;
+        reason = "the entry is still there";
+    }
+    remove_path(path, recursive);
+    log_info(format_text("\"%s\" could not go to the trash (%s), so it was deleted for good.", path.c_str(),
+                         reason.c_str()));
+}
+
+bool write_file_atomically(const std::string& path, const std::string& bytes, std::string& error)
+{
+    // An empty path would put the temporary file in the working directory.
+    if (path.empty()) {
+        error = "no file name";
+        return false;
+    }
+    const std::string temporary = temporary_name_beside(path);
+    if (platform_write_new_file(temporary, bytes, error) &&
+        platform_replace_file(temporary, path, error))
+        return true;
+    try {
+        std::error_code ignored;
+        fs::remove(native(temporary), ignored);
+    } catch (const std::exception&) {
+        // A name that cannot be converted was never created either.
+    }
+    return false;
+}
+
 void make_directories(const std::string& path)
 {
     std::error_code code;
     fs::create_directories(native(path), code);
     if (code)
         raise("create_directories", code, native(path));
+}
+
+void make_directory(const std::string& path)
+{
+    std::error_code code;
+    fs::create_directory(native(path), code);
+    if (code)
+        raise("create_directory", code, native(path));
 }
 
 std::vector<std::string> list_directories(const std::string& folder, const std::string& suffix)
@@ -247,6 +343,29 @@ void move_directory_contents(const std::string& source, const std::string& desti
                              bool create_destination)
 {
     move_contents(native(source), native(destination), create_destination);
+}
+
+std::string absolute_path(const std::string& path)
+{
+    const fs::path native_form = native(path);
+    if (native_form.is_absolute())
+        return path;
+    std::error_code code;
+    if (native_form.has_root_name() || native_form.has_root_directory()) {
+        // Windows only: "\\x.exe" or "D:x.exe" are relative to a drive, which
+        // only the system can resolve.
+        const fs::path resolved = fs::absolute(native_form, code);
+        if (code)
+            raise("current_path()", code, native_form);
+        return narrow(resolved);
+    }
+    const fs::path directory = fs::current_path(code);
+    if (code)
+        raise("current_path()", code, fs::path());
+    std::string text = narrow(directory);
+    if (text.empty() || (text.back() != '/' && text.back() != path_separator))
+        text += path_separator;
+    return text + path;
 }
 
 std::vector<std::string> split_text(const std::string& text, const std::string& delimiter)

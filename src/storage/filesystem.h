@@ -31,7 +31,8 @@ private:
 
 // The two conversion points between the program's narrow paths and the file
 // system's own form. On Windows narrow text is in the code page of the file
-// functions (normally the ANSI code page), both ways; a path that cannot be
+// functions (the ANSI code page, which the program's manifest makes UTF-8),
+// both ways; a path that cannot be
 // converted raises std::system_error. Elsewhere the bytes pass unchanged.
 std::filesystem::path native_path(const std::string& path);
 std::string narrow_path(const std::filesystem::path& path);
@@ -41,14 +42,43 @@ std::string narrow_path(const std::filesystem::path& path);
 // Raises "exists" when the state cannot be read for another reason.
 bool path_exists(const std::string& path);
 
-// Removes what is at `path`; nothing when nothing is there. Not recursive: a
-// file or an empty folder ("remove" on failure, a non-empty folder included).
-// Recursive: the file, or the folder with all it holds ("remove_all").
+// True when a regular file is at `path` (links followed, so a link to a
+// regular file counts). False when nothing is there or something else is: a
+// folder, a FIFO, a device, a socket, a dangling link. Reading only such files
+// keeps a FIFO from blocking the program. Raises "status" when the state
+// cannot be read for another reason.
+bool is_regular_file(const std::string& path);
+
+// Removes what is at `path`; nothing when nothing is there. The entry itself
+// is looked at, never a link's target: a link (dangling or not) is removed as
+// a link. Not recursive: a file or an empty folder ("remove" on failure, a
+// non-empty folder included). Recursive: the file, or the folder with all it
+// holds ("remove_all").
 void remove_path(const std::string& path, bool recursive);
+
+// Like remove_path, but moves the entry into the desktop's trash, so that it
+// can be restored. Where the trash refuses (a file system without one, say),
+// the entry is removed as remove_path does, with an information line saying
+// so. Without recursion a folder that still holds something is refused like
+// remove_path refuses it ("remove"), and nothing goes to the trash.
+void trash_path(const std::string& path, bool recursive);
+
+// Replaces the file at `path` by one holding `bytes`, so that a kill, a full
+// disk or a failing write never leaves a part-written file: the bytes go to a
+// new temporary file beside the target, every write and the close are
+// checked, the file is flushed to disk and then renamed over the target (a
+// link at `path` is replaced, never followed). On failure returns false with
+// the reason in `error`; the old file is then as it was and the temporary
+// file is gone.
+bool write_file_atomically(const std::string& path, const std::string& bytes, std::string& error);
 
 // Creates the folder and every missing folder above it. Existing folders are
 // no error; a file in the way is ("create_directories").
 void make_directories(const std::string& path);
+
+// Creates the one folder `path`; its parent must exist ("create_directory"
+// otherwise, and when a file is in the way). An existing folder is no error.
+void make_directory(const std::string& path);
 
 // Names of the sub-folders of `folder` (links followed), each followed by
 // `suffix`, in enumeration order. Raises on a folder that cannot be listed;
@@ -59,12 +89,21 @@ std::vector<std::string> list_directories(const std::string& folder, const std::
 // links), in enumeration order. Raises like list_directories.
 std::vector<std::string> list_files(const std::string& folder);
 
-// Moves everything inside `source` into `destination`, depth-first: files are
-// renamed (replacing same-named files), sub-folders are recreated and their
-// contents moved. With `create_destination`, the destination folder itself is
-// created first (its parent must exist). The source folders stay, empty.
+// Moves everything inside `source` into `destination`, depth-first: regular
+// files are renamed (replacing same-named files), real sub-folders are
+// recreated and their contents moved. Symbolic links are never followed:
+// they, and anything that is neither a regular file nor a folder (a FIFO, a
+// device), stay where they are. With `create_destination`, the destination
+// folder itself is created first (its parent must exist). The source folders
+// stay, empty but for what was left.
 void move_directory_contents(const std::string& source, const std::string& destination,
                              bool create_destination);
+
+// `path` made absolute against the process's current directory: an absolute
+// path comes back byte for byte, a relative one with the current directory and
+// one separator before it, its own bytes unchanged (a trailing space, "./"
+// stay). Raises "current_path()" when the current directory cannot be read.
+std::string absolute_path(const std::string& path);
 
 // The pieces of `text` between occurrences of `delimiter`, empty pieces kept:
 // "a\\b\\" gives a, b and "". An empty text gives one empty piece.

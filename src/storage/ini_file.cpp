@@ -109,8 +109,12 @@ IniFile* IniFile::read_file(const char* path)
     if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
         size_t length = static_cast<size_t>(size);
         buffer = static_cast<char*>(std::malloc(length > 0 ? length : 1));
-        if (buffer != nullptr && std::fread(buffer, 1, length, file) == length)
-            store = from_text(buffer, length);
+        if (buffer != nullptr && std::fread(buffer, 1, length, file) == length) {
+            // Some Windows editors start a UTF-8 file with a byte-order mark;
+            // it would otherwise become part of the first line.
+            const size_t mark = length >= 3 && std::memcmp(buffer, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+            store = from_text(buffer + mark, length - mark);
+        }
     }
     std::free(buffer);
     std::fclose(file);

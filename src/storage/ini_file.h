@@ -23,7 +23,7 @@ struct IniFile {
     static IniFile* from_text(const char* text, size_t length);
 
     // New store with the parsed contents of the file at `path` (read as bytes,
-    // in one read). A null or empty path gives an empty store. Returns null
+    // in one read; a leading UTF-8 byte-order mark is skipped). A null or empty path gives an empty store. Returns null
     // when the file cannot be opened or read whole, or memory runs out.
     static IniFile* read_file(const char* path);
 

@@ -16,6 +16,7 @@
 #include "storage/data_directory.h"
 #include "storage/filesystem.h"
 #include "storage/ini_file.h"
+#include "storage/ini_files.h"
 
 const char* const settings_version = "v0.4.0-alpha";
 
@@ -90,13 +91,16 @@ void apply_background_colour(const IniFile& store)
 }
 
 // Creates the default settings file and returns its store (null when memory
-// runs out). A file that cannot be written is ignored: the next start retries.
+// runs out). A file that cannot be written is logged; the defaults apply for
+// this run and the next start tries again.
 IniFile* create_default_settings()
 {
     std::string text = format_text(default_settings_format, settings_version);
     IniFile* store = IniFile::from_text(text.c_str(), text.size());
-    if (store != nullptr)
-        store->write_file(settings_path.c_str());
+    std::string reason;
+    if (store != nullptr && !write_ini_file(*store, settings_path, reason))
+        log_error(format_text("Unable to write the settings file \"%s\": %s", settings_path.c_str(),
+                              reason.c_str()));
     return store;
 }
 
@@ -123,7 +127,8 @@ IniFile* open_settings(bool reset_allowed)
     if (!path_exists(settings_path))
         return create_default_settings();
 
-    IniFile* store = IniFile::read_file(settings_path.c_str());
+    // Only a regular file is read: a FIFO would block the start for good.
+    IniFile* store = read_ini_file(settings_path);
     if (store == nullptr) {
         log_error(format_text("Unable to read the settings file \"%s\". Using the default settings.",
                               settings_path.c_str()));
@@ -181,16 +186,17 @@ void load_settings()
 
 bool write_default_game(const std::string& value)
 {
-    StoreGuard guard{IniFile::read_file(settings_path.c_str())};
+    StoreGuard guard{read_ini_file(settings_path)};
     if (guard.store == nullptr) {
         log_error(format_text("Unable to read the settings file \"%s\". The default game was not changed.",
                               settings_path.c_str()));
         return false;
     }
+    std::string reason = "out of memory";
     if (!guard.store->put("core", "default_game", value.c_str()) ||
-        !guard.store->write_file(settings_path.c_str())) {
-        log_error(format_text("Unable to write the settings file \"%s\". The default game was not changed.",
-                              settings_path.c_str()));
+        !write_ini_file(*guard.store, settings_path, reason)) {
+        log_error(format_text("Unable to write the settings file \"%s\": %s. The default game was not changed.",
+                              settings_path.c_str(), reason.c_str()));
         return false;
     }
     return true;

@@ -8,7 +8,8 @@ extern const char* const settings_version;
 // one of another version or without the default_game text), loads the default
 // game, sets background_color and rebuilds game_list in byte order.
 // File-system failures are logged, never raised. A settings file that exists
-// but cannot be read is left alone: the defaults apply for this run.
+// but cannot be read (or is no regular file) is left alone: the defaults apply
+// for this run. Every write replaces the whole file in one step.
 void load_settings();
 
 // Reads the settings file, sets core/default_game to `value` and writes it

@@ -72,10 +72,11 @@ e2e_assert_eq "$status" 0 "exit status after File > Exit"
 e2e_start_program
 wait_for_line "[ INFO ] Default game Demo (0 packs) loaded!"
 
-# Delete it: the folder goes, the settings keep naming it.
+# Delete it: the folder goes to the trash, the settings keep naming it.
 e2e_click $FILE_MENU
 e2e_click $DELETE_GAME
 e2e_wait_for 10 "the game folder to go" test ! -e "$game_folder"
+e2e_wait_for 5 "the game in the trash" test -f "$E2E_XDG/Trash/files/Demo/config.ini"
 e2e_assert_file_contains "$E2E_DATA/config.ini" 'default_game = "Demo"' "default game after delete"
 
 e2e_stop_program

@@ -37,7 +37,11 @@ std::string make_temp_folder()
 
 void TempDataDir::SetUp()
 {
-    root_ = make_temp_folder();
+    // One path for every test of the process, emptied in between: GLib reads
+    // XDG_DATA_HOME once per process, and its trash is $XDG_DATA_HOME/Trash.
+    static const std::string process_root = make_temp_folder();
+    root_ = process_root;
+    fs::create_directories(root_);
     saved_directory_ = fs::current_path().string();
 #ifdef _WIN32
     set_environment("APPDATA", root_);
@@ -54,6 +58,11 @@ void TempDataDir::TearDown()
     fs::current_path(saved_directory_, ignored);
     restore_app_data();
     fs::remove_all(root_, ignored);
+}
+
+std::string TempDataDir::trashed(const std::string& name) const
+{
+    return root_ + "/Trash/files/" + name;
 }
 
 std::string TempDataDir::data() const

@@ -3,9 +3,11 @@
 
 #include <string>
 
-// A fixture that gives each test an empty data directory of its own: a fresh
-// temporary folder as XDG_DATA_HOME (APPDATA on Windows), every program-wide
-// record reset, the folder removed afterwards. data() is the program's data
+// A fixture that gives each test an empty data directory of its own: an empty
+// temporary folder as XDG_DATA_HOME (APPDATA on Windows; the same path for
+// every test of a process, made anew each time, since GLib reads the variable
+// only once), every program-wide record reset, the folder removed afterwards.
+// The desktop's trash is then trash() inside it. data() is the program's data
 // directory inside it (ends with a separator).
 class TempDataDir : public ::testing::Test {
 protected:
@@ -13,6 +15,9 @@ protected:
     void TearDown() override;
 
     const std::string& root() const { return root_; }
+    // Where the trash keeps the entry deleted as `name` (Linux: the
+    // freedesktop trash below XDG_DATA_HOME).
+    std::string trashed(const std::string& name) const;
     std::string data() const;
 
 private:

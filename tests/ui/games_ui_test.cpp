@@ -102,6 +102,39 @@ TEST_F(FileMenu, LoadGameListsTheGamesInOrderAndLoadsThePickedOne)
     EXPECT_EQ(console_lines.back(), "[ INFO ] a (0 packs) loaded!");
 }
 
+// Folders made outside the program: "Skyrim##backup" showed as "Skyrim" and
+// acted as that label, and "A###z" and "B###z" shared one identity, so B
+// could never be loaded. Each shows whole and acts as itself now.
+TEST_F(FileMenu, GamesWithHashesInTheirNamesShowWholeAndActAsThemselves)
+{
+    register_games({"Skyrim", "Skyrim##backup", "A###z", "B###z"});
+    ASSERT_TRUE(open_menu("File"));
+    ASSERT_TRUE(open_menu("Load Game"));
+
+    EXPECT_EQ(load_game_items(labels()),
+              (std::vector<std::string>{"##A###z", "##B###z", "Skyrim", "##Skyrim##backup"}));
+    const UiItem* whole = find("##Skyrim##backup");
+    const UiItem* plain = find("Skyrim");
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_GT(whole->rect.GetWidth(), plain->rect.GetWidth()) << "the whole name is shown";
+    ASSERT_TRUE(click("##B###z"));
+    EXPECT_EQ(selection.game_name, "B###z");
+
+    ASSERT_TRUE(open_menu("File"));
+    ASSERT_TRUE(click("##Delete B###z"));
+    EXPECT_FALSE(fs::exists(data_directory() + "mods" + sep + "B###z"));
+    EXPECT_TRUE(fs::exists(data_directory() + "mods" + sep + "A###z"));
+
+    ASSERT_TRUE(open_menu("File"));
+    ASSERT_TRUE(open_menu("Load Game"));
+    ASSERT_TRUE(click("##Skyrim##backup"));
+    EXPECT_EQ(selection.game_name, "Skyrim##backup");
+    ASSERT_TRUE(open_menu("File"));
+    ASSERT_TRUE(click("##Open Skyrim##backup On Startup"));
+    EXPECT_NE(read_text_file(settings_path).find("default_game = \"Skyrim##backup\""), std::string::npos);
+}
+
 TEST_F(FileMenu, LoadGameWithNoGamesIsEmpty)
 {
     ASSERT_TRUE(open_menu("File"));

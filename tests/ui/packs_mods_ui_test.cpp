@@ -57,6 +57,29 @@ TEST_F(PacksMenuUi, LoadPackListsEveryPackButTheGlobalFolder)
     EXPECT_EQ(find("Delete Extra"), nullptr);
 }
 
+// A pack folder named "Night##old" (made outside the program) showed as
+// "Night" and acted as that label: it shows whole and is picked itself.
+TEST_F(PacksMenuUi, APackWithHashesInItsNameShowsWholeAndIsPickedItself)
+{
+    fs::create_directories(data() + "mods/Demo/Night##old");
+    fs::create_directories(data() + "mods/Demo/Night");
+    selection.packs = {"_global", "Night", "Night##old"};
+    ASSERT_TRUE(open_load_pack());
+
+    const UiItem* whole = find("##Night##old");
+    const UiItem* plain = find("Night");
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_GT(whole->rect.GetWidth(), plain->rect.GetWidth()) << "the whole name is shown";
+    ASSERT_TRUE(click("##Night##old"));
+    EXPECT_EQ(selection.pack_name, "Night##old");
+
+    ASSERT_TRUE(open_menu("Packs"));
+    ASSERT_TRUE(click("##Delete Night##old"));
+    EXPECT_FALSE(fs::exists(data() + "mods/Demo/Night##old"));
+    EXPECT_TRUE(fs::exists(data() + "mods/Demo/Night"));
+}
+
 TEST_F(PacksMenuUi, PickingAPackChoosesItAndHidesTheModWindows)
 {
     show_mod_windows = true;
@@ -269,6 +292,23 @@ TEST_F(ModWindowsUi, DeleteButtonRemovesTheFileAndItsRow)
     EXPECT_EQ(find("X##b.txt_global"), nullptr);
     EXPECT_NE(find("X##a.ini_global"), nullptr);
     EXPECT_TRUE(console_lines.empty());
+}
+
+// Rows named "A###z" and "B###z" shared the identity of their buttons, so
+// "X" on one could act on the other: each row's buttons are its own now.
+TEST_F(ModWindowsUi, RowsWithHashesInTheirNamesKeepButtonsOfTheirOwn)
+{
+    for (const char* file : {"A###z", "B###z"})
+        write_text_file(data() + "mods/G/P/" + file, "x");
+    rebuild_mod_lists();
+    frame();
+
+    ASSERT_TRUE(click("X##B###z_pack"));
+
+    EXPECT_FALSE(fs::exists(data() + "mods/G/P/B###z"));
+    EXPECT_TRUE(fs::exists(data() + "mods/G/P/A###z"));
+    EXPECT_EQ(find("X##B###z_pack"), nullptr);
+    EXPECT_NE(find("X##A###z_pack"), nullptr);
 }
 
 TEST_F(ModWindowsUi, AFolderThatStillHoldsEntriesKeepsItsRow)

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -258,7 +262,7 @@ struct FontCase {
 
 // load_fonts on its own context: which files are present decides what is
 // added and in which order they merge. Any TrueType file serves for each.
-class FontsFromTheDataDirectory : public TempDataDir, public ::testing::WithParamInterface<FontCase> {
+class FontContext : public TempDataDir {
 protected:
     void SetUp() override
     {
@@ -274,6 +278,8 @@ protected:
         TempDataDir::TearDown();
     }
 };
+
+class FontsFromTheDataDirectory : public FontContext, public ::testing::WithParamInterface<FontCase> {};
 
 TEST_P(FontsFromTheDataDirectory, AddsInterfaceFontThenMergesEmojiThenJapanese)
 {
@@ -316,6 +322,50 @@ INSTANTIATE_TEST_SUITE_P(
                  {"NotoSans-Regular.ttf", "NotoEmoji-Regular.ttf", "NotoSansJP-Regular.ttf"},
                  {18.0f, 12.0f, 18.0f}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// A FIFO where a font is expected blocked the program before its first
+// frame; it is skipped with a line now. A link to a regular font file (as
+// the system's packages install them) still loads.
+struct OddFontCase {
+    const char* name;
+    bool interface_is_fifo;
+    bool japanese_is_fifo;
+    std::vector<float> sizes;
+};
+
+class OddFontFiles : public FontContext, public ::testing::WithParamInterface<OddFontCase> {};
+
+TEST_P(OddFontFiles, AreSkippedWithALineAndLinksAreFollowed)
+{
+    fs::create_directories(data() + "fonts");
+    const auto place = [&](const std::string& name, bool fifo) {
+        if (fifo)
+            ASSERT_EQ(mkfifo((data() + "fonts/" + name).c_str(), 0600), 0);
+        else
+            fs::create_symlink(system_font, data() + "fonts/" + name);
+    };
+    place("NotoSans-Regular.ttf", GetParam().interface_is_fifo);
+    place("NotoSansJP-Regular.ttf", GetParam().japanese_is_fifo);
+    console_lines.clear();
+
+    load_fonts(ImGui::GetIO());
+
+    const ImVector<ImFontConfig>& added = ImGui::GetIO().Fonts->ConfigData;
+    ASSERT_EQ(static_cast<size_t>(added.Size), GetParam().sizes.size());
+    const bool any_fifo = GetParam().interface_is_fifo || GetParam().japanese_is_fifo;
+    ASSERT_EQ(console_lines.size(), any_fifo ? 1u : 0u);
+    if (any_fifo) {
+        EXPECT_NE(console_lines[0].find("is not a regular file"), std::string::npos) << console_lines[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fifos, OddFontFiles,
+                         ::testing::Values(OddFontCase{"InterfaceFont", true, false, {}},
+                                           OddFontCase{"JapaneseFont", false, true, {18.0f}},
+                                           OddFontCase{"NoneBothLinks", false, false, {18.0f, 18.0f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 // After the renderer has the atlas as a texture (after the first frame) the
 // program frees the font files' bytes and the atlas pixels; text must still

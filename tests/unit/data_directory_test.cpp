@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "log/log.h"
 #include "platform/platform.h"
@@ -172,10 +177,10 @@ TEST_F(PrepareDataDirectory, RemovesAFontsTreeWithNestedSubFolders)
 }
 
 #ifndef _WIN32
-// A link inside the fonts folder is followed by the move (its folder's
-// contents are moved) but is never removed, so the folders around it stay.
+// A link inside the fonts folder is never followed (its folder's contents
+// stay where they are) and never removed, so the folders around it stay.
 // That is logged, and start-up goes on.
-TEST_F(PrepareDataDirectory, LogsASourceFolderThatCannotBeRemoved)
+TEST_F(PrepareDataDirectory, LeavesALinkInsideTheFontsInPlaceAndLogsIt)
 {
     put(root(), "elsewhere/linked.ttf", "linked");
     put(work_, "fonts/a.ttf", "a");
@@ -185,9 +190,9 @@ TEST_F(PrepareDataDirectory, LogsASourceFolderThatCannotBeRemoved)
     EXPECT_NO_THROW(prepare_data_directory());
 
     EXPECT_EQ(read_text_file(fonts() + "a.ttf"), "a");
-    EXPECT_EQ(read_text_file(fonts() + "sub/link/linked.ttf"), "linked");
+    EXPECT_FALSE(fs::exists(fonts() + "sub/link"));
+    EXPECT_EQ(read_text_file(root() + "/elsewhere/linked.ttf"), "linked");
     EXPECT_TRUE(fs::is_symlink(work_ + "fonts/sub/link"));
-    EXPECT_TRUE(fs::is_directory(root() + "/elsewhere"));
     ASSERT_EQ(console_lines.size(), 1u);
     EXPECT_EQ(console_lines[0].rfind("[ ERROR ] ", 0), 0u) << console_lines[0];
     EXPECT_NE(console_lines[0].find(work_ + "fonts/sub/link"), std::string::npos) << console_lines[0];
@@ -228,17 +233,88 @@ TEST_F(PrepareDataDirectory, RaisesWhenTheModsFolderCannotBeMade)
     }
 }
 
-TEST_F(PrepareDataDirectory, RaisesWhenTheFontsCannotBeMoved)
+// The fonts are optional: a "fonts" file in the data directory ended the
+// start; now it is a line, and the fonts stay where they were.
+TEST_F(PrepareDataDirectory, AFontsFileInTheDataDirectoryIsALineAndStartUpGoesOn)
 {
     put(work_, "fonts/a.ttf", "a");
     write_text_file(data() + "fonts", "in the way");
-    try {
-        prepare_data_directory();
-        ADD_FAILURE() << "no error raised";
-    } catch (const filesystem_error& error) {
-        EXPECT_EQ(error.operation(), "create_directory");
-    }
+
+    EXPECT_NO_THROW(prepare_data_directory());
+
+    EXPECT_TRUE(fs::is_directory(mods()));
     EXPECT_EQ(read_text_file(work_ + "fonts" + separator + "a.ttf"), "a");
+    EXPECT_EQ(read_text_file(data() + "fonts"), "in the way");
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_EQ(console_lines[0].rfind("[ ERROR ] The fonts folder was not moved: create_directory", 0), 0u)
+        << console_lines[0];
 }
+
+#ifndef _WIN32
+// What stands at "fonts" in the working directory, or inside it, that the
+// move must not follow or take: each is left alone with an error line, the
+// rest of the start goes on, and nothing outside the fonts folder moves.
+struct HostileFontsCase {
+    const char* name;
+    std::function<void(const std::string& work, const std::string& root)> arrange;
+    const char* line;  // the start of the one error line
+};
+
+class HostileFonts : public PrepareDataDirectory, public ::testing::WithParamInterface<HostileFontsCase> {};
+
+TEST_P(HostileFonts, AreLeftAloneWithALine)
+{
+    put(work_, "documents/letter.txt", "mine");
+    put(work_, "loader.exe", "loader");
+    put(root(), "elsewhere/keep.txt", "keep");
+    GetParam().arrange(work_, root());
+
+    EXPECT_NO_THROW(prepare_data_directory());
+
+    EXPECT_TRUE(fs::is_directory(mods()));
+    EXPECT_EQ(read_text_file(work_ + "documents/letter.txt"), "mine");
+    EXPECT_EQ(read_text_file(work_ + "loader.exe"), "loader");
+    EXPECT_EQ(read_text_file(root() + "/elsewhere/keep.txt"), "keep");
+    EXPECT_FALSE(fs::exists(fonts() + "letter.txt"));
+    EXPECT_FALSE(fs::exists(fonts() + "keep.txt"));
+    EXPECT_FALSE(fs::exists(fonts() + "loader.exe"));
+    ASSERT_EQ(console_lines.size(), 1u) << ::testing::PrintToString(console_lines);
+    EXPECT_EQ(console_lines[0].rfind(std::string("[ ERROR ] ") + GetParam().line, 0), 0u) << console_lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FontsMove, HostileFonts,
+    ::testing::Values(
+        HostileFontsCase{"LinkToTheParentInside",
+                         [](const std::string& work, const std::string&) {
+                             fs::create_directory(work + "fonts");
+                             fs::create_directory_symlink("..", work + "fonts/loop");
+                         },
+                         "The moved fonts folder still holds"},
+        HostileFontsCase{"LinkLoopInside",
+                         [](const std::string& work, const std::string&) {
+                             fs::create_directory(work + "fonts");
+                             fs::create_symlink("loop", work + "fonts/loop");
+                         },
+                         "The moved fonts folder still holds"},
+        HostileFontsCase{"FifoInside",
+                         [](const std::string& work, const std::string&) {
+                             fs::create_directory(work + "fonts");
+                             mkfifo((work + "fonts/pipe.ttf").c_str(), 0600);
+                         },
+                         "The moved fonts folder still holds"},
+        HostileFontsCase{"FontsIsALinkToAFolder",
+                         [](const std::string& work, const std::string& root) {
+                             fs::create_directory_symlink(root + "/elsewhere", work + "fonts");
+                         },
+                         "\""},
+        HostileFontsCase{"FontsIsAFile",
+                         [](const std::string& work, const std::string&) { write_text_file(work + "fonts", "x"); },
+                         "\""},
+        HostileFontsCase{"FontsIsAFifo",
+                         [](const std::string& work, const std::string&) { mkfifo((work + "fonts").c_str(), 0600); },
+                         "\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 }  // namespace

@@ -242,8 +242,9 @@ TEST_F(FilesystemTest, ARaisedErrorCarriesTheFailingPathAndSystemError)
 
 #ifndef _WIN32
 // A link that points at itself has a state that cannot be read (too many
-// levels of links): neither absent nor of an unknown type, so a failure.
-TEST_F(FilesystemTest, AnEntryWhoseStateCannotBeReadFailsTheListingAndTheMove)
+// levels of links): neither absent nor of an unknown type, so a failure of
+// the listings. The move never follows a link, so it leaves the link alone.
+TEST_F(FilesystemTest, AnEntryWhoseStateCannotBeReadFailsTheListingButNotTheMove)
 {
     folder("looped");
     fs::create_symlink("self", at("looped/self"));
@@ -251,7 +252,9 @@ TEST_F(FilesystemTest, AnEntryWhoseStateCannotBeReadFailsTheListingAndTheMove)
 
     EXPECT_EQ(raised_operation([&] { list_directories(at("looped"), ""); }), "directory_entry::status");
     EXPECT_EQ(raised_operation([&] { list_files(at("looped")); }), "directory_entry::status");
-    EXPECT_EQ(raised_operation([&] { move_directory_contents(at("looped"), at("to"), false); }), "status");
+    EXPECT_NO_THROW(move_directory_contents(at("looped"), at("to"), false));
+    EXPECT_TRUE(fs::is_symlink(at("looped/self")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(at("to/self"))));
 }
 #endif
 

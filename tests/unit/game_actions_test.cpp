@@ -38,6 +38,11 @@ TEST_F(LoadedGame, DeleteRemovesTheFolderAndEmptiesTheSelection)
     delete_loaded_game();
 
     EXPECT_FALSE(std::filesystem::exists(mods_folder() + "G"));
+#ifndef _WIN32
+    // In the trash, whole, where a slip of the mouse can be undone.
+    EXPECT_TRUE(std::filesystem::exists(trashed("G/config.ini")));
+    EXPECT_TRUE(std::filesystem::is_directory(trashed("G/P/mod")));
+#endif
     EXPECT_TRUE(std::filesystem::exists(mods_folder() + "H"));
     EXPECT_EQ(game_list, std::vector<std::string>{"H"});
     EXPECT_TRUE(selection.game_name.empty());

@@ -252,6 +252,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RowDeletion>& info) { return info.param.label; });
 
 #ifndef _WIN32
+// "X" moves the entry into the trash, from where it can be restored.
+TEST_F(ModListTest, DeleteMovesTheEntryToTheTrash)
+{
+    write_text_file(pack_folder() + "mod.esp", "mod");
+    pack_mods = {{ModEntryKind::file, "mod.esp"}};
+
+    EXPECT_TRUE(delete_mod_entry(ModScope::pack, 0));
+
+    EXPECT_FALSE(fs::exists(pack_folder() + "mod.esp"));
+    EXPECT_EQ(read_text_file(trashed("mod.esp")), "mod");
+    EXPECT_TRUE(console_lines.empty());
+}
+
+// A broken link hid its row but stayed on disk: the existence test followed
+// the link. The link itself goes now.
+TEST_F(ModListTest, ABrokenLinkIsDeletedAsALink)
+{
+    fs::create_symlink(pack_folder() + "gone", pack_folder() + "broken");
+    rebuild_mod_lists();
+    ASSERT_EQ(pack_mods.size(), 1u);
+
+    EXPECT_TRUE(delete_mod_entry(ModScope::pack, 0));
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(pack_folder() + "broken")));
+    EXPECT_TRUE(pack_mods.empty());
+    EXPECT_TRUE(console_lines.empty());
+}
+
 // Windows allows no "|" in a name.
 TEST_F(ModListTest, AFileNamedLikeTheSeparatorIsDeletedAsAFile)
 {

@@ -115,7 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ParentFolder", "..", "{exe}", "Game Name \"..\" invalid. It cannot be used as a folder name."},
         RefusedCase{"NestedPath", "Old/sub", "{exe}", "Game Name \"Old/sub\" invalid. It cannot be used as a folder name."},
         RefusedCase{"TrailingSpace", "X ", "{exe}", "Game Name \"X \" invalid. It cannot be used as a folder name."},
-        RefusedCase{"ExistingGame", "Old", "{exe}", "\"Old\" already exists at \"{mods}\"!"}),
+        RefusedCase{"ExistingGame", "Old", "{exe}", "\"Old\" already exists at \"{mods}\"!"},
+        // The interface would show the name cut short at the "##".
+        RefusedCase{"DoubleHash", "Skyrim##backup", "{exe}",
+                    "Game Name \"Skyrim##backup\" invalid. It cannot hold \"##\"."},
+        RefusedCase{"TripleHash", "A###z", "{exe}", "Game Name \"A###z\" invalid. It cannot hold \"##\"."}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(NewGameWizard, FinishCreatesSelectsAndListsTheGame)
@@ -153,7 +157,9 @@ TEST_F(NewGameWizard, AFolderIsAcceptedAsThePath)
     EXPECT_EQ(selection.cwd, executable_folder);
 }
 
-TEST_F(NewGameWizard, FinishWithADefaultGameLoadsItAgain)
+// The default game used to be loaded again after Finish, so the next New
+// Pack or Delete acted on it instead of the game just made.
+TEST_F(NewGameWizard, FinishWithADefaultGameKeepsTheNewGameLoaded)
 {
     ASSERT_TRUE(write_default_game("Old"));
     type("X", executable);
@@ -161,9 +167,8 @@ TEST_F(NewGameWizard, FinishWithADefaultGameLoadsItAgain)
     ASSERT_TRUE(finish_new_game());
 
     EXPECT_EQ(console_lines, (std::vector<std::string>{"[ INFO ] \"X\" created at \"" + mods_folder() + "X\"",
-                                                       "[ INFO ] Finished setup for X!",
-                                                       "[ INFO ] Default game Old (0 packs) loaded!"}));
-    EXPECT_EQ(selection.game_name, "Old");
+                                                       "[ INFO ] Finished setup for X!"}));
+    EXPECT_EQ(selection.game_name, "X");
     EXPECT_EQ(game_list, (std::vector<std::string>{"Old", "X"}));
 }
 
@@ -176,12 +181,79 @@ TEST_F(NewGameWizard, FailureToCreateTheFolderIsLoggedAndTheWizardStaysOpen)
 
     EXPECT_FALSE(finish_new_game());
 
+    // Errors only: nothing claims a creation that did not happen.
     ASSERT_FALSE(console_lines.empty());
-    EXPECT_EQ(console_lines.back().rfind("[ ERROR ]", 0), 0u);
+    for (const std::string& line : console_lines)
+        EXPECT_EQ(line.rfind("[ ERROR ]", 0), 0u) << line;
     EXPECT_TRUE(show_new_game);
     EXPECT_STREQ(new_game_name, "X");
     EXPECT_TRUE(selection.game_name.empty());
 }
+
+// A relative path gave a game file without CWD, a game that could then be
+// neither loaded nor deleted: the path is made absolute first.
+TEST_F(NewGameWizard, ARelativePathIsMadeAbsoluteAgainstTheCurrentDirectory)
+{
+    std::filesystem::current_path(executable_folder);
+    type("X", "x.exe");
+
+    ASSERT_TRUE(finish_new_game());
+
+    EXPECT_EQ(read_text_file(mods_folder() + "X" + sep + "config.ini"),
+              "[game]\nPath = \"" + escaped(executable) + "\"\nCWD = \"" + escaped(executable_folder) + "\"\n");
+    ASSERT_TRUE(load_picked_game("X"));
+    EXPECT_EQ(selection.game_path, executable);
+    EXPECT_EQ(selection.cwd, executable_folder);
+}
+
+#ifndef _WIN32
+// A file name ending with a space lost the space in the game file; the
+// loader must get exactly what was picked.
+TEST_F(NewGameWizard, ThePathIsKeptByteForByte)
+{
+    const std::string spaced = executable_folder + "game.exe ";
+    write_text_file(spaced, "MZ");
+    type("X", spaced);
+
+    ASSERT_TRUE(finish_new_game());
+
+    ASSERT_TRUE(load_picked_game("X"));
+    EXPECT_EQ(selection.game_path, spaced);
+    EXPECT_EQ(selection.cwd, executable_folder);
+}
+#endif
+
+// A game folder without a usable game file (a kill during New Game, a New
+// Pack after the game folder vanished) blocked its name for good: New Game
+// with that name now completes it, and the game loads.
+struct BrokenGameFolder {
+    const char* name;
+    const char* game_file;  // null: no game file at all
+};
+
+class RepairedByNewGame : public NewGameWizard, public ::testing::WithParamInterface<BrokenGameFolder> {};
+
+TEST_P(RepairedByNewGame, FinishWritesTheGameFile)
+{
+    std::filesystem::create_directories(mods_folder() + "Half" + sep + "Pack");
+    if (GetParam().game_file != nullptr)
+        write_text_file(mods_folder() + "Half" + sep + "config.ini", GetParam().game_file);
+    type("Half", executable);
+
+    ASSERT_TRUE(finish_new_game()) << ::testing::PrintToString(console_lines);
+
+    EXPECT_EQ(selection.game_name, "Half");
+    EXPECT_TRUE(std::filesystem::is_directory(mods_folder() + "Half" + sep + "_global"));
+    EXPECT_TRUE(std::filesystem::is_directory(mods_folder() + "Half" + sep + "Pack"));
+    ASSERT_TRUE(load_picked_game("Half"));
+    EXPECT_EQ(selection.game_path, executable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wizard, RepairedByNewGame,
+                         ::testing::Values(BrokenGameFolder{"NoGameFile", nullptr},
+                                           BrokenGameFolder{"EmptyGameFile", ""},
+                                           BrokenGameFolder{"NoWorkingDirectory", "[game]\nPath = \"x.exe\"\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NewGameWizard, CloseClearsEveryField)
 {

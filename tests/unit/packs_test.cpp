@@ -130,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedPack{"Parent", "..", invalid_error},
         RefusedPack{"Dot", ".", invalid_error},
         RefusedPack{"DeviceName", "NUL", invalid_error},
-        RefusedPack{"ForbiddenCharacter", "a:b", invalid_error}),
+        RefusedPack{"ForbiddenCharacter", "a:b", invalid_error},
+        // The interface would show the name cut short at the "##".
+        RefusedPack{"DoubleHash", "Night##old", invalid_error},
+        RefusedPack{"TripleHash", "A###z", invalid_error}),
     [](const ::testing::TestParamInfo<RefusedPack>& info) { return info.param.label; });
 
 TEST_F(PackTest, AFileOfThatNameCountsAsExisting)
@@ -173,6 +176,22 @@ TEST_F(PackTest, AFolderThatCannotBeMadeIsLoggedAndNothingChosen)
     EXPECT_TRUE(show_new_pack);
 }
 
+// New Pack used to make the whole path, so a game folder deleted meanwhile
+// came back without its game file: a game that could not be loaded.
+TEST_F(PackTest, AGameFolderThatIsGoneIsNotMadeAgain)
+{
+    fs::remove_all(game_folder());
+    type_name("Night");
+
+    EXPECT_FALSE(finish_new_pack());
+
+    EXPECT_FALSE(fs::exists(data() + "mods/Demo"));
+    ASSERT_EQ(console_lines.size(), 2u);
+    EXPECT_EQ(console_lines[1].rfind("[ ERROR ] Could not create the pack folder", 0), 0u) << console_lines[1];
+    EXPECT_EQ(selection.pack_name, "");
+    EXPECT_TRUE(show_new_pack);
+}
+
 TEST_F(PackTest, PickChoosesHidesTheModWindowsAndLogsEachTime)
 {
     show_mod_windows = true;
@@ -199,6 +218,11 @@ TEST_F(PackTest, DeleteRemovesTheFolderWithItsModsAndForgetsThePack)
     delete_chosen_pack();
 
     EXPECT_FALSE(fs::exists(game_folder() + "Extra"));
+#ifndef _WIN32
+    // In the trash, whole, where a slip of the mouse can be undone.
+    EXPECT_EQ(read_text_file(trashed("Extra/textures/a.dds")), "a");
+    EXPECT_EQ(read_text_file(trashed("Extra/mod.ini")), "b");
+#endif
     EXPECT_TRUE(fs::exists(game_folder() + "_global"));
     EXPECT_EQ(selection.packs, (std::vector<std::string>{"_global", "Other", "Extra"}))
         << "only the first equal name goes";
@@ -217,9 +241,27 @@ TEST_F(PackTest, DeleteOfAFolderAlreadyGoneStillForgetsThePack)
     EXPECT_TRUE(console_lines.empty());
 }
 
+#ifdef _WIN32
+extern "C" {
+__declspec(dllimport) void* __stdcall GetModuleHandleA(const char*);
+__declspec(dllimport) void* __stdcall GetProcAddress(void*, const char*);
+}
+
+// Wine names its own version in ntdll.
+bool running_under_wine()
+{
+    void* ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+#endif
+
 TEST_F(PackTest, DeleteThatFailsKeepsThePack)
 {
 #ifdef _WIN32
+    // Wine's recycle bin is a Unix folder: it moves folders whose files are
+    // held open, which Windows refuses.
+    if (running_under_wine())
+        GTEST_SKIP() << "Wine moves folders with open files into its trash";
     // Windows deletes no file that another handle holds open.
     const std::string name = "Busy";
     fs::create_directories(game_folder() + name);
