@@ -111,24 +111,24 @@ std::string check_target(const std::string& target, const std::string& home, con
     return std::string();
 }
 
-LayerPlan plan_layers(const std::string& pack_folder, std::vector<ModEntry> pack_entries,
-                      const std::string& global_folder, std::vector<ModEntry> global_entries,
+LayerPlan plan_layers(const std::string& pack_folder, std::vector<ModSetEntry> pack_entries,
+                      const std::string& global_folder, std::vector<ModSetEntry> global_entries,
                       const std::string& stage_root, const std::string& game_folder)
 {
     LayerPlan plan;
     // Adds one set's layers, highest first.
-    auto add_set = [&](const std::string& folder, std::vector<ModEntry> entries, const char* set) {
+    auto add_set = [&](const std::string& folder, std::vector<ModSetEntry> entries, const char* set) {
         entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [](const ModEntry& entry) { return starts_with_dot(entry.name); }),
+                                     [](const ModSetEntry& entry) { return starts_with_dot(entry.name); }),
                       entries.end());
         std::sort(entries.begin(), entries.end(),
-                  [](const ModEntry& a, const ModEntry& b) { return a.name < b.name; });
+                  [](const ModSetEntry& a, const ModSetEntry& b) { return a.name < b.name; });
         // Lowest first: each folder is a layer, each run of files one staging
         // folder. Then reversed, so the later name ends up higher.
         std::vector<std::string> lowest_first;
         int runs = 0;
         bool in_run = false;
-        for (const ModEntry& entry : entries) {
+        for (const ModSetEntry& entry : entries) {
             if (entry.folder) {
                 lowest_first.push_back(folder + "/" + entry.name);
                 in_run = false;

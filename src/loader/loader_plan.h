@@ -50,8 +50,9 @@ std::string check_target(const std::string& target, const std::string& home, con
 // resolved, trailing separators ignored).
 bool path_is_within(const std::string& inner, const std::string& outer);
 
-// One entry of a mod set: its name and whether it is a folder.
-struct ModEntry {
+// One entry of a mod set: its name and whether it is a folder. (Not the
+// program's ModEntry, a row of a mod window: the loader links the same library.)
+struct ModSetEntry {
     std::string name;
     bool folder = false;
 };
@@ -77,8 +78,8 @@ struct LayerPlan {
 // staging folder below `stage_root` ("pack-N" or "global-N"), which takes the
 // run's place, so the byte order holds across files and folders alike.
 // `pack_folder`, `global_folder` and `stage_root` end without a separator.
-LayerPlan plan_layers(const std::string& pack_folder, std::vector<ModEntry> pack_entries,
-                      const std::string& global_folder, std::vector<ModEntry> global_entries,
+LayerPlan plan_layers(const std::string& pack_folder, std::vector<ModSetEntry> pack_entries,
+                      const std::string& global_folder, std::vector<ModSetEntry> global_entries,
                       const std::string& stage_root, const std::string& game_folder);
 
 // `path` with '\\', ',' and ':' escaped by a backslash, as the option text of

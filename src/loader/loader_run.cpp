@@ -96,9 +96,9 @@ void loader_say(const std::string& log_file, const std::string& line)
     std::fflush(file);
 }
 
-std::vector<ModEntry> list_mod_entries(const std::string& folder)
+std::vector<ModSetEntry> list_mod_entries(const std::string& folder)
 {
-    std::vector<ModEntry> entries;
+    std::vector<ModSetEntry> entries;
     std::error_code code;
     fs::directory_iterator it(folder, code);
     for (const fs::directory_iterator end; !code && it != end; it.increment(code)) {

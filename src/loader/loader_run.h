@@ -15,7 +15,7 @@ void loader_say(const std::string& log_file, const std::string& line);
 
 // The entries of the mod set `folder`: names and whether each is a folder
 // (a link counts as what it points to). Empty when `folder` cannot be read.
-std::vector<ModEntry> list_mod_entries(const std::string& folder);
+std::vector<ModSetEntry> list_mod_entries(const std::string& folder);
 
 // Empties `stage_root`, then creates the plan's staging folders and puts each
 // file entry in: a hard link, or a copy where a link is impossible (another
