@@ -227,14 +227,21 @@ void measure_memory()
     for (int i = 0; i < 30; ++i)
         run_frame();
     const long empty_kb = resident_kb();
-    rebuild_mod_lists();
-    for (int i = 0; i < 30; ++i)
-        run_frame();
-    const long full_kb = resident_kb();
+    // "Mods" pressed five times: each press builds the new lists while the
+    // old ones still live.
+    long full_kb[5] = {};
+    for (long& kb : full_kb) {
+        rebuild_mod_lists();
+        for (int i = 0; i < 30; ++i)
+            run_frame();
+        kb = resident_kb();
+    }
     std::printf("resident memory, empty lists:               %.1f MB\n", empty_kb / 1024.0);
-    std::printf("resident memory, 2 x %d entries:        %.1f MB\n", entries, full_kb / 1024.0);
-    std::printf("growth per entry (target <= 150):           %.0f bytes\n",
-                (full_kb - empty_kb) * 1024.0 / (2.0 * entries));
+    for (int press = 0; press < 5; ++press) {
+        std::printf("after \"Mods\" #%d on 2 x %d entries:       %.1f MB, %.0f bytes an entry (target <= 150)\n",
+                    press + 1, entries, full_kb[press] / 1024.0,
+                    (full_kb[press] - empty_kb) * 1024.0 / (2.0 * entries));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -49,6 +50,17 @@ void remove_path(const std::string& path, bool recursive);
 // Creates the folder and every missing folder above it. Existing folders are
 // no error; a file in the way is ("create_directories").
 void make_directories(const std::string& path);
+
+// What list_folder calls with each entry: its name (not zero-terminated) and
+// whether it is a folder.
+using FolderVisit = std::function<void(const char* name, size_t length, bool is_folder)>;
+
+// Reads `folder` once, in enumeration order, calling `visit` with each entry
+// (never "." or ".."): folders with links followed; files, dangling links and
+// everything else are not folders. Raises like list_directories, possibly
+// after some entries were visited: callers collect locally and keep nothing
+// partial. What `visit` raises passes on.
+void list_folder(const std::string& folder, const FolderVisit& visit);
 
 // Names of the sub-folders of `folder` (links followed), each followed by
 // `suffix`, in enumeration order. Raises on a folder that cannot be listed;
