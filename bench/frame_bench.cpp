@@ -8,9 +8,9 @@
 //    that shows them over the next ones), as a ratio to a bare listing of the
 //    same two folders (every entry's name and kind read, nothing kept);
 // each figure the median of several runs. With --memory, instead prints how
-// much the resident memory grows per entry after "Mods" on two folders of
-// 100,000 entries (and a few frames showing them), over the program with
-// empty lists. Runs in a temporary data directory; needs no display.
+// much the resident memory grows per entry after each of five presses of
+// "Mods" on two folders of 100,000 entries (and a few frames showing them),
+// over the program with empty lists, and the worst of them. Runs in a temporary data directory; needs no display.
 // Usage: frame_bench [--memory] [FONT_FOLDER], where the folder holds the
 // program's font files (without it, ImGui's built-in font).
 #include <SDL.h>
@@ -237,11 +237,15 @@ void measure_memory()
         kb = resident_kb();
     }
     std::printf("resident memory, empty lists:               %.1f MB\n", empty_kb / 1024.0);
+    long worst_kb = 0;
     for (int press = 0; press < 5; ++press) {
-        std::printf("after \"Mods\" #%d on 2 x %d entries:       %.1f MB, %.0f bytes an entry (target <= 150)\n",
+        std::printf("after \"Mods\" #%d on 2 x %d entries:       %.1f MB, %.0f bytes an entry\n",
                     press + 1, entries, full_kb[press] / 1024.0,
                     (full_kb[press] - empty_kb) * 1024.0 / (2.0 * entries));
+        worst_kb = std::max(worst_kb, full_kb[press]);
     }
+    std::printf("growth per entry, worst press (target <= 150): %.0f bytes\n",
+                (worst_kb - empty_kb) * 1024.0 / (2.0 * entries));
 }
 
 }  // namespace

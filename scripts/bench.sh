@@ -3,10 +3,15 @@
 #   1. exec -> first presented frame, with the program's fonts (median of 7);
 #   2. CPU while idle for 10 s with no input, % of one core, with the idle
 #      wait and, for comparison, without it (both at once, median of 3);
-#   3. CPU per frame with 10,000 entries in each mod list and 100,000 console
-#      lines, as a ratio to an empty frame (bench/frame_bench.cpp);
-#   4. the time of "Mods" on two folders of 10,000 entries each;
-#   5. peak and steady memory (VmHWM, and VmRSS after the idle run).
+#   3. CPU per frame with 10,000 and 100,000 entries in each mod list and
+#      100,000 console lines, as a ratio to an empty frame
+#      (bench/frame_bench.cpp);
+#   4. the time of "Mods" on two folders of 10,000 and of 100,000 entries
+#      each, as a ratio to a bare listing of the same folders;
+#   5. peak and steady memory (VmHWM, and VmRSS after the idle run), and the
+#      memory "Mods" adds per entry with 2 x 100,000 entries;
+# and then the figures of the listing work side by side with those of the
+# code before it (measured once, in the same way, on the same machine).
 # The program runs on private Xvfb displays with a temporary data directory;
 # the fonts come from Debian's packages, as in scripts/run.sh. Linux only.
 set -euo pipefail
@@ -129,6 +134,8 @@ steady_kb=$(printf '%s\n' "${steadies[@]}" | median)
 
 echo "3/4 headless frames and \"Mods\"" >&2
 frame_output=$("$frame_bench" "$work/fonts")
+echo "4/4 memory per entry after \"Mods\"" >&2
+memory_output=$("$frame_bench" --memory "$work/fonts")
 
 echo
 echo "Tallowick benchmarks ($(nproc) cores, Release build, Xvfb 1280x720x24)"
@@ -144,6 +151,29 @@ printf '%-52s %s MB\n' "peak RSS (VmHWM)" "$(awk -v k="$peak_kb" 'BEGIN { printf
 printf '%-52s %s MB (<= 40)\n' "steady RSS (VmRSS after 10 s idle)" "$(awk -v k="$steady_kb" 'BEGIN { printf "%.1f", k / 1024 }')"
 echo
 echo "$frame_output"
+echo "$memory_output"
+echo
+
+# The last number on the N-th line starting with "label" in the headless output.
+figure() {  # label n
+    printf '%s\n' "$frame_output" "$memory_output" | awk -v label="$1" -v n="$2" '
+        index($0, label) == 1 && ++seen == n {
+            for (i = NF; i > 0; --i) if ($i ~ /^[0-9.]+$/) { print $i; exit }
+        }'
+}
+mods_10k=$(figure '"Mods" / bare listing' 1)
+mods_100k=$(figure '"Mods" / bare listing' 2)
+frame_100k=$(figure 'frame CPU ratio' 2)
+memory_entry=$(figure 'growth per entry, worst press' 1)
+# "before": the two-pass listing that read every entry's state, measured
+# with this benchmark on the machine of the README's table.
+printf '%-58s %-10s %-10s %s\n' "figure" "before" "now" "target"
+printf '%-58s %-10s %-10s %s\n' "----------------------------------------------------------" \
+    "----------" "----------" "------"
+printf '%-58s %-10s %-10s %s\n' '"Mods" on 2 x 10,000 / bare listing of the same folders' "18.8 x" "$mods_10k x" "<= 3 x"
+printf '%-58s %-10s %-10s %s\n' '"Mods" on 2 x 100,000 / bare listing' "20.7 x" "$mods_100k x" "<= 3 x"
+printf '%-58s %-10s %-10s %s\n' "frame, 2 x 100,000 rows + 100,000 lines / empty frame" "1.26 x" "$frame_100k x" "<= 1.5 x"
+printf '%-58s %-10s %-10s %s\n' "memory per entry, 2 x 100,000, worst of 5 \"Mods\"" "160 B" "$memory_entry B" "<= 150 B"
 echo
 echo "runs: first frame ${first_frames[*]} ms; idle on ${idle_on[*]} %, off ${idle_off[*]} %"
 echo "CPU from /proc/PID/stat (utime + stime, ${ticks_per_second} ticks a second)"
