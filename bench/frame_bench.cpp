@@ -1,12 +1,18 @@
 // Headless benchmark of the interface and of "Mods": prints
-//  - the CPU time of one frame with 10,000 entries in each mod list and
-//    100,000 console lines, as a ratio to an empty frame (same run); a frame
-//    is built and drawn by SDL's software renderer into a 1280 x 720 surface,
-//    as the program does, without the copy to the screen;
-//  - the time of rebuilding both mod lists from folders of 10,000 entries.
-// Each figure is the median of several runs. Runs in a temporary data
-// directory; needs no display. Usage: frame_bench [FONT_FOLDER], where the
-// folder holds the program's font files (without it, ImGui's built-in font).
+//  - the CPU time of one frame with 10,000 and with 100,000 entries in each
+//    mod list and 100,000 console lines, as a ratio to an empty frame (same
+//    run); a frame is built and drawn by SDL's software renderer into a
+//    1280 x 720 surface, as the program does, without the copy to the screen;
+//  - the time of "Mods" on two folders of 10,000 and of 100,000 entries: both
+//    lists rebuilt and their rows measured (the extra time of the first frame
+//    that shows them over the next ones), as a ratio to a bare listing of the
+//    same two folders (every entry's name and kind read, nothing kept);
+// each figure the median of several runs. With --memory, instead prints how
+// much the resident memory grows per entry after each of five presses of
+// "Mods" on two folders of 100,000 entries (and a few frames showing them),
+// over the program with empty lists, and the worst of them. Runs in a temporary data directory; needs no display.
+// Usage: frame_bench [--memory] [FONT_FOLDER], where the folder holds the
+// program's font files (without it, ImGui's built-in font).
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer.h>
@@ -15,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -27,13 +34,13 @@
 #include "games/selection.h"
 #include "log/log.h"
 #include "mods/mod_lists.h"
+#include "platform/platform.h"
 #include "storage/data_directory.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int entries_per_list = 10000;
 constexpr int console_line_count = 100000;
 constexpr int frames_per_sample = 100;
 constexpr int samples = 7;
@@ -47,6 +54,11 @@ double median(std::vector<double> values)
 double cpu_seconds()
 {
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+double now_ms()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 SDL_Renderer* renderer = nullptr;
@@ -88,43 +100,169 @@ void swap_in(Contents& contents)
         run_frame();
 }
 
-std::vector<ModEntry> big_list(const char* prefix)
+std::vector<ModEntry> big_list(const char* prefix, int entries)
 {
     std::vector<ModEntry> list;
-    const int folders = entries_per_list / 10;
+    const int folders = entries / 10;
     for (int i = 0; i < folders; ++i)
-        list.push_back({ModEntryKind::folder, format_text("%s folder %05d", prefix, i)});
+        list.push_back({ModEntryKind::folder, format_text("%s folder %06d", prefix, i)});
     list.push_back({ModEntryKind::separator, std::string()});
-    for (int i = static_cast<int>(list.size()); i < entries_per_list; ++i)
-        list.push_back({ModEntryKind::file, format_text("%s mod %05d%s", prefix, i, i % 3 ? ".pak" : ".ini")});
+    for (int i = static_cast<int>(list.size()); i < entries; ++i)
+        list.push_back({ModEntryKind::file, format_text("%s mod %06d%s", prefix, i, i % 3 ? ".pak" : ".ini")});
     return list;
 }
 
-void fill_folder(const std::string& folder)
+// A tenth of the entries folders, the rest files, every third an .ini.
+void fill_folder(const std::string& folder, int entries)
 {
     fs::create_directories(folder);
-    const int folders = entries_per_list / 10;
-    for (int i = 0; i < entries_per_list; ++i) {
-        const std::string path = format_text("%s/entry %05d", folder.c_str(), i);
+    const int folders = entries / 10;
+    for (int i = 0; i < entries; ++i) {
+        const std::string path = format_text("%s/entry %06d", folder.c_str(), i);
         if (i < folders)
             fs::create_directory(path);
         else
-            std::ofstream(path + ".pak");
+            std::ofstream(path + (i % 3 ? ".pak" : ".ini"));
     }
+}
+
+// The game "Bench" with folders of `entries` entries in "_global" and "Pack".
+void fill_game(int entries)
+{
+    const std::string game_folder = data_directory() + "mods/Bench";
+    fs::remove_all(game_folder);
+    fill_folder(game_folder + "/_global", entries);
+    fill_folder(game_folder + "/Pack", entries);
+}
+
+// Every name and kind of `folder` read, nothing kept. Returns the count.
+size_t bare_listing(const std::string& folder)
+{
+    size_t count = 0;
+    std::error_code error;
+    FolderReadStage stage = FolderReadStage::opening;
+    platform_read_folder(
+        folder,
+        [](void* context, const char*, size_t, ListedKind) { ++*static_cast<size_t*>(context); },
+        &count, error, stage);
+    return count;
+}
+
+// "Mods" and the bare listing of the same folders, alternating; prints the
+// medians and the median of the ratios.
+void time_mods(int entries)
+{
+    fill_game(entries);
+    const std::string game_folder = data_directory() + "mods/Bench";
+    std::vector<double> mods_ms, bare_ms, ratios;
+    for (int s = 0; s < samples; ++s) {
+        double start = now_ms();
+        const size_t listed = bare_listing(game_folder + "/Pack") + bare_listing(game_folder + "/_global");
+        bare_ms.push_back(now_ms() - start);
+        if (listed != 2u * static_cast<size_t>(entries))
+            std::fprintf(stderr, "frame_bench: listed %zu entries\n", listed);
+
+        start = now_ms();
+        rebuild_mod_lists();
+        const double rebuilt = now_ms();
+        run_frame();  // measures the new rows
+        const double first_frame = now_ms() - rebuilt;
+        const double list_ms = rebuilt - start;
+        double later_frames = 0;
+        for (int i = 0; i < 5; ++i) {
+            const double frame_start = now_ms();
+            run_frame();
+            later_frames += now_ms() - frame_start;
+        }
+        mods_ms.push_back(list_ms + std::max(0.0, first_frame - later_frames / 5));
+        ratios.push_back(mods_ms.back() / bare_ms.back());
+    }
+    std::printf("\"Mods\" on 2 x %d entries, lists and rows:  %.1f ms (%zu + %zu rows)\n", entries,
+                median(mods_ms), global_mods.size(), pack_mods.size());
+    std::printf("bare listing of the same folders:           %.1f ms\n", median(bare_ms));
+    std::printf("\"Mods\" / bare listing (target <= 3):         %.2f\n", median(ratios));
+}
+
+// Frames with two lists of `entries` rows and the console lines of `full`,
+// against empty frames.
+void time_frames(int entries, Contents& full)
+{
+    full.global = big_list("global", entries);
+    full.pack = big_list("pack", entries);
+    // Empty and full samples alternate, so both see the same machine load.
+    std::vector<double> empty_samples;
+    std::vector<double> full_samples;
+    std::vector<double> ratios;  // of each full sample to the empty one before it
+    for (int s = 0; s < samples; ++s) {
+        empty_samples.push_back(sample_ms());
+        swap_in(full);
+        full_samples.push_back(sample_ms());
+        swap_in(full);
+        ratios.push_back(full_samples.back() / empty_samples.back());
+    }
+    std::printf("frame CPU, empty:                           %.3f ms\n", median(empty_samples));
+    std::printf("frame CPU, 2 x %d mods + %d lines: %.3f ms\n", entries, console_line_count,
+                median(full_samples));
+    std::printf("frame CPU ratio (target <= 1.5):            %.2f\n", median(ratios));
+}
+
+long resident_kb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    long kb = 0;
+    while (status >> field) {
+        if (field == "VmRSS:" && status >> kb)
+            return kb;
+    }
+    return 0;
+}
+
+// Resident memory per entry after "Mods" on 2 x 100,000 entries and some
+// frames, over the same process with empty lists.
+void measure_memory()
+{
+    constexpr int entries = 100000;
+    fill_game(entries);
+    for (int i = 0; i < 30; ++i)
+        run_frame();
+    const long empty_kb = resident_kb();
+    // "Mods" pressed five times: each press builds the new lists while the
+    // old ones still live.
+    long full_kb[5] = {};
+    for (long& kb : full_kb) {
+        rebuild_mod_lists();
+        for (int i = 0; i < 30; ++i)
+            run_frame();
+        kb = resident_kb();
+    }
+    std::printf("resident memory, empty lists:               %.1f MB\n", empty_kb / 1024.0);
+    long worst_kb = 0;
+    for (int press = 0; press < 5; ++press) {
+        std::printf("after \"Mods\" #%d on 2 x %d entries:       %.1f MB, %.0f bytes an entry\n",
+                    press + 1, entries, full_kb[press] / 1024.0,
+                    (full_kb[press] - empty_kb) * 1024.0 / (2.0 * entries));
+        worst_kb = std::max(worst_kb, full_kb[press]);
+    }
+    std::printf("growth per entry, worst press (target <= 150): %.0f bytes\n",
+                (worst_kb - empty_kb) * 1024.0 / (2.0 * entries));
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    const fs::path root = fs::temp_directory_path() / format_text("tallowick-bench-%ld", static_cast<long>(std::time(nullptr)));
+    const bool memory = argc > 1 && std::strcmp(argv[1], "--memory") == 0;
+    const char* font_folder = argc > (memory ? 2 : 1) ? argv[memory ? 2 : 1] : nullptr;
+    const fs::path root = fs::temp_directory_path() /
+        format_text("tallowick-bench-%ld-%d", static_cast<long>(std::time(nullptr)), memory ? 1 : 0);
     fs::create_directories(root);
     setenv("XDG_DATA_HOME", root.string().c_str(), 1);
     reset_program_state();
-    if (argc > 1) {
+    if (font_folder != nullptr) {
         const fs::path fonts = fs::path(data_directory()) / "fonts";
         fs::create_directories(fonts);
-        for (const auto& file : fs::directory_iterator(argv[1]))
+        for (const auto& file : fs::directory_iterator(font_folder))
             fs::copy_file(file.path(), fonts / file.path().filename());
     }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
@@ -152,52 +290,27 @@ int main(int argc, char* argv[])
     for (int i = 0; i < 30; ++i)
         run_frame();
 
-    Contents full;
-    full.global = big_list("global");
-    full.pack = big_list("pack");
-    std::FILE* saved_stdout = stdout;
-    stdout = std::fopen("/dev/null", "w");  // the log's own echo is not the subject
-    for (int i = 0; i < console_line_count; ++i)
-        log_info(format_text("Line %d of the console", i));
-    std::fclose(stdout);
-    stdout = saved_stdout;
-    console_lines.swap(full.lines);
-
-    // Empty and full samples alternate, so both see the same machine load.
-    std::vector<double> empty_samples;
-    std::vector<double> full_samples;
-    std::vector<double> ratios;  // of each full sample to the empty one before it
-    for (int s = 0; s < samples; ++s) {
-        empty_samples.push_back(sample_ms());
-        swap_in(full);
-        full_samples.push_back(sample_ms());
-        swap_in(full);
-        ratios.push_back(full_samples.back() / empty_samples.back());
+    if (memory) {
+        measure_memory();
+    } else {
+        Contents full;
+        std::FILE* saved_stdout = stdout;
+        stdout = std::fopen("/dev/null", "w");  // the log's own echo is not the subject
+        for (int i = 0; i < console_line_count; ++i)
+            log_info(format_text("Line %d of the console", i));
+        std::fclose(stdout);
+        stdout = saved_stdout;
+        console_lines.swap(full.lines);
+        time_frames(10000, full);
+        time_frames(100000, full);
+        time_mods(10000);
+        time_mods(100000);
     }
-    const double empty_ms = median(empty_samples);
-    const double full_ms = median(full_samples);
 
-    std::printf("frame CPU, empty:                          %.3f ms\n", empty_ms);
-    std::printf("frame CPU, 2 x 10,000 mods + 100,000 lines: %.3f ms\n", full_ms);
-    std::printf("frame CPU ratio (target <= 1.5):            %.2f\n", median(ratios));
     ImGui_ImplSDLRenderer_Shutdown();
     ImGui::DestroyContext();
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
-
-    // "Mods" on two folders of 10,000 entries each.
-    const std::string game_folder = data_directory() + "mods/Bench";
-    fill_folder(game_folder + "/_global");
-    fill_folder(game_folder + "/Pack");
-    std::vector<double> rebuild_ms;
-    for (int s = 0; s < samples; ++s) {
-        const auto start = std::chrono::steady_clock::now();
-        rebuild_mod_lists();
-        rebuild_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::printf("\"Mods\" on 2 x 10,000 entries:              %.1f ms (%zu + %zu rows)\n", median(rebuild_ms),
-                global_mods.size(), pack_mods.size());
-
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return 0;

@@ -3,12 +3,17 @@
 #   1. exec -> first presented frame, with the program's fonts (median of 7);
 #   2. CPU while idle for 10 s with no input, % of one core, with the idle
 #      wait and, for comparison, without it (both at once, median of 3);
-#   3. CPU per frame with 10,000 entries in each mod list and 100,000 console
-#      lines, as a ratio to an empty frame (bench/frame_bench.cpp);
-#   4. the time of "Mods" on two folders of 10,000 entries each;
-#   5. peak and steady memory (VmHWM, and VmRSS after the idle run);
+#   3. CPU per frame with 10,000 and 100,000 entries in each mod list and
+#      100,000 console lines, as a ratio to an empty frame
+#      (bench/frame_bench.cpp);
+#   4. the time of "Mods" on two folders of 10,000 and of 100,000 entries
+#      each, as a ratio to a bare listing of the same folders;
+#   5. peak and steady memory (VmHWM, and VmRSS after the idle run), and the
+#      memory "Mods" adds per entry with 2 x 100,000 entries;
 #   6. the Linux loader's overhead: a game started through it with 1, 100 and
-#      499 mods against the same game started directly (bench/loader_bench.cpp).
+#      499 mods against the same game started directly (bench/loader_bench.cpp);
+# and then the figures of the listing work side by side with those of the
+# code before it (measured once, in the same way, on the same machine).
 # The program runs on private Xvfb displays with a temporary data directory;
 # the fonts come from Debian's packages, as in scripts/run.sh. Linux only.
 set -euo pipefail
@@ -91,7 +96,7 @@ status_kb() {  # pid field -> value in kB
 }
 
 start_display first
-echo "1/4 exec -> first frame (7 runs)" >&2
+echo "1/5 exec -> first frame (7 runs)" >&2
 first_frames=()
 for _ in $(seq 7); do
     start_program
@@ -100,7 +105,7 @@ for _ in $(seq 7); do
 done
 first_frame=$(printf '%s\n' "${first_frames[@]}" | median)
 
-echo "2/4 idle CPU, 10 s with and without the idle wait, at once (3 runs)" >&2
+echo "2/5 idle CPU, 10 s with and without the idle wait, at once (3 runs)" >&2
 first_display=$DISPLAY
 start_display second
 second_display=$DISPLAY
@@ -130,10 +135,12 @@ idle_without=$(printf '%s\n' "${idle_off[@]}" | median)
 peak_kb=$(printf '%s\n' "${peaks[@]}" | median)
 steady_kb=$(printf '%s\n' "${steadies[@]}" | median)
 
-echo "3/4 headless frames and \"Mods\"" >&2
+echo "3/5 headless frames and \"Mods\"" >&2
 frame_output=$("$frame_bench" "$work/fonts")
+echo "4/5 memory per entry after \"Mods\"" >&2
+memory_output=$("$frame_bench" --memory "$work/fonts")
 
-echo "4/4 the loader's overhead (21 runs of each, interleaved)" >&2
+echo "5/5 the loader's overhead (21 runs of each, interleaved)" >&2
 loader_output=$("$loader_bench" 21 2>&1) || loader_output="loader: not measured: $loader_output"
 
 echo
@@ -150,6 +157,29 @@ printf '%-52s %s MB\n' "peak RSS (VmHWM)" "$(awk -v k="$peak_kb" 'BEGIN { printf
 printf '%-52s %s MB (<= 40)\n' "steady RSS (VmRSS after 10 s idle)" "$(awk -v k="$steady_kb" 'BEGIN { printf "%.1f", k / 1024 }')"
 echo
 echo "$frame_output"
+echo "$memory_output"
+echo
+
+# The last number on the N-th line starting with "label" in the headless output.
+figure() {  # label n
+    printf '%s\n' "$frame_output" "$memory_output" | awk -v label="$1" -v n="$2" '
+        index($0, label) == 1 && ++seen == n {
+            for (i = NF; i > 0; --i) if ($i ~ /^[0-9.]+$/) { print $i; exit }
+        }'
+}
+mods_10k=$(figure '"Mods" / bare listing' 1)
+mods_100k=$(figure '"Mods" / bare listing' 2)
+frame_100k=$(figure 'frame CPU ratio' 2)
+memory_entry=$(figure 'growth per entry, worst press' 1)
+# "before": the two-pass listing that read every entry's state, measured
+# with this benchmark on the machine of the README's table.
+printf '%-58s %-10s %-10s %s\n' "figure" "before" "now" "target"
+printf '%-58s %-10s %-10s %s\n' "----------------------------------------------------------" \
+    "----------" "----------" "------"
+printf '%-58s %-10s %-10s %s\n' '"Mods" on 2 x 10,000 / bare listing of the same folders' "18.8 x" "$mods_10k x" "<= 3 x"
+printf '%-58s %-10s %-10s %s\n' '"Mods" on 2 x 100,000 / bare listing' "20.7 x" "$mods_100k x" "<= 3 x"
+printf '%-58s %-10s %-10s %s\n' "frame, 2 x 100,000 rows + 100,000 lines / empty frame" "1.26 x" "$frame_100k x" "<= 1.5 x"
+printf '%-58s %-10s %-10s %s\n' "memory per entry, 2 x 100,000, worst of 5 \"Mods\"" "160 B" "$memory_entry B" "<= 150 B"
 echo
 echo "$loader_output"
 echo

@@ -1,6 +1,8 @@
 #include "mods/mod_lists.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 #include "common/format_text.h"
 #include "games/selection.h"
@@ -23,19 +25,29 @@ const std::string& scope_folder_name(ModScope scope)
 }
 
 // Folder entries, one separator when a folder came first, then the rest.
-// Raises what the listings raise; `list` is untouched then.
-void read_mod_list(const std::string& folder, std::vector<ModEntry>& list)
+// One pass over the folder. `expected` (the size of the list this one
+// replaces, which it usually equals) sizes the buffers up front, so pressing
+// "Mods" again neither regrows them nor scatters memory. Raises what the
+// listing raises; `list` is untouched then.
+void read_mod_list(const std::string& folder, size_t expected, std::vector<ModEntry>& list)
 {
-    const std::vector<std::string> folders = list_directories(folder, "");
-    const std::vector<std::string> files = list_files(folder);
+    std::vector<ModEntry> folders;
+    std::vector<ModEntry> files;
+    folders.reserve(expected);
+    files.reserve(expected);
+    list_folder(folder, [&](const char* name, size_t length, bool is_folder) {
+        if (is_folder)
+            folders.push_back({ModEntryKind::folder, std::string(name, length)});
+        else
+            files.push_back({ModEntryKind::file, std::string(name, length)});
+    });
+    // Exactly as large as it must be: the lists live until the next "Mods".
     std::vector<ModEntry> entries;
-    entries.reserve(folders.size() + 1 + files.size());
-    for (const std::string& name : folders)
-        entries.push_back({ModEntryKind::folder, name});
+    entries.reserve(folders.size() + (folders.empty() ? 0 : 1) + files.size());
+    std::move(folders.begin(), folders.end(), std::back_inserter(entries));
     if (!entries.empty())
         entries.push_back({ModEntryKind::separator, std::string()});
-    for (const std::string& name : files)
-        entries.push_back({ModEntryKind::file, name});
+    std::move(files.begin(), files.end(), std::back_inserter(entries));
     list = std::move(entries);
 }
 
@@ -43,8 +55,12 @@ void rebuild_one(ModScope scope)
 {
     std::vector<ModEntry>& list = mod_list(scope);
     const std::string folder = mod_folder(scope);
+    // The old list goes first, as a failure would empty it anyway: the new
+    // names then reuse its memory instead of adding to it on every "Mods".
+    const size_t expected = list.size();
+    std::vector<ModEntry>().swap(list);
     try {
-        read_mod_list(folder, list);
+        read_mod_list(folder, expected, list);
     } catch (const filesystem_error& error) {
         list.clear();
         log_error(format_text("Could not list the mods in %s: %s", folder.c_str(),

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <system_error>
 #include <vector>
 
 // The small platform layer: every call into one operating system lives behind
@@ -84,3 +85,23 @@ bool platform_replace_file(const std::string& source, const std::string& target,
 // refuses (no trash on that file system, say); the entry is then untouched or,
 // on Windows, possibly already removed.
 bool platform_move_to_trash(const std::string& path, std::string& error);
+
+// What a folder's listing itself tells of an entry, before its state is read:
+// a folder, a link (to be followed), something else (a file, a pipe...), or
+// nothing (the file system does not say; the state must be read).
+enum class ListedKind { folder, link, other, unknown };
+
+// Why platform_read_folder stopped: the folder could not be opened, or
+// reading its next entry failed.
+enum class FolderReadStage { opening, reading };
+
+// Reads the entries of `folder` (never "." or "..") in enumeration order,
+// calling `visit` with each entry's name and what the listing says of it.
+// Returns true when the whole folder was read; otherwise sets `error` and
+// `stage` (entries already visited stay visited: callers collect locally).
+// What `visit` raises ends the reading and passes on; on Windows so does the
+// std::system_error of a name the narrow code page cannot hold.
+bool platform_read_folder(const std::string& folder,
+                          void (*visit)(void* context, const char* name, size_t length,
+                                        ListedKind kind),
+                          void* context, std::error_code& error, FolderReadStage& stage);

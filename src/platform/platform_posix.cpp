@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -255,4 +257,44 @@ bool platform_move_to_trash(const std::string& path, std::string& error)
         g_clear_error(&failure);
     }
     return moved;
+}
+
+bool platform_read_folder(const std::string& folder,
+                          void (*visit)(void* context, const char* name, size_t length,
+                                        ListedKind kind),
+                          void* context, std::error_code& error, FolderReadStage& stage)
+{
+    // Closed however the loop ends, a throwing `visit` included.
+    const std::unique_ptr<DIR, int (*)(DIR*)> open_folder(opendir(folder.c_str()), closedir);
+    DIR* entries = open_folder.get();
+    if (entries == nullptr) {
+        error.assign(errno, std::generic_category());
+        stage = FolderReadStage::opening;
+        return false;
+    }
+    bool complete = true;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(entries);
+        if (entry == nullptr) {
+            if (errno != 0) {
+                error.assign(errno, std::generic_category());
+                stage = FolderReadStage::reading;
+                complete = false;
+            }
+            break;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        ListedKind kind = ListedKind::other;
+        switch (entry->d_type) {
+        case DT_DIR: kind = ListedKind::folder; break;
+        case DT_LNK: kind = ListedKind::link; break;
+        case DT_UNKNOWN: kind = ListedKind::unknown; break;
+        default: break;
+        }
+        visit(context, name, std::strlen(name), kind);
+    }
+    return complete;
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <cstdio>
 #include <system_error>
 #include <vector>
@@ -324,4 +325,28 @@ bool platform_move_to_trash(const std::string& path, std::string& error)
         }
         return true;
     });
+}
+
+bool platform_read_folder(const std::string& folder,
+                          void (*visit)(void* context, const char* name, size_t length,
+                                        ListedKind kind),
+                          void* context, std::error_code& error, FolderReadStage& stage)
+{
+    // The listing's own idea of each entry is not trusted here: every state
+    // is read, links followed, as the file functions report it.
+    std::filesystem::directory_iterator entries(std::filesystem::path(platform_widen(folder)), error);
+    if (error) {
+        stage = FolderReadStage::opening;
+        return false;
+    }
+    for (const std::filesystem::directory_iterator end; entries != end;) {
+        const std::string name = platform_narrow(entries->path().filename().native());
+        visit(context, name.data(), name.size(), ListedKind::unknown);
+        entries.increment(error);
+        if (error) {
+            stage = FolderReadStage::reading;
+            return false;
+        }
+    }
+    return true;
 }

@@ -52,19 +52,6 @@ bool unreadable_but_harmless(const fs::file_status& status)
     return status.type() == fs::file_type::not_found || status.type() == fs::file_type::unknown;
 }
 
-// Reads `entry`'s state with links followed; true when it is a folder.
-bool entry_is_folder(const fs::directory_entry& entry, const char* operation)
-{
-    std::error_code code;
-    const fs::file_status status = entry.status(code);
-    if (code) {
-        if (unreadable_but_harmless(status))
-            return false;
-        raise(operation, code, entry.path());
-    }
-    return fs::is_directory(status);
-}
-
 // One pass over `folder`, calling `visit` with each entry (never "." or "..").
 template <typename Visit>
 void for_each_entry(const fs::path& folder, Visit visit)
@@ -81,14 +68,29 @@ void for_each_entry(const fs::path& folder, Visit visit)
     }
 }
 
+// Whether an entry the listing could not tell apart (a link, or a file
+// system that does not say) is a folder, its state read with links followed.
+bool listed_entry_is_folder(const fs::path& folder, const char* name, size_t length)
+{
+    const fs::path path = folder / native(std::string(name, length));
+    std::error_code code;
+    const fs::file_status status = fs::status(path, code);
+    if (code) {
+        if (unreadable_but_harmless(status))
+            return false;
+        raise("directory_entry::status", code, path);
+    }
+    return fs::is_directory(status);
+}
+
 // Names of the entries of `folder` that are (or are not) folders.
 std::vector<std::string> list_entries(const std::string& folder, bool folders, const std::string& suffix)
 {
     // Filled locally: a failure part-way throws and nothing partial escapes.
     std::vector<std::string> names;
-    for_each_entry(native(folder), [&](const fs::directory_entry& entry) {
-        if (entry_is_folder(entry, "directory_entry::status") == folders)
-            names.push_back(narrow(entry.path().filename()) + suffix);
+    list_folder(folder, [&](const char* name, size_t length, bool is_folder) {
+        if (is_folder == folders)
+            names.emplace_back(std::string(name, length) + suffix);
     });
     return names;
 }
@@ -327,6 +329,29 @@ void make_directory(const std::string& path)
     fs::create_directory(native(path), code);
     if (code)
         raise("create_directory", code, native(path));
+}
+
+void list_folder(const std::string& folder, const FolderVisit& visit)
+{
+    struct Reading {
+        fs::path folder;
+        const FolderVisit& visit;
+    };
+    Reading reading{native(folder), visit};
+    // Most entries are told apart by the listing itself; only links and
+    // entries of a file system that does not say have their state read.
+    const auto each_entry = [](void* context, const char* name, size_t length, ListedKind kind) {
+        const Reading& from = *static_cast<const Reading*>(context);
+        const bool is_folder = kind == ListedKind::folder ||
+                               (kind != ListedKind::other && listed_entry_is_folder(from.folder, name, length));
+        from.visit(name, length, is_folder);
+    };
+    std::error_code code;
+    FolderReadStage stage = FolderReadStage::opening;
+    if (!platform_read_folder(folder, each_entry, &reading, code, stage))
+        raise(stage == FolderReadStage::opening ? "directory_iterator::directory_iterator"
+                                                : "directory_iterator::operator++",
+              code, reading.folder);
 }
 
 std::vector<std::string> list_directories(const std::string& folder, const std::string& suffix)

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -79,6 +80,17 @@ void make_directories(const std::string& path);
 // Creates the one folder `path`; its parent must exist ("create_directory"
 // otherwise, and when a file is in the way). An existing folder is no error.
 void make_directory(const std::string& path);
+
+// What list_folder calls with each entry: its name (not zero-terminated) and
+// whether it is a folder.
+using FolderVisit = std::function<void(const char* name, size_t length, bool is_folder)>;
+
+// Reads `folder` once, in enumeration order, calling `visit` with each entry
+// (never "." or ".."): folders with links followed; files, dangling links and
+// everything else are not folders. Raises like list_directories, possibly
+// after some entries were visited: callers collect locally and keep nothing
+// partial. What `visit` raises passes on.
+void list_folder(const std::string& folder, const FolderVisit& visit);
 
 // Names of the sub-folders of `folder` (links followed), each followed by
 // `suffix`, in enumeration order. Raises on a folder that cannot be listed;

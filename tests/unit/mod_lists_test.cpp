@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,91 @@ TEST_F(ModListTest, MissingGlobalFolderStillBuildsThePackList)
     ASSERT_EQ(console_lines.size(), 1u);
     EXPECT_NE(console_lines[0].find("_global"), std::string::npos);
 }
+
+#ifndef _WIN32
+// "Mods" tells folders from files by what the listing says, reading an
+// entry's state only for links. A mistake there shows as a row of the wrong
+// kind or out of the order the folder is enumerated in; a failure part-way
+// as a partial list.
+struct ListingMix {
+    const char* label;
+    int entries;           // "e000000", "e000001"...: every 7th a folder
+    int links_every;       // then every Nth (from the 3rd) a link, by turns
+                           // to a folder, to a file and to nothing
+    bool looped_link_last;  // a link to itself, whose state cannot be read
+};
+
+class ModListKindsAndOrder : public ModListTest, public ::testing::WithParamInterface<ListingMix> {
+protected:
+    // The rows as a listing that reads every entry's state would give them.
+    static std::vector<ModEntry> rows_reading_every_state(const std::string& folder)
+    {
+        std::vector<ModEntry> folders, files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            std::error_code ignored;
+            if (fs::is_directory(entry.status(ignored)))
+                folders.push_back({ModEntryKind::folder, entry.path().filename().string()});
+            else
+                files.push_back({ModEntryKind::file, entry.path().filename().string()});
+        }
+        if (!folders.empty())
+            folders.push_back({ModEntryKind::separator, std::string()});
+        folders.insert(folders.end(), files.begin(), files.end());
+        return folders;
+    }
+};
+
+TEST_P(ModListKindsAndOrder, RowsFollowTheListingWithLinksFollowed)
+{
+    const ListingMix& mix = GetParam();
+    const std::string folder = pack_folder();
+    fs::create_directory(global_folder() + "target folder");
+    write_text_file(global_folder() + "target file", "x");
+    int link_turn = 0;
+    for (int i = 0; i < mix.entries; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "e%06d", i);
+        const std::string path = folder + name;
+        if (i % mix.links_every == 2) {
+            const char* targets[] = {"../_global/target folder", "../_global/target file", "missing"};
+            fs::create_symlink(targets[link_turn++ % 3], path);
+        } else if (i % 7 == 0) {
+            fs::create_directory(path);
+        } else {
+            std::ofstream(path).put('x');
+        }
+    }
+    pack_mods = {{ModEntryKind::file, "stale"}};
+    if (mix.looped_link_last)
+        fs::create_symlink("looped", folder + "looped");
+
+    rebuild_mod_lists();
+
+    if (mix.looped_link_last) {
+        EXPECT_TRUE(pack_mods.empty());
+        ASSERT_EQ(console_lines.size(), 1u);
+        EXPECT_EQ(console_lines[0].rfind("[ ERROR ] ", 0), 0u);
+        return;
+    }
+    EXPECT_TRUE(console_lines.empty());
+    const std::vector<ModEntry> expected = rows_reading_every_state(folder);
+    ASSERT_EQ(pack_mods.size(), expected.size());
+    size_t folders = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(pack_mods[i].kind, expected[i].kind) << "row " << i;
+        ASSERT_EQ(pack_mods[i].name, expected[i].name) << "row " << i;
+        folders += expected[i].kind == ModEntryKind::folder;
+    }
+    EXPECT_GT(folders, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, ModListKindsAndOrder,
+    ::testing::Values(ListingMix{"FewEntriesEveryKindOfLink", 12, 3, false},
+                      ListingMix{"HundredThousandEntriesWithLinks", 100000, 1000, false},
+                      ListingMix{"LoopedLinkAfterManyEntries", 20000, 1000, true}),
+    [](const ::testing::TestParamInfo<ListingMix>& info) { return info.param.label; });
+#endif
 
 TEST_F(ModListTest, WithoutAChosenPackNothingIsListedOrDeleted)
 {
