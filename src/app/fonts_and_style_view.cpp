@@ -1,11 +1,14 @@
 #include <imgui.h>
+#include <imgui_freetype.h>
 #include <imgui_internal.h>  // ImFileLoadToMemory
 
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "app/freetype_checks.h"
 #include "app/views.h"
 #include "common/format_text.h"
 #include "log/log.h"
@@ -17,6 +20,9 @@ namespace {
 // ImGui keeps a pointer to a font's ranges for the font's lifetime, hence
 // static. Reaches above 0xFFFF, which needs IMGUI_USE_WCHAR32.
 const ImWchar emoji_glyph_ranges[] = {0x1, 0x1FFFF, 0};
+
+// FreeType's hinting for every font: see the README's Fonts section.
+constexpr unsigned int font_builder_flags = ImGuiFreeTypeBuilderFlags_LightHinting;
 
 // A font file whose state cannot even be read counts as missing.
 bool font_file_present(const std::string& path)
@@ -67,24 +73,58 @@ bool is_whole_font(const void* data, size_t size)
     return true;
 }
 
-// Adds the font file at `path`; null when it cannot be read or is no font
-// (logged). Loading the bytes here rather than through AddFontFromFileTTF
-// avoids ImGui's assertion on an unreadable file; the atlas takes ownership
-// of the bytes.
-ImFont* add_font(ImGuiIO& io, const std::string& path, float size, const ImFontConfig* config,
-                 const ImWchar* ranges)
+// One font file of the interface and how it is added to the atlas.
+struct FontFile {
+    std::string path;
+    float size;
+    bool merged;
+    const ImWchar* ranges;  // null: ImGui's default ranges
+};
+
+// Reads the font file at `path`; null when it cannot be read or is no whole
+// font (logged). The caller owns the bytes (IM_FREE). Reading the bytes here
+// rather than through AddFontFromFileTTF avoids ImGui's assertion on an
+// unreadable file.
+void* read_font_file(const std::string& path, size_t& size)
 {
-    size_t size_in_bytes = 0;
-    void* data = ImFileLoadToMemory(path.c_str(), "rb", &size_in_bytes, 0);
+    void* data = ImFileLoadToMemory(path.c_str(), "rb", &size, 0);
     if (data == nullptr)
         return nullptr;
-    if (!is_whole_font(data, size_in_bytes)) {
+    if (!is_whole_font(data, size)) {
         IM_FREE(data);
         log_error(format_text("\"%s\" is not a whole TrueType or OpenType font; it was not loaded.", path.c_str()));
         return nullptr;
     }
-    return io.Fonts->AddFontFromMemoryTTF(data, static_cast<int>(size_in_bytes), size, config,
-                                          ranges);
+    return data;
+}
+
+// Adds each readable file of `files`, in order, to the atlas (which takes
+// the bytes); files that cannot be read are logged and taken out of `files`.
+// The merged fonts go only after the interface font: false, and nothing
+// added, when it is missing.
+bool add_fonts(ImFontAtlas& atlas, std::vector<FontFile>& files)
+{
+    for (auto file = files.begin(); file != files.end();) {
+        size_t size = 0;
+        void* data = read_font_file(file->path, size);
+        if (data == nullptr) {
+            file = files.erase(file);
+            continue;
+        }
+        if (atlas.ConfigData.Size == 0 && file->merged) {
+            IM_FREE(data);
+            return false;
+        }
+        ImFontConfig config;
+        if (file->merged) {
+            config.MergeMode = true;
+            config.OversampleH = 1;
+            config.OversampleV = 1;
+        }
+        atlas.AddFontFromMemoryTTF(data, static_cast<int>(size), file->size, &config, file->ranges);
+        ++file;
+    }
+    return atlas.ConfigData.Size > 0;
 }
 
 }  // namespace
@@ -100,26 +140,43 @@ void load_fonts(ImGuiIO& io)
     // nothing to merge the others into.
     if (!font_file_present(interface_font))
         return;
-    if (add_font(io, interface_font, 18.0f, nullptr, nullptr) == nullptr)
-        return;
-
-    ImFontConfig merged;
-    merged.MergeMode = true;
-    merged.OversampleH = 1;
-    merged.OversampleV = 1;
     // Merge order decides: a character several fonts have comes from the
     // first one added.
+    std::vector<FontFile> files = {{interface_font, 18.0f, false, nullptr}};
     if (font_file_present(emoji_font))
-        add_font(io, emoji_font, 12.0f, &merged, emoji_glyph_ranges);
+        files.push_back({emoji_font, 12.0f, true, emoji_glyph_ranges});
     if (font_file_present(japanese_font))
-        add_font(io, japanese_font, 18.0f, &merged, io.Fonts->GetGlyphRangesJapanese());
+        files.push_back({japanese_font, 18.0f, true, io.Fonts->GetGlyphRangesJapanese()});
 
-    // A file can start like a font and still not be one: better the built-in
-    // font than an atlas that cannot be built. (The back end then uploads
-    // this atlas as it is, without building it again.)
-    if (!io.Fonts->Build()) {
-        log_error("The font files could not be read as fonts; using the built-in font.");
+    io.Fonts->FontBuilderFlags = font_builder_flags;
+    // A font that FreeType cannot open, or a glyph of which fails, is dropped
+    // and the atlas built again from the others; each round drops one at
+    // least, so this ends. (The back end uploads the final atlas as it is,
+    // without building it again.)
+    for (;;) {
         io.Fonts->Clear();
+        if (!add_fonts(*io.Fonts, files))
+            return;
+        freetype_checks_begin_build();
+        const bool built = io.Fonts->Build();
+        std::vector<FontFile> kept;
+        for (int i = 0; i < io.Fonts->ConfigData.Size; ++i) {
+            const FontFile& file = files[static_cast<size_t>(i)];
+            if (freetype_font_failed(io.Fonts->ConfigData[i].FontData))
+                log_error(format_text("\"%s\" could not be read as a font; it was not loaded.", file.path.c_str()));
+            else
+                kept.push_back(file);
+        }
+        const bool dropped = kept.size() < files.size();
+        files.swap(kept);
+        if (!dropped && built)
+            return;
+        if (!dropped) {
+            // The build failed without naming a font: keep none of them.
+            log_error("The font files could not be read as fonts; using the built-in font.");
+            io.Fonts->Clear();
+            return;
+        }
     }
 }
 

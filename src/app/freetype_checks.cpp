@@ -1,0 +1,133 @@
+#include "app/freetype_checks.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Faces opened during the current build, newest last, with their fonts.
+struct OpenedFace {
+    FT_Face face;
+    const void* font_data;
+};
+std::vector<OpenedFace> opened_faces;
+std::vector<const void*> failed_fonts;
+
+// Pixels of the glyphs rendered in the current build. ImGui packs the glyphs
+// into a texture at most 4096 wide and 32768 tall; the real fonts need
+// about 1.5 million.
+long long pixels_rendered = 0;
+constexpr long long pixel_budget = 16LL * 1024 * 1024;
+
+const void* font_of(FT_Face face)
+{
+    for (auto it = opened_faces.rbegin(); it != opened_faces.rend(); ++it) {
+        if (it->face == face)
+            return it->font_data;
+    }
+    return nullptr;
+}
+
+void note_failure(const void* font_data)
+{
+    if (std::find(failed_fonts.begin(), failed_fonts.end(), font_data) == failed_fonts.end())
+        failed_fonts.push_back(font_data);
+}
+
+FT_Error refuse(FT_GlyphSlot slot)
+{
+    note_failure(font_of(slot->face));
+    return FT_Err_Raster_Overflow;
+}
+
+// A pixel box of `width` x `height` (rounded outward) fits the limits.
+bool acceptable(long long width, long long height)
+{
+    return width <= freetype_largest_glyph_side && height <= freetype_largest_glyph_side &&
+           pixels_rendered + width * height <= pixel_budget;
+}
+
+}  // namespace
+
+void freetype_checks_begin_build()
+{
+    opened_faces.clear();
+    failed_fonts.clear();
+    pixels_rendered = 0;
+}
+
+bool freetype_font_failed(const void* font_data)
+{
+    return std::find(failed_fonts.begin(), failed_fonts.end(), font_data) != failed_fonts.end();
+}
+
+// The checked forms ImGui's builder calls instead of FreeType's (C linkage,
+// as FreeType's own declarations renamed by the build give them).
+
+extern "C" FT_Error tallowick_checked_FT_New_Memory_Face(FT_Library library, const FT_Byte* file_base,
+                                                         FT_Long file_size, FT_Long face_index,
+                                                         FT_Face* aface)
+{
+    const FT_Error error = FT_New_Memory_Face(library, file_base, file_size, face_index, aface);
+    if (error != 0)
+        note_failure(file_base);
+    else
+        opened_faces.push_back({*aface, file_base});
+    return error;
+}
+
+extern "C" FT_Error tallowick_checked_FT_Select_Charmap(FT_Face face, FT_Encoding encoding)
+{
+    const FT_Error error = FT_Select_Charmap(face, encoding);
+    if (error != 0)
+        note_failure(font_of(face));
+    return error;
+}
+
+extern "C" FT_Error tallowick_checked_FT_Request_Size(FT_Face face, FT_Size_Request request)
+{
+    const FT_Error error = FT_Request_Size(face, request);
+    if (error != 0)
+        note_failure(font_of(face));
+    return error;
+}
+
+extern "C" FT_Error tallowick_checked_FT_Load_Glyph(FT_Face face, FT_UInt glyph_index, FT_Int32 load_flags)
+{
+    const FT_Error error = FT_Load_Glyph(face, glyph_index, load_flags);
+    if (error != 0)
+        note_failure(font_of(face));
+    return error;
+}
+
+extern "C" FT_Error tallowick_checked_FT_Render_Glyph(FT_GlyphSlot slot, FT_Render_Mode render_mode)
+{
+    // Measure the outline before FreeType allocates a bitmap for it: a
+    // damaged font can scale a glyph to tens of thousands of pixels a side.
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        const long long left = static_cast<long long>(box.xMin) >> 6;
+        const long long bottom = static_cast<long long>(box.yMin) >> 6;
+        const long long right = (static_cast<long long>(box.xMax) + 63) >> 6;
+        const long long top = (static_cast<long long>(box.yMax) + 63) >> 6;
+        // One pixel more each way than FreeType's own rounding can add.
+        if (!acceptable(right - left + 2, top - bottom + 2))
+            return refuse(slot);
+    }
+    const FT_Error error = FT_Render_Glyph(slot, render_mode);
+    if (error != 0) {
+        note_failure(font_of(slot->face));
+        return error;
+    }
+    const long long width = slot->bitmap.width;
+    const long long height = slot->bitmap.rows;
+    if (!acceptable(width, height))
+        return refuse(slot);
+    pixels_rendered += width * height;
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Checks between ImGui's FreeType font builder and FreeType itself.
+//
+// ImGui's builder (misc/freetype/imgui_freetype.cpp) is compiled with its
+// calls of FT_New_Memory_Face, FT_Select_Charmap, FT_Request_Size,
+// FT_Load_Glyph and FT_Render_Glyph renamed to the checked forms defined in
+// freetype_checks.cpp (see cmake/imgui.cmake). Each passes the call on to
+// FreeType and notes the font whose call failed. Rendering is refused, and
+// noted as a failure, for a glyph bitmap larger than a font at the
+// program's sizes can have, or once the glyphs of one build would cover more
+// pixels than an atlas can hold: the builder copies each bitmap into a
+// 256 KB buffer and packs every glyph into one texture without checking
+// either, so a damaged font with huge glyphs would overrun memory.
+//
+// A font is named by the address of its bytes (ImFontConfig::FontData).
+
+// Forgets what earlier builds noted; call right before each atlas build.
+void freetype_checks_begin_build();
+
+// True when, since the last freetype_checks_begin_build, FreeType could not
+// open the font at `font_data`, find its Unicode character map or set its
+// size, or a glyph
+// of it could not be loaded or rendered (or was refused).
+bool freetype_font_failed(const void* font_data);
+
+// Sides longer than this, in pixels, are refused: far above any glyph of a
+// font at 12 or 18 pixels, and small enough for the builder's glyph buffer.
+constexpr int freetype_largest_glyph_side = 240;

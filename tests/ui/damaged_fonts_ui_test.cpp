@@ -1,0 +1,193 @@
+// Damaged font files: copies of the system's Noto Sans whose table directory
+// is intact but one table's contents are wrong (damaged_font.h has the
+// table of damages). Whichever font is damaged, the program starts, draws
+// frames with Latin and Japanese text and ends cleanly: a font that cannot
+// be read is dropped with one error line naming its file, and the others
+// are kept.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/views.h"
+#include "log/log.h"
+#include "support/damaged_font.h"
+#include "ui/ui_harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const system_font = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+
+// Which of the program's font files is the damaged one; the other is a good
+// copy of the same font (any TrueType file serves for either).
+enum class DamagedRole { interface_font, japanese_font };
+
+const char* file_name(DamagedRole role)
+{
+    return role == DamagedRole::interface_font ? "NotoSans-Regular.ttf" : "NotoSansJP-Regular.ttf";
+}
+
+using DamageCase = std::tuple<FontDamage, DamagedRole>;
+
+}  // namespace
+
+void PrintTo(const FontDamage& damage, std::ostream* out)
+{
+    *out << damage.name;
+}
+
+class DamagedFontFile : public UiHarness, public ::testing::WithParamInterface<DamageCase> {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(system_font))
+            GTEST_SKIP() << "no Noto Sans installed";
+        UiHarness::SetUp();
+    }
+    void TearDown() override
+    {
+        if (ImGui::GetCurrentContext() != nullptr)
+            UiHarness::TearDown();
+    }
+    void prepare_data() override
+    {
+        const auto& [damage, role] = GetParam();
+        const std::string good = read_text_file(system_font);
+        fs::create_directories(data() + "fonts");
+        const DamagedRole other = role == DamagedRole::interface_font ? DamagedRole::japanese_font
+                                                                      : DamagedRole::interface_font;
+        write_text_file(damaged_path(), damage_font(good, damage));
+        write_text_file(data() + "fonts/" + file_name(other), good);
+    }
+    std::string damaged_path() const { return data() + "fonts/" + file_name(std::get<1>(GetParam())); }
+};
+
+TEST_P(DamagedFontFile, IsDroppedWithALineOrDrawnAndTheProgramRunsOn)
+{
+    const DamagedRole role = std::get<1>(GetParam());
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    ASSERT_TRUE(atlas.IsBuilt());
+
+    // Either the damaged font was dropped, with one line that names it, or
+    // FreeType read it: no line at all.
+    const bool dropped = !console_lines.empty();
+    if (dropped) {
+        ASSERT_EQ(console_lines.size(), 1u);
+        EXPECT_EQ(console_lines[0], "[ ERROR ] \"" + damaged_path() + "\" could not be read as a font; it was not loaded.");
+    }
+    // The good font is kept in any case; the Japanese one needs the
+    // interface font to merge into.
+    if (role == DamagedRole::japanese_font) {
+        ASSERT_GE(atlas.ConfigData.Size, 1);
+        EXPECT_EQ(atlas.ConfigData.Size, dropped ? 1 : 2);
+        EXPECT_FALSE(atlas.ConfigData[0].MergeMode);
+        EXPECT_EQ(ImGui::GetFontSize(), 18.0f);
+    } else if (dropped) {
+        EXPECT_EQ(atlas.ConfigData.Size, 1) << "the built-in font";
+        EXPECT_EQ(ImGui::GetFontSize(), 13.0f);
+    } else {
+        EXPECT_EQ(atlas.ConfigData.Size, 2);
+    }
+    // A texture the renderer can take.
+    EXPECT_LE(atlas.TexWidth, 4096);
+    EXPECT_LE(atlas.TexHeight, 32768);
+
+    // Frames with Latin, kana and kanji text, a menu opened and closed.
+    log_info("Mods: Sky\xC3\xA9 \xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88 \xE6\x97\xA5\xE6\x9C\xAC 0123456789");
+    for (int i = 0; i < 3; ++i)
+        frame();
+    // (A kept font may have absurd advances from a damaged hmtx, which put
+    // the menu off screen: the frames are what counts.)
+    open_menu("File");
+    move_mouse_away();
+    click_at(ImVec2(640.0f, 300.0f));
+    EXPECT_TRUE(window_exists("###main"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryDamage, DamagedFontFile,
+    ::testing::Combine(::testing::ValuesIn(font_damages()),
+                       ::testing::Values(DamagedRole::interface_font, DamagedRole::japanese_font)),
+    [](const ::testing::TestParamInfo<DamageCase>& info) {
+        return std::get<0>(info.param).name +
+               (std::get<1>(info.param) == DamagedRole::interface_font ? "AsInterfaceFont" : "AsJapaneseFont");
+    });
+
+// A file that passes the program's own check (a font header with no tables)
+// but that FreeType cannot open. Only that font is dropped, with its line;
+// the fonts before and after it in the merge order are kept. Before, the
+// whole atlas failed and every font was dropped.
+struct RejectedFontCase {
+    const char* name;
+    const char* rejected;                 // the file holding the bare header
+    std::vector<std::string> kept_files;  // the fonts left, in merge order
+    float font_size;                      // the interface's font size
+};
+
+class FontFreeTypeRejects : public TempDataDir, public ::testing::WithParamInterface<RejectedFontCase> {
+protected:
+    void SetUp() override
+    {
+        TempDataDir::SetUp();
+        if (!fs::exists(system_font))
+            GTEST_SKIP() << "no Noto Sans installed";
+        ImGui::CreateContext();
+    }
+    void TearDown() override
+    {
+        if (ImGui::GetCurrentContext() != nullptr)
+            ImGui::DestroyContext();
+        TempDataDir::TearDown();
+    }
+};
+
+TEST_P(FontFreeTypeRejects, IsDroppedAloneWithALineNamingIt)
+{
+    const RejectedFontCase& c = GetParam();
+    fs::create_directories(data() + "fonts");
+    for (const char* file : {"NotoSans-Regular.ttf", "NotoEmoji-Regular.ttf", "NotoSansJP-Regular.ttf"})
+        fs::copy_file(system_font, data() + "fonts/" + file);
+    const std::string rejected = data() + "fonts/" + c.rejected;
+    write_text_file(rejected, std::string("\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 12));
+
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(1280.0f, 720.0f);
+    io.IniFilename = nullptr;
+    load_fonts(io);
+
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_EQ(console_lines[0], "[ ERROR ] \"" + rejected + "\" could not be read as a font; it was not loaded.");
+    ASSERT_EQ(static_cast<size_t>(io.Fonts->ConfigData.Size), c.kept_files.size());
+    // Each kept font with its own size and ranges.
+    for (size_t i = 0; i < c.kept_files.size(); ++i) {
+        const ImFontConfig& kept = io.Fonts->ConfigData[static_cast<int>(i)];
+        const std::string& file = c.kept_files[i];
+        EXPECT_EQ(kept.MergeMode, i > 0);
+        EXPECT_EQ(kept.SizePixels, file == "NotoEmoji-Regular.ttf" ? 12.0f : 18.0f) << file;
+        if (file == "NotoSansJP-Regular.ttf") {
+            EXPECT_EQ(kept.GlyphRanges, io.Fonts->GetGlyphRangesJapanese());
+        }
+    }
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    ASSERT_NE(pixels, nullptr);
+    ImGui::NewFrame();
+    EXPECT_EQ(ImGui::GetFontSize(), c.font_size);
+    ImGui::Render();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByFile, FontFreeTypeRejects,
+    ::testing::Values(
+        RejectedFontCase{"Emoji", "NotoEmoji-Regular.ttf", {"NotoSans-Regular.ttf", "NotoSansJP-Regular.ttf"}, 18.0f},
+        RejectedFontCase{"Japanese", "NotoSansJP-Regular.ttf", {"NotoSans-Regular.ttf", "NotoEmoji-Regular.ttf"}, 18.0f},
+        // Nothing to merge the others into: ImGui's built-in font.
+        RejectedFontCase{"Interface", "NotoSans-Regular.ttf", {}, 13.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
