@@ -31,14 +31,25 @@ endforeach()
 set(imgui_freetype_sources "${imgui_freetype_source}"
     "${CMAKE_CURRENT_SOURCE_DIR}/src/app/freetype_checks.cpp")
 # Source properties hold in the folder that sets them; folders that compile
-# these files again call this too.
+# these files again call this too, with SANITIZED when they are built with
+# UndefinedBehaviorSanitizer: the builder calls memset(NULL, 0, 0) for a font
+# with none of the glyphs asked for, which that sanitizer reports although
+# nothing is written.
 function(imgui_freetype_source_properties)
+    set(options)
+    if("${ARGN}" STREQUAL "SANITIZED")
+        set(options -fno-sanitize=nonnull-attribute)
+    endif()
     set_source_files_properties("${imgui_freetype_source}" PROPERTIES
-        COMPILE_DEFINITIONS "${imgui_freetype_checked_calls}")
+        COMPILE_DEFINITIONS "${imgui_freetype_checked_calls}" COMPILE_OPTIONS "${options}")
     set_source_files_properties("${PROJECT_SOURCE_DIR}/src/app/freetype_checks.cpp" PROPERTIES
         COMPILE_OPTIONS "-Wall;-Wextra")
 endfunction()
-imgui_freetype_source_properties()
+if(TALLOWICK_SANITIZE)
+    imgui_freetype_source_properties(SANITIZED)
+else()
+    imgui_freetype_source_properties()
+endif()
 
 # An ImGui library: `name`, built with the FreeType builder, or with ImGui's
 # own reader when the second argument is STB (benchmark comparison only).

@@ -65,6 +65,32 @@ bool freetype_font_failed(const void* font_data)
     return std::find(failed_fonts.begin(), failed_fonts.end(), font_data) != failed_fonts.end();
 }
 
+bool freetype_font_has_character(const void* font_data, size_t size, int face_index,
+                                 const unsigned int* ranges)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return false;
+    bool found = false;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library, static_cast<const FT_Byte*>(font_data), static_cast<FT_Long>(size),
+                           face_index, &face) == 0) {
+        if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
+            for (const unsigned int* range = ranges; range[0] != 0 && range[1] != 0 && !found; range += 2) {
+                for (unsigned long code = range[0]; code <= range[1]; ++code) {
+                    if (FT_Get_Char_Index(face, code) != 0) {
+                        found = true;
+                        break;
+                    }
+                }
+            }
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return found;
+}
+
 // The checked forms ImGui's builder calls instead of FreeType's (C linkage,
 // as FreeType's own declarations renamed by the build give them).
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 // Checks between ImGui's FreeType font builder and FreeType itself.
 //
 // ImGui's builder (misc/freetype/imgui_freetype.cpp) is compiled with its
@@ -22,6 +24,14 @@ void freetype_checks_begin_build();
 // size, or a glyph
 // of it could not be loaded or rendered (or was refused).
 bool freetype_font_failed(const void* font_data);
+
+// True when FreeType opens the font `face_index` of the `size` bytes at
+// `font_data` and finds in its Unicode character map at least one character
+// of `ranges` (pairs of first and last character, ending with a 0).
+// ImGui's builder cannot take a first font without such a character when
+// fonts are merged into it: it fails on the merged glyphs.
+bool freetype_font_has_character(const void* font_data, size_t size, int face_index,
+                                 const unsigned int* ranges);
 
 // Sides longer than this, in pixels, are refused: far above any glyph of a
 // font at 12 or 18 pixels, and small enough for the builder's glyph buffer.

@@ -59,7 +59,9 @@ std::vector<FontDamage> font_damages()
     damages.push_back({"MaxpNumGlyphs0xFFFF", "maxp", 0});
     damages.push_back({"HheaNumberOfHMetrics0xFFFF", "hhea", 0});
     damages.push_back({"HeadIndexToLocFormat5", "head", 0});
+    damages.push_back({"HheaLineHeightOneUnit", "hhea", 0});
     damages.push_back({"LocaAll0xFF", "loca", 0});
+    damages.push_back({"CmapMapsNothing", "cmap", 0});
     return damages;
 }
 
@@ -78,6 +80,19 @@ std::string damage_font(const std::string& font, const FontDamage& damage)
         write_big_endian_16(result, table.offset + 34, 0xFFFF);
     } else if (damage.name == "HeadIndexToLocFormat5") {
         write_big_endian_16(result, table.offset + 50, 5);
+    } else if (damage.name == "HheaLineHeightOneUnit") {
+        write_big_endian_16(result, table.offset + 4, 1);  // ascender
+        write_big_endian_16(result, table.offset + 6, 0);  // descender
+    } else if (damage.name == "CmapMapsNothing") {
+        // One Unicode subtable (format 4) whose only segment is the closing
+        // 0xFFFF one: a font without a single character.
+        const uint16_t cmap[] = {0, 1, 3, 1, 0, 12,                  // header, one encoding record
+                                 4, 24, 0, 2, 2, 0, 0,               // format 4, one segment
+                                 0xFFFF, 0, 0xFFFF, 1, 0};           // end, pad, start, delta, range offset
+        if (table.length < sizeof cmap)
+            throw std::runtime_error("cmap too short");
+        for (size_t i = 0; i < sizeof cmap / sizeof cmap[0]; ++i)
+            write_big_endian_16(result, table.offset + 2 * i, cmap[i]);
     } else if (damage.name == "LocaAll0xFF") {
         result.replace(table.offset, table.length, table.length, '\xFF');
     } else {

@@ -191,3 +191,34 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing to merge the others into: ImGui's built-in font.
         RejectedFontCase{"Interface", "NotoSans-Regular.ttf", {}, 13.0f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An interface font that FreeType reads but that has none of its characters
+// (a damaged cmap), with nothing merged into it: ImGui's builder leaves such
+// a font unset and the first frame would fail on it. It is dropped with its
+// line, and the built-in font is used.
+using FontWithoutCharacters = FontFreeTypeRejects;
+
+TEST_F(FontWithoutCharacters, AsTheOnlyFontIsDroppedForTheBuiltInFont)
+{
+    fs::create_directories(data() + "fonts");
+    const std::string path = data() + "fonts/NotoSans-Regular.ttf";
+    for (const FontDamage& damage : font_damages()) {
+        if (damage.name == "CmapMapsNothing")
+            write_text_file(path, damage_font(read_text_file(system_font), damage));
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(1280.0f, 720.0f);
+    io.IniFilename = nullptr;
+    load_fonts(io);
+
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_EQ(console_lines[0], "[ ERROR ] \"" + path + "\" could not be read as a font; it was not loaded.");
+    EXPECT_EQ(io.Fonts->ConfigData.Size, 0);
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);  // as the back end does
+    ImGui::NewFrame();
+    EXPECT_EQ(ImGui::GetFontSize(), 13.0f);
+    ImGui::Render();
+}
