@@ -13,6 +13,7 @@ struct FontFile {
     float size;             // in pixels
     bool merged;            // merged into the font before it (not the first)
     const ImWchar* ranges;  // null: ImGui's default ranges; else static storage
+    unsigned int hinting;   // ImGuiFreeTypeBuilderFlags for this font
 };
 
 // True when `data` holds a TrueType or OpenType font (or a collection, of

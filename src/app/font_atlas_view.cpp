@@ -1,6 +1,5 @@
 #include "app/font_atlas.h"
 
-#include <imgui_freetype.h>
 #include <imgui_internal.h>  // ImFileLoadToMemory
 
 #include <cstdint>
@@ -14,9 +13,6 @@
 static_assert(sizeof(ImWchar) == sizeof(unsigned int), "ImGui is built with 32-bit characters");
 
 namespace {
-
-// FreeType's hinting for every font: see the README's Fonts section.
-constexpr unsigned int font_builder_flags = ImGuiFreeTypeBuilderFlags_LightHinting;
 
 uint32_t read_big_endian(const unsigned char* bytes, int count)
 {
@@ -98,6 +94,7 @@ bool add_fonts(ImFontAtlas& atlas, std::vector<FontFile>& files)
             continue;
         }
         ImFontConfig config;
+        config.FontBuilderFlags = file->hinting;
         if (file->merged) {
             config.MergeMode = true;
             config.OversampleH = 1;
@@ -113,7 +110,7 @@ bool add_fonts(ImFontAtlas& atlas, std::vector<FontFile>& files)
 
 void build_font_atlas(ImFontAtlas& atlas, std::vector<FontFile> files)
 {
-    atlas.FontBuilderFlags = font_builder_flags;
+    atlas.FontBuilderFlags = 0;  // each font has its own
     // A font that FreeType cannot open, or a glyph of which fails, is dropped
     // and the atlas built again from the others; each round drops one at
     // least, so this ends. (The back end uploads the final atlas as it is,

@@ -1,4 +1,5 @@
 #include <imgui.h>
+#include <imgui_freetype.h>
 
 #include <exception>
 #include <string>
@@ -17,6 +18,12 @@ namespace {
 // ImGui keeps a pointer to a font's ranges for the font's lifetime, hence
 // static. Reaches above 0xFFFF, which needs IMGUI_USE_WCHAR32.
 const ImWchar emoji_glyph_ranges[] = {0x1, 0x1FFFF, 0};
+
+// FreeType's hinting (the README's Fonts section says why): light, snapping
+// to the pixel grid vertically only, for the text fonts; none for the emoji,
+// pictures at 12 pixels that hinting would only slow down.
+constexpr unsigned int text_hinting = ImGuiFreeTypeBuilderFlags_LightHinting;
+constexpr unsigned int emoji_hinting = ImGuiFreeTypeBuilderFlags_NoHinting;
 
 // A font file whose state cannot even be read counts as missing.
 bool font_file_present(const std::string& path)
@@ -44,11 +51,11 @@ void load_fonts(ImGuiIO& io)
         return;
     // Merge order decides: a character several fonts have comes from the
     // first one added.
-    std::vector<FontFile> files = {{interface_font, 18.0f, false, nullptr}};
+    std::vector<FontFile> files = {{interface_font, 18.0f, false, nullptr, text_hinting}};
     if (font_file_present(emoji_font))
-        files.push_back({emoji_font, 12.0f, true, emoji_glyph_ranges});
+        files.push_back({emoji_font, 12.0f, true, emoji_glyph_ranges, emoji_hinting});
     if (font_file_present(japanese_font))
-        files.push_back({japanese_font, 18.0f, true, io.Fonts->GetGlyphRangesJapanese()});
+        files.push_back({japanese_font, 18.0f, true, io.Fonts->GetGlyphRangesJapanese(), text_hinting});
 
     build_font_atlas(*io.Fonts, std::move(files));
 }

@@ -145,6 +145,12 @@ extern "C" FT_Error tallowick_checked_FT_Render_Glyph(FT_GlyphSlot slot, FT_Rend
         if (!acceptable(right - left + 2, top - bottom + 2))
             return refuse(slot);
     }
+    // Overlapping contours are drawn as ImGui's own reader drew them, by
+    // nonzero winding: FreeType otherwise renders a glyph flagged as having
+    // them at 4 x 4 resolution, which doubled the atlas build with the emoji
+    // font (whose glyphs are all flagged), for edges a shade lighter where
+    // two contours cross.
+    slot->outline.flags &= ~FT_OUTLINE_OVERLAP;
     const FT_Error error = FT_Render_Glyph(slot, render_mode);
     if (error != 0) {
         note_failure(font_of(slot->face));

@@ -12,7 +12,8 @@
 // program's sizes can have, or once the glyphs of one build would cover more
 // pixels than an atlas can hold: the builder copies each bitmap into a
 // 256 KB buffer and packs every glyph into one texture without checking
-// either, so a damaged font with huge glyphs would overrun memory.
+// either, so a damaged font with huge glyphs would overrun memory. Rendering
+// also ignores FreeType's flag for overlapping contours (see the .cpp).
 //
 // A font is named by the address of its bytes (ImFontConfig::FontData).
 

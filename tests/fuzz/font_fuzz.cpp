@@ -8,6 +8,7 @@
 // interface font alone, or the emoji or the Japanese font merged into the
 // system's Noto Sans (when installed) with their sizes and ranges.
 #include <imgui.h>
+#include <imgui_freetype.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,9 @@ namespace {
 
 const char* const interface_font = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
 const ImWchar emoji_glyph_ranges[] = {0x1, 0x1FFFF, 0};
+// The program's hinting: light for the text fonts, none for the emoji.
+constexpr unsigned int hinted = ImGuiFreeTypeBuilderFlags_LightHinting;
+constexpr unsigned int unhinted = ImGuiFreeTypeBuilderFlags_NoHinting;
 
 // The file the input is written to, in a folder of its own.
 const std::string& input_path()
@@ -67,13 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int role = have_interface_font ? static_cast<int>(size % 3) : 0;
     std::vector<FontFile> files;
     if (role == 0) {
-        files.push_back({input_path(), 18.0f, false, nullptr});
+        files.push_back({input_path(), 18.0f, false, nullptr, hinted});
     } else {
-        files.push_back({interface_font, 18.0f, false, nullptr});
+        files.push_back({interface_font, 18.0f, false, nullptr, hinted});
         if (role == 1)
-            files.push_back({input_path(), 12.0f, true, emoji_glyph_ranges});
+            files.push_back({input_path(), 12.0f, true, emoji_glyph_ranges, unhinted});
         else
-            files.push_back({input_path(), 18.0f, true, io.Fonts->GetGlyphRangesJapanese()});
+            files.push_back({input_path(), 18.0f, true, io.Fonts->GetGlyphRangesJapanese(), hinted});
     }
     reset_log();
     build_font_atlas(*io.Fonts, files);
