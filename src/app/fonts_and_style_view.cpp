@@ -8,7 +8,6 @@
 
 #include "app/font_atlas.h"
 #include "app/views.h"
-#include "common/format_text.h"
 #include "log/log.h"
 #include "storage/data_directory.h"
 #include "storage/filesystem.h"
