@@ -6,12 +6,14 @@
 // are kept.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "app/font_atlas.h"
 #include "app/views.h"
 #include "log/log.h"
 #include "support/damaged_font.h"
@@ -221,4 +223,108 @@ TEST_F(FontWithoutCharacters, AsTheOnlyFontIsDroppedForTheBuiltInFont)
     ImGui::NewFrame();
     EXPECT_EQ(ImGui::GetFontSize(), 13.0f);
     ImGui::Render();
+}
+
+// ---- The real fonts together ----------------------------------------------
+
+namespace {
+
+// The emoji font as scripts/emoji-font.sh keeps it, when it has been fetched.
+std::string fetched_emoji_font()
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    const fs::path folder = cache != nullptr && *cache != '\0' ? fs::path(cache) / "tallowick"
+                          : home != nullptr ? fs::path(home) / ".cache" / "tallowick"
+                                            : fs::path();
+    std::error_code error;
+    if (folder.empty() || !fs::is_directory(folder, error))
+        return std::string();
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const fs::path font = entry.path() / "NotoEmoji-Regular.ttf";
+        if (entry.path().filename().string().rfind("noto-emoji-", 0) == 0 && fs::exists(font, error))
+            return font.string();
+    }
+    return std::string();
+}
+
+const char* const cjk_collection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+
+// The size of each glyph of `characters` in an atlas built from `files`
+// (with a context of its own), as the atlas's first font draws it.
+struct GlyphBox {
+    float advance, width, height;
+    bool operator==(const GlyphBox& other) const
+    {
+        return advance == other.advance && width == other.width && height == other.height;
+    }
+};
+
+std::vector<GlyphBox> glyph_boxes(const std::vector<FontFile>& files, const std::vector<ImWchar>& characters)
+{
+    ImGuiContext* saved = ImGui::GetCurrentContext();
+    ImGuiContext* context = ImGui::CreateContext();
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    build_font_atlas(atlas, files);
+    std::vector<GlyphBox> boxes;
+    for (ImWchar c : characters) {
+        const ImFontGlyph* glyph = atlas.IsBuilt() ? atlas.Fonts[0]->FindGlyphNoFallback(c) : nullptr;
+        boxes.push_back(glyph == nullptr ? GlyphBox{-1, -1, -1}
+                                         : GlyphBox{glyph->AdvanceX, glyph->X1 - glyph->X0, glyph->Y1 - glyph->Y0});
+    }
+    ImGui::DestroyContext(context);
+    ImGui::SetCurrentContext(saved);
+    return boxes;
+}
+
+}  // namespace
+
+// With Noto Sans, the monochrome Noto Emoji and the Noto Sans CJK collection
+// each character comes from its own font: Latin letters, digits and the
+// Latin-1 signs from Noto Sans (first in the merge order, although the emoji
+// font has digits, "©" and "®" too), emoji from the emoji font at 12 pixels,
+// kanji and kana from the Japanese font at 18 pixels. A glyph is the one of
+// a font when it has that font's size and advance on its own.
+using RealFonts = FontFreeTypeRejects;
+
+TEST_F(RealFonts, DrawEachCharacterFromItsOwnFont)
+{
+    const std::string emoji = fetched_emoji_font();
+    if (emoji.empty() || !fs::exists(cjk_collection))
+        GTEST_SKIP() << "needs the emoji font (scripts/emoji-font.sh) and fonts-noto-cjk";
+    fs::create_directories(data() + "fonts");
+    fs::copy_file(system_font, data() + "fonts/NotoSans-Regular.ttf");
+    fs::copy_file(emoji, data() + "fonts/NotoEmoji-Regular.ttf");
+    fs::copy_file(cjk_collection, data() + "fonts/NotoSansJP-Regular.ttf");
+    ImGuiIO& io = ImGui::GetIO();
+    load_fonts(io);
+    ASSERT_TRUE(io.Fonts->IsBuilt());
+    EXPECT_TRUE(console_lines.empty());
+    ASSERT_EQ(io.Fonts->ConfigData.Size, 3);
+
+    // The fonts on their own, each as load_fonts adds it.
+    std::vector<FontFile> alone[3];
+    for (int i = 0; i < 3; ++i) {
+        const ImFontConfig& added = io.Fonts->ConfigData[i];
+        alone[i].push_back({data() + "fonts/" + (i == 0 ? "NotoSans-Regular.ttf" : i == 1 ? "NotoEmoji-Regular.ttf"
+                                                                                          : "NotoSansJP-Regular.ttf"),
+                            added.SizePixels, false, added.GlyphRanges, added.FontBuilderFlags});
+    }
+    const std::vector<ImWchar> characters[3] = {
+        {'A', 'g', '3', '#', 0xA9, 0xAE},  // Latin, digit, signs the emoji font also has
+        {0x2728, 0x1F3AE, 0x1F409},        // sparkles, video game, dragon
+        {0x65E5, 0x5263, 0x30C6, 0x3042},  // kanji and kana
+    };
+    for (int font = 0; font < 3; ++font) {
+        SCOPED_TRACE(font);
+        const std::vector<GlyphBox> own = glyph_boxes(alone[font], characters[font]);
+        for (size_t i = 0; i < characters[font].size(); ++i) {
+            const ImWchar c = characters[font][i];
+            const ImFontGlyph* glyph = io.Fonts->Fonts[0]->FindGlyphNoFallback(c);
+            ASSERT_NE(glyph, nullptr) << "U+" << std::hex << c;
+            const GlyphBox drawn{glyph->AdvanceX, glyph->X1 - glyph->X0, glyph->Y1 - glyph->Y0};
+            EXPECT_TRUE(drawn == own[i]) << "U+" << std::hex << c << " is not from its own font";
+        }
+    }
 }
