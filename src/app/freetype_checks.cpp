@@ -38,11 +38,27 @@ void note_failure(const void* font_data)
         failed_fonts.push_back(font_data);
 }
 
-FT_Error refuse(FT_GlyphSlot slot)
+// A glyph that failed is handed to the builder as an empty bitmap, never as
+// an error: the builder leaves a glyph that fails out of its font, and a
+// font left without any glyph makes it fail (ImFont::BuildLookupTable takes
+// the last glyph as the fallback). The font is noted, and the atlas is built
+// again without it.
+FT_Error blank(FT_GlyphSlot slot)
 {
     note_failure(font_of(slot->face));
-    return FT_Err_Raster_Overflow;
+    slot->bitmap.width = 0;
+    slot->bitmap.rows = 0;
+    slot->bitmap.pitch = 0;
+    slot->bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+    slot->bitmap_left = 0;
+    slot->bitmap_top = 0;
+    slot->advance.x = 0;
+    slot->advance.y = 0;
+    return 0;
 }
+
+// The slot whose last load failed (blanked), until its next load.
+FT_GlyphSlot failed_slot = nullptr;
 
 // A pixel box of `width` x `height` (rounded outward) fits the limits.
 bool acceptable(long long width, long long height)
@@ -55,6 +71,7 @@ bool acceptable(long long width, long long height)
 
 void freetype_checks_begin_build()
 {
+    failed_slot = nullptr;
     opened_faces.clear();
     failed_fonts.clear();
     pixels_rendered = 0;
@@ -125,13 +142,21 @@ extern "C" FT_Error tallowick_checked_FT_Request_Size(FT_Face face, FT_Size_Requ
 extern "C" FT_Error tallowick_checked_FT_Load_Glyph(FT_Face face, FT_UInt glyph_index, FT_Int32 load_flags)
 {
     const FT_Error error = FT_Load_Glyph(face, glyph_index, load_flags);
-    if (error != 0)
-        note_failure(font_of(face));
-    return error;
+    if (error == 0) {
+        if (failed_slot == face->glyph)
+            failed_slot = nullptr;
+        return 0;
+    }
+    // The builder asks for an outline or a bitmap after a load that worked.
+    failed_slot = face->glyph;
+    face->glyph->format = FT_GLYPH_FORMAT_BITMAP;
+    return blank(face->glyph);
 }
 
 extern "C" FT_Error tallowick_checked_FT_Render_Glyph(FT_GlyphSlot slot, FT_Render_Mode render_mode)
 {
+    if (slot == failed_slot)
+        return 0;  // blanked by its load
     // Measure the outline before FreeType allocates a bitmap for it: a
     // damaged font can scale a glyph to tens of thousands of pixels a side.
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -143,7 +168,7 @@ extern "C" FT_Error tallowick_checked_FT_Render_Glyph(FT_GlyphSlot slot, FT_Rend
         const long long top = (static_cast<long long>(box.yMax) + 63) >> 6;
         // One pixel more each way than FreeType's own rounding can add.
         if (!acceptable(right - left + 2, top - bottom + 2))
-            return refuse(slot);
+            return blank(slot);
     }
     // Overlapping contours are drawn as ImGui's own reader drew them, by
     // nonzero winding: FreeType otherwise renders a glyph flagged as having
@@ -151,15 +176,12 @@ extern "C" FT_Error tallowick_checked_FT_Render_Glyph(FT_GlyphSlot slot, FT_Rend
     // font (whose glyphs are all flagged), for edges a shade lighter where
     // two contours cross.
     slot->outline.flags &= ~FT_OUTLINE_OVERLAP;
-    const FT_Error error = FT_Render_Glyph(slot, render_mode);
-    if (error != 0) {
-        note_failure(font_of(slot->face));
-        return error;
-    }
+    if (FT_Render_Glyph(slot, render_mode) != 0)
+        return blank(slot);
     const long long width = slot->bitmap.width;
     const long long height = slot->bitmap.rows;
     if (!acceptable(width, height))
-        return refuse(slot);
+        return blank(slot);
     pixels_rendered += width * height;
     return 0;
 }

@@ -7,7 +7,8 @@
 // calls of FT_New_Memory_Face, FT_Select_Charmap, FT_Request_Size,
 // FT_Load_Glyph and FT_Render_Glyph renamed to the checked forms defined in
 // freetype_checks.cpp (see cmake/imgui.cmake). Each passes the call on to
-// FreeType and notes the font whose call failed. Rendering is refused, and
+// FreeType and notes the font whose call failed; a glyph that fails reaches
+// the builder as an empty one (see the .cpp). Rendering is refused, and
 // noted as a failure, for a glyph bitmap larger than a font at the
 // program's sizes can have, or once the glyphs of one build would cover more
 // pixels than an atlas can hold: the builder copies each bitmap into a

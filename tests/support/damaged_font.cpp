@@ -61,6 +61,7 @@ std::vector<FontDamage> font_damages()
     damages.push_back({"HeadIndexToLocFormat5", "head", 0});
     damages.push_back({"HheaLineHeightOneUnit", "hhea", 0});
     damages.push_back({"LocaAll0xFF", "loca", 0});
+    damages.push_back({"GlyfAll0xFF", "glyf", 0});
     damages.push_back({"CmapMapsNothing", "cmap", 0});
     return damages;
 }
@@ -93,6 +94,8 @@ std::string damage_font(const std::string& font, const FontDamage& damage)
             throw std::runtime_error("cmap too short");
         for (size_t i = 0; i < sizeof cmap / sizeof cmap[0]; ++i)
             write_big_endian_16(result, table.offset + 2 * i, cmap[i]);
+    } else if (damage.name == "GlyfAll0xFF") {
+        result.replace(table.offset, table.length, table.length, '\xFF');
     } else if (damage.name == "LocaAll0xFF") {
         result.replace(table.offset, table.length, table.length, '\xFF');
     } else {

@@ -13,8 +13,9 @@ struct FontDamage {
 // Every damage the tests apply: random bytes over each of cmap, loca, glyf,
 // head, hhea, hmtx and maxp (three fixed seeds each); numGlyphs (maxp) and
 // numberOfHMetrics (hhea) set to 0xFFFF; indexToLocFormat (head) set to 5;
-// every byte of loca set to 0xFF; a cmap that maps no character; and a line
-// one font unit high (hhea), which makes glyphs hundreds of times too big.
+// every byte of loca, or of glyf (no glyph loads), set to 0xFF; a cmap that
+// maps no character; and a line one font unit high (hhea), which makes
+// glyphs hundreds of times too big.
 std::vector<FontDamage> font_damages();
 
 // `font` (a TrueType or OpenType file's bytes) with `damage` applied. The
