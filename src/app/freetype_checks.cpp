@@ -38,14 +38,26 @@ void note_failure(const void* font_data)
         failed_fonts.push_back(font_data);
 }
 
-// A glyph that failed is handed to the builder as an empty bitmap, never as
-// an error: the builder leaves a glyph that fails out of its font, and a
-// font left without any glyph makes it fail (ImFont::BuildLookupTable takes
-// the last glyph as the fallback). The font is noted, and the atlas is built
-// again without it.
-FT_Error blank(FT_GlyphSlot slot)
+// Glyphs with an empty bitmap in the current build. The builder packs each
+// as a 1 x 1 rectangle, and its packer runs out of room for many such
+// rectangles (about as many as the texture is wide, 512 at the least).
+int empty_glyphs = 0;
+constexpr int most_empty_glyphs = 256;
+
+// Faces that had their one failed glyph handed over as an empty one.
+std::vector<FT_Face> blanked_faces;
+
+// Notes the failure of the glyph in `slot`. The first failed glyph of each
+// face reaches the builder as an empty bitmap, the others as the error
+// `error`: the builder leaves a glyph that fails out of its font, and a font
+// left without any glyph makes it fail (ImFont::BuildLookupTable takes the
+// last glyph as the fallback). The font is dropped after the build anyway.
+FT_Error fail(FT_GlyphSlot slot, FT_Error error)
 {
     note_failure(font_of(slot->face));
+    if (std::find(blanked_faces.begin(), blanked_faces.end(), slot->face) != blanked_faces.end())
+        return error;
+    blanked_faces.push_back(slot->face);
     slot->bitmap.width = 0;
     slot->bitmap.rows = 0;
     slot->bitmap.pitch = 0;
@@ -60,11 +72,18 @@ FT_Error blank(FT_GlyphSlot slot)
 // The slot whose last load failed (blanked), until its next load.
 FT_GlyphSlot failed_slot = nullptr;
 
-// A pixel box of `width` x `height` (rounded outward) fits the limits.
+// A pixel box of `width` x `height` (rounded outward) fits the limits. The
+// builder packs each glyph with one pixel of padding each way, so thin and
+// empty glyphs count with it.
+long long packed_pixels(long long width, long long height)
+{
+    return (width + 1) * (height + 1);
+}
+
 bool acceptable(long long width, long long height)
 {
     return width <= freetype_largest_glyph_side && height <= freetype_largest_glyph_side &&
-           pixels_rendered + width * height <= pixel_budget;
+           pixels_rendered + packed_pixels(width, height) <= pixel_budget;
 }
 
 }  // namespace
@@ -72,6 +91,8 @@ bool acceptable(long long width, long long height)
 void freetype_checks_begin_build()
 {
     failed_slot = nullptr;
+    empty_glyphs = 0;
+    blanked_faces.clear();
     opened_faces.clear();
     failed_fonts.clear();
     pixels_rendered = 0;
@@ -147,10 +168,13 @@ extern "C" FT_Error tallowick_checked_FT_Load_Glyph(FT_Face face, FT_UInt glyph_
             failed_slot = nullptr;
         return 0;
     }
-    // The builder asks for an outline or a bitmap after a load that worked.
+    if (fail(face->glyph, error) != 0)
+        return error;
+    // Handed over as an empty glyph: the builder then asks for an outline or
+    // a bitmap, and renders it.
     failed_slot = face->glyph;
     face->glyph->format = FT_GLYPH_FORMAT_BITMAP;
-    return blank(face->glyph);
+    return 0;
 }
 
 extern "C" FT_Error tallowick_checked_FT_Render_Glyph(FT_GlyphSlot slot, FT_Render_Mode render_mode)
@@ -168,7 +192,7 @@ extern "C" FT_Error tallowick_checked_FT_Render_Glyph(FT_GlyphSlot slot, FT_Rend
         const long long top = (static_cast<long long>(box.yMax) + 63) >> 6;
         // One pixel more each way than FreeType's own rounding can add.
         if (!acceptable(right - left + 2, top - bottom + 2))
-            return blank(slot);
+            return fail(slot, FT_Err_Raster_Overflow);
     }
     // Overlapping contours are drawn as ImGui's own reader drew them, by
     // nonzero winding: FreeType otherwise renders a glyph flagged as having
@@ -176,12 +200,15 @@ extern "C" FT_Error tallowick_checked_FT_Render_Glyph(FT_GlyphSlot slot, FT_Rend
     // font (whose glyphs are all flagged), for edges a shade lighter where
     // two contours cross.
     slot->outline.flags &= ~FT_OUTLINE_OVERLAP;
-    if (FT_Render_Glyph(slot, render_mode) != 0)
-        return blank(slot);
+    const FT_Error error = FT_Render_Glyph(slot, render_mode);
+    if (error != 0)
+        return fail(slot, error);
     const long long width = slot->bitmap.width;
     const long long height = slot->bitmap.rows;
     if (!acceptable(width, height))
-        return blank(slot);
-    pixels_rendered += width * height;
+        return fail(slot, FT_Err_Raster_Overflow);
+    if ((width == 0 || height == 0) && ++empty_glyphs > most_empty_glyphs)
+        return fail(slot, FT_Err_Raster_Overflow);
+    pixels_rendered += packed_pixels(width, height);
     return 0;
 }

@@ -7,14 +7,15 @@
 // calls of FT_New_Memory_Face, FT_Select_Charmap, FT_Request_Size,
 // FT_Load_Glyph and FT_Render_Glyph renamed to the checked forms defined in
 // freetype_checks.cpp (see cmake/imgui.cmake). Each passes the call on to
-// FreeType and notes the font whose call failed; a glyph that fails reaches
-// the builder as an empty one (see the .cpp). Rendering is refused, and
-// noted as a failure, for a glyph bitmap larger than a font at the
-// program's sizes can have, or once the glyphs of one build would cover more
-// pixels than an atlas can hold: the builder copies each bitmap into a
-// 256 KB buffer and packs every glyph into one texture without checking
-// either, so a damaged font with huge glyphs would overrun memory. Rendering
-// also ignores FreeType's flag for overlapping contours (see the .cpp).
+// FreeType and notes the font whose call failed (see the .cpp for how a
+// failed glyph reaches the builder). Rendering is refused, and noted as a
+// failure, for a glyph bitmap larger than a font at the program's sizes can
+// have, once the glyphs of one build would cover more pixels than an atlas
+// can hold, or once there are more empty glyphs than the packer can place:
+// the builder copies each bitmap into a 256 KB buffer and packs every glyph
+// into one texture without checking any of these, so a damaged font would
+// overrun memory. Rendering also ignores FreeType's flag for overlapping
+// contours (see the .cpp).
 //
 // A font is named by the address of its bytes (ImFontConfig::FontData).
 

@@ -62,6 +62,7 @@ std::vector<FontDamage> font_damages()
     damages.push_back({"HheaLineHeightOneUnit", "hhea", 0});
     damages.push_back({"LocaAll0xFF", "loca", 0});
     damages.push_back({"GlyfAll0xFF", "glyf", 0});
+    damages.push_back({"EveryGlyphBroken", "loca", 0});
     damages.push_back({"CmapMapsNothing", "cmap", 0});
     return damages;
 }
@@ -94,6 +95,26 @@ std::string damage_font(const std::string& font, const FontDamage& damage)
             throw std::runtime_error("cmap too short");
         for (size_t i = 0; i < sizeof cmap / sizeof cmap[0]; ++i)
             write_big_endian_16(result, table.offset + 2 * i, cmap[i]);
+    } else if (damage.name == "EveryGlyphBroken") {
+        // Every glyph 16 bytes of 0xFF (a composite of nonsense), so that
+        // none loads, not even the empty ones.
+        const TableRange head = find_table(result, "head");
+        const TableRange maxp = find_table(result, "maxp");
+        const bool long_offsets = read_big_endian(result, head.offset + 50, 2) != 0;
+        const size_t glyphs = read_big_endian(result, maxp.offset + 4, 2);
+        const TableRange glyf = find_table(result, "glyf");
+        if (glyf.length < 16 * glyphs || table.length < (glyphs + 1) * (long_offsets ? 4 : 2))
+            throw std::runtime_error("font too small for EveryGlyphBroken");
+        result.replace(glyf.offset, glyf.length, glyf.length, '\xFF');
+        for (size_t i = 0; i <= glyphs; ++i) {
+            const uint32_t offset = static_cast<uint32_t>(16 * i);
+            if (long_offsets) {
+                write_big_endian_16(result, table.offset + 4 * i, static_cast<uint16_t>(offset >> 16));
+                write_big_endian_16(result, table.offset + 4 * i + 2, static_cast<uint16_t>(offset & 0xFFFF));
+            } else {
+                write_big_endian_16(result, table.offset + 2 * i, static_cast<uint16_t>(offset / 2));
+            }
+        }
     } else if (damage.name == "GlyfAll0xFF") {
         result.replace(table.offset, table.length, table.length, '\xFF');
     } else if (damage.name == "LocaAll0xFF") {

@@ -13,8 +13,8 @@ struct FontDamage {
 // Every damage the tests apply: random bytes over each of cmap, loca, glyf,
 // head, hhea, hmtx and maxp (three fixed seeds each); numGlyphs (maxp) and
 // numberOfHMetrics (hhea) set to 0xFFFF; indexToLocFormat (head) set to 5;
-// every byte of loca, or of glyf (no glyph loads), set to 0xFF; a cmap that
-// maps no character; and a line one font unit high (hhea), which makes
+// every byte of loca, or of glyf, set to 0xFF; every glyph (loca and glyf)
+// 16 bytes of 0xFF, so that none loads; a cmap that maps no character; and a line one font unit high (hhea), which makes
 // glyphs hundreds of times too big.
 std::vector<FontDamage> font_damages();
 
