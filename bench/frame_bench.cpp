@@ -11,8 +11,9 @@
 // much the resident memory grows per entry after each of five presses of
 // "Mods" on two folders of 100,000 entries (and a few frames showing them),
 // over the program with empty lists, and the worst of them. Runs in a temporary data directory; needs no display.
-// Usage: frame_bench [--memory] [FONT_FOLDER], where the folder holds the
-// program's font files (without it, ImGui's built-in font).
+// Usage: frame_bench [--memory] [FONT_FOLDER [--atlas-only]], where the
+// folder holds the program's font files (without it, ImGui's built-in font).
+// First it prints the time of the font atlas build.
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer.h>
@@ -272,6 +273,27 @@ int main(int argc, char* argv[])
     if (renderer == nullptr) {
         std::fprintf(stderr, "frame_bench: no software renderer: %s\n", SDL_GetError());
         return 1;
+    }
+
+    // The atlas build: the fonts read, rasterised and packed, and the pixels
+    // converted for the renderer, as at start-up.
+    std::vector<double> atlas_ms;
+    for (int s = 0; s < samples; ++s) {
+        ImGui::CreateContext();
+        const auto start = std::chrono::steady_clock::now();
+        load_fonts(ImGui::GetIO());
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        atlas_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ImGui::DestroyContext();
+    }
+    std::printf("font atlas build, all fonts:               %.1f ms\n", median(atlas_ms));
+    if (argc > 2 && std::string(argv[2]) == "--atlas-only") {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        return 0;
     }
 
     ImGui::CreateContext();

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in build-bench) and prints their figures:
-#   1. exec -> first presented frame, with the program's fonts (median of 7);
+#   1. exec -> first presented frame, with the program's fonts (median of 7),
+#      and the same with ImGui's own font reader (stb_truetype) instead of
+#      FreeType, the runs of the two alternating; then the font atlas build
+#      alone, FreeType and stb_truetype;
 #   2. CPU while idle for 10 s with no input, % of one core, with the idle
 #      wait and, for comparison, without it (both at once, median of 3);
 #   3. CPU per frame with 10,000 and 100,000 entries in each mod list and
@@ -15,17 +18,21 @@
 # and then the figures of the listing work side by side with those of the
 # code before it (measured once, in the same way, on the same machine).
 # The program runs on private Xvfb displays with a temporary data directory;
-# the fonts come from Debian's packages, as in scripts/run.sh. Linux only.
+# the fonts are those of scripts/run.sh (the emoji font when
+# scripts/emoji-font.sh can provide it). Linux only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh >/dev/null
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTALLOWICK_BENCHMARKS=ON \
     -DTALLOWICK_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target tallowick_bench frame_bench loader_bench >/dev/null
+cmake --build build-bench -j "$(nproc)" --target tallowick_bench frame_bench loader_bench \
+    tallowick_bench_stb frame_bench_stb >/dev/null
 program=$(realpath build-bench/bench/tallowick_bench)
+program_stb=$(realpath build-bench/bench/tallowick_bench_stb)
 frame_bench=$(realpath build-bench/bench/frame_bench)
 loader_bench=$(realpath build-bench/bench/loader_bench)
+frame_bench_stb=$(realpath build-bench/bench/frame_bench_stb)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-bench.XXXXXX")
 pids=()
@@ -44,6 +51,10 @@ data_fonts="$XDG_DATA_HOME/Quornhal/tallowick/fonts"
 mkdir -p "$work/fonts" "$data_fonts" "$work/run"
 cp /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf "$work/fonts/NotoSans-Regular.ttf"
 cp /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc "$work/fonts/NotoSansJP-Regular.ttf"
+if emoji_folder=$(scripts/emoji-font.sh 2>/dev/null); then
+    cp "$emoji_folder/NotoEmoji-Regular.ttf" "$work/fonts/NotoEmoji-Regular.ttf"
+fi
+font_files=$(cd "$work/fonts" && echo *)
 cp "$work/fonts/"* "$data_fonts/"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -61,6 +72,7 @@ start_display() {  # name -> sets DISPLAY
 
 # Starts the program (extra environment in "$@"), waits for its first frame;
 # sets started_pid and first_frame_ms (exec -> the marker on standard error).
+# `program` may be set to another build for one call.
 start_program() {
     local fifo="$work/stderr.fifo"
     rm -f "$fifo"
@@ -96,14 +108,22 @@ status_kb() {  # pid field -> value in kB
 }
 
 start_display first
-echo "1/5 exec -> first frame (7 runs)" >&2
-first_frames=()
+echo "1/5 exec -> first frame, FreeType and stb_truetype alternating (7 runs each)" >&2
+first_frames=() first_frames_stb=()
 for _ in $(seq 7); do
     start_program
     first_frames+=("$first_frame_ms")
     stop_program "$started_pid"
+    freetype_program=$program
+    program=$program_stb
+    start_program
+    program=$freetype_program
+    first_frames_stb+=("$first_frame_ms")
+    stop_program "$started_pid"
 done
 first_frame=$(printf '%s\n' "${first_frames[@]}" | median)
+first_frame_stb=$(printf '%s\n' "${first_frames_stb[@]}" | median)
+atlas_stb=$("$frame_bench_stb" "$work/fonts" --atlas-only | awk '/font atlas build/ { print $(NF - 1) }')
 
 echo "2/5 idle CPU, 10 s with and without the idle wait, at once (3 runs)" >&2
 first_display=$DISPLAY
@@ -149,6 +169,12 @@ echo
 printf '%-52s %s\n' "figure" "value (target)"
 printf '%-52s %s\n' "----------------------------------------------------" "--------------------"
 printf '%-52s %s ms (<= 400)\n' "exec -> first presented frame, all fonts, median" "$first_frame"
+printf '%-52s %s ms\n' "  the same with stb_truetype instead of FreeType" "$first_frame_stb"
+printf '%-52s %s (<= 1.10)\n' "  ratio FreeType / stb_truetype" \
+    "$(awk -v a="$first_frame" -v b="$first_frame_stb" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "n/a" }')"
+atlas_freetype=$(echo "$frame_output" | awk '/font atlas build/ { print $(NF - 1) }')
+printf '%-52s %s ms\n' "font atlas build, FreeType, median" "$atlas_freetype"
+printf '%-52s %s ms\n' "font atlas build, stb_truetype, median" "$atlas_stb"
 printf '%-52s %s %% (<= 1)\n' "idle CPU over 10 s, % of a core, idle wait on" "$idle_with"
 printf '%-52s %s %%\n' "idle CPU over 10 s, % of a core, idle wait off" "$idle_without"
 printf '%-52s %s\n' "idle CPU ratio, on / off" \
@@ -183,5 +209,6 @@ printf '%-58s %-10s %-10s %s\n' "memory per entry, 2 x 100,000, worst of 5 \"Mod
 echo
 echo "$loader_output"
 echo
-echo "runs: first frame ${first_frames[*]} ms; idle on ${idle_on[*]} %, off ${idle_off[*]} %"
+echo "fonts: $font_files"
+echo "runs: first frame ${first_frames[*]} ms (stb_truetype ${first_frames_stb[*]} ms); idle on ${idle_on[*]} %, off ${idle_off[*]} %"
 echo "CPU from /proc/PID/stat (utime + stime, ${ticks_per_second} ticks a second)"

@@ -1,28 +1,54 @@
 #!/usr/bin/env bash
-# Builds the INI store's libFuzzer target with clang in build-fuzz and runs it
-# for about a minute on a copy of the seed corpus (the tree's corpus is left
-# as it is). Exits non-zero when the fuzzer finds a crash or a broken property.
-# Optional argument: the run time in seconds (default 60).
+# Builds the libFuzzer targets with clang in build-fuzz and runs each on a
+# copy of its seed corpus (the tree is left as it is):
+#   ini_fuzz   the INI store, seeds in tests/fuzz/corpus;
+#   font_fuzz  the font-loading path (the file check, then FreeType through
+#              ImGui's atlas build), seeded with the system's Noto fonts
+#              (Noto Sans, the Noto Sans CJK collection) and the emoji font
+#              when scripts/emoji-font.sh has fetched it.
+# Exits non-zero when a fuzzer finds a crash or a broken property.
+# Optional arguments: the run time of each in seconds (defaults 45 and 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${1:-60}
+ini_seconds=${1:-45}
+font_seconds=${2:-60}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTALLOWICK_FUZZ=ON -DTALLOWICK_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz --target ini_fuzz -j "$(nproc)"
+cmake --build build-fuzz --target ini_fuzz font_fuzz -j "$(nproc)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/corpus" "$work/artifacts"
-cp tests/fuzz/corpus/* "$work/corpus/"
 
-# libFuzzer exits non-zero on a crash, a sanitizer report or a failed check;
-# the input that caused it is kept in build-fuzz/crashes for a re-run.
-if ! build-fuzz/tests/fuzz/ini_fuzz -max_total_time="$seconds" -max_len=4096 \
-        -artifact_prefix="$work/artifacts/" -print_final_stats=1 "$work/corpus"; then
-    mkdir -p build-fuzz/crashes
-    cp "$work"/artifacts/* build-fuzz/crashes/ 2>/dev/null || true
-    echo "fuzz run failed; inputs kept in build-fuzz/crashes" >&2
-    exit 1
-fi
-echo "fuzz run clean"
+run_fuzzer() {  # name seconds corpus-folder libFuzzer-options...
+    local name=$1 seconds=$2 corpus=$3
+    shift 3
+    mkdir -p "$work/$name-artifacts"
+    echo "== $name for $seconds s ($(ls "$corpus" | wc -l) seeds)"
+    # libFuzzer exits non-zero on a crash, a sanitizer report or a failed
+    # check; the input that caused it is kept in build-fuzz/crashes.
+    if ! "build-fuzz/tests/fuzz/$name" -max_total_time="$seconds" \
+            -artifact_prefix="$work/$name-artifacts/" -print_final_stats=1 "$@" "$corpus"; then
+        mkdir -p build-fuzz/crashes
+        cp "$work/$name-artifacts"/* build-fuzz/crashes/ 2>/dev/null || true
+        echo "$name: fuzz run failed; inputs kept in build-fuzz/crashes" >&2
+        exit 1
+    fi
+}
+
+mkdir -p "$work/ini-corpus"
+cp tests/fuzz/corpus/* "$work/ini-corpus/"
+run_fuzzer ini_fuzz "$ini_seconds" "$work/ini-corpus" -max_len=4096
+
+# The real fonts as seeds, taken from the system at run time (some 20 MB,
+# not kept in the tree). Inputs made from them stay under 1 MB, libFuzzer's
+# default; the CJK collection runs whole as a seed. The program's log lines
+# go to standard output, which the fuzzer closes (-close_fd_mask=1).
+mkdir -p "$work/font-corpus"
+for font in /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf \
+            /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc \
+            "${XDG_CACHE_HOME:-$HOME/.cache}"/tallowick/noto-emoji-*/NotoEmoji-Regular.ttf; do
+    [ -f "$font" ] && cp "$font" "$work/font-corpus/"
+done
+run_fuzzer font_fuzz "$font_seconds" "$work/font-corpus" -close_fd_mask=1
+echo "fuzz runs clean"

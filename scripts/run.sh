@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Builds the program and runs it on a Debian 12 machine, installing what is
-# missing first. The fonts come from Debian's packages: Noto Sans
-# (fonts-noto-core) as the interface font and the Noto Sans CJK collection
-# (fonts-noto-cjk, whose first face is the Japanese one) as the Japanese font.
+# missing first. The fonts: Noto Sans (Debian's fonts-noto-core) as the
+# interface font, Google's monochrome Noto Emoji (scripts/emoji-font.sh: the
+# npm package @expo-google-fonts/noto-emoji, pinned and checked, with its
+# licence) as the emoji font, and the Noto Sans CJK collection (Debian's
+# fonts-noto-cjk, whose first face is the Japanese one) as the Japanese font.
 # They are put in a "fonts" folder of the run folder, from where the program
-# moves them into its data directory at start-up. There is no emoji font:
-# Debian has no monochrome one, and a stand-in would take over CJK glyphs
-# since the emoji font comes first in the merge order.
+# moves them into its data directory at start-up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+scripts/setup.sh --npm
 cmake -S . -B build >/dev/null
 cmake --build build -j "$(nproc)" --target tallowick loader
 
@@ -28,6 +28,13 @@ provide_font() {  # system file, the program's name for it
 }
 provide_font /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf NotoSans-Regular.ttf
 provide_font /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc NotoSansJP-Regular.ttf
+# The emoji font is optional: without it (no network) the program still runs.
+if emoji_folder=$(scripts/emoji-font.sh); then
+    provide_font "$emoji_folder/NotoEmoji-Regular.ttf" NotoEmoji-Regular.ttf
+    provide_font "$emoji_folder/NotoEmoji-OFL.txt" NotoEmoji-OFL.txt
+else
+    echo "run: no emoji font; starting without it" >&2
+fi
 
 # "Play" starts loader.exe from the program's working directory (Linux).
 cp build/loader.exe "$run_folder/loader.exe"

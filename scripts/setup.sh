@@ -4,11 +4,19 @@
 # step is skipped when its result is already there.
 #   scripts/setup.sh            packages for building, running and testing
 #   scripts/setup.sh --windows  also the mingw-w64 toolchain and Wine
+#   scripts/setup.sh --npm      also npm, when there is none (scripts/run.sh
+#                               fetches the emoji font with it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 want_windows=0
-[ "${1:-}" = "--windows" ] && want_windows=1
+want_npm=0
+for option in "$@"; do
+    case "$option" in
+        --windows) want_windows=1 ;;
+        --npm) want_npm=1 ;;
+    esac
+done
 
 packages=(cmake g++ make pkg-config libsdl2-dev libgtest-dev googletest
           clang libclang-rt-dev dpkg-dev xvfb xdotool x11-utils imagemagick zenity xdg-utils
@@ -16,6 +24,10 @@ packages=(cmake g++ make pkg-config libsdl2-dev libgtest-dev googletest
           librsvg2-bin lintian desktop-file-utils appstream apparmor)
 if [ "$want_windows" = 1 ]; then
     packages+=(g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis)
+fi
+# Any npm on PATH serves; otherwise Debian's.
+if [ "$want_npm" = 1 ] && ! command -v npm >/dev/null; then
+    packages+=(npm)
 fi
 
 as_root() {

@@ -2,8 +2,9 @@
 # Builds and runs every test on a Debian 12 machine, installing what is
 # missing first: the normal build, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the Debian package (checked, installed, used
-# and purged on this machine), a short fuzz run of the INI store, and the
-# Windows build with its tests (the installer's too) under Wine.
+# and purged on this machine), short fuzz runs of the INI store and of the
+# font loading, and the Windows build with its tests (the installer's too)
+# under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,7 +30,7 @@ if [ "$(id -u)" = 0 ]; then
 else
     sudo bash tests/package/test_deb.sh dist/tallowick_*.deb
 fi
-echo "== fuzz run of the INI store (about a minute)"
+echo "== fuzz runs of the INI store and of the font loading (about two minutes)"
 scripts/fuzz.sh
 echo "== Windows build and its tests under Wine"
 scripts/windows.sh

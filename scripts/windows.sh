@@ -4,9 +4,9 @@
 # build-windows/tallowick.exe, one self-contained executable.
 #   scripts/windows.sh          set up, build, test
 #   scripts/windows.sh --build  set up and build only
-# SDL2 and GoogleTest are built once for mingw from Debian's sources and kept
-# in ~/.cache/tallowick (XDG_CACHE_HOME); nothing is written into the tree
-# but build-windows/.
+# SDL2, FreeType and GoogleTest are built once for mingw from Debian's
+# sources and kept in ~/.cache/tallowick (XDG_CACHE_HOME); nothing is written
+# into the tree but build-windows/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -78,6 +78,26 @@ if [ ! -f "$sdl_prefix/lib/cmake/SDL2/SDL2Config.cmake" ]; then
     rm -rf "$src"
 fi
 
+# FreeType, static, from Debian's source package, without the optional
+# libraries (zlib, bzip2, PNG, HarfBuzz, Brotli): the fonts are plain
+# TrueType and OpenType files.
+ft_dsc=$(apt-get source --print-uris freetype 2>/dev/null |
+         grep -o "freetype_[^' %]*\.dsc" | head -1)
+[ -n "$ft_dsc" ] || { echo "windows: no freetype source package (deb-src?)" >&2; exit 1; }
+ft_version=${ft_dsc#freetype_}; ft_version=${ft_version%.dsc}
+ft_flags=(-DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
+          -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
+ft_prefix="$cache/freetype-mingw-$ft_version-$(compiler_tag)-$(flags_hash "${ft_flags[@]}")"
+if [ ! -f "$ft_prefix/lib/libfreetype.a" ]; then
+    echo "== FreeType $ft_version for mingw (once; cached in $ft_prefix)"
+    src=$(mktemp -d "$cache/.source.XXXXXX")
+    (cd "$src" && apt-get source -qq --download-only freetype >/dev/null 2>&1 &&
+        dpkg-source -x "$ft_dsc" freetype >/dev/null 2>&1) ||
+        { echo "windows: cannot fetch the freetype sources" >&2; rm -rf "$src"; exit 1; }
+    build_prefix "$ft_prefix" "$src/freetype" "${ft_flags[@]}"
+    rm -rf "$src"
+fi
+
 # GoogleTest and GoogleMock from Debian's sources in /usr/src/googletest, with
 # GoogleTest's Win32 locking rather than pthreads.
 gtest_version=$(dpkg-query -W -f='${Version}' googletest)
@@ -97,6 +117,9 @@ cmake --build build -j "$jobs" --target loader
 echo "== Windows build (build-windows)"
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DSDL2_DIR="$sdl_prefix/lib/cmake/SDL2" \
+    -DFREETYPE_LIBRARY="$ft_prefix/lib/libfreetype.a" \
+    -DFREETYPE_INCLUDE_DIR_ft2build="$ft_prefix/include/freetype2" \
+    -DFREETYPE_INCLUDE_DIR_freetype2="$ft_prefix/include/freetype2" \
     -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
     -DTALLOWICK_LINUX_LOADER="$root/build/loader.exe" >/dev/null
 cmake --build build-windows -j "$jobs"

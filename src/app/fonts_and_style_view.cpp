@@ -1,11 +1,12 @@
 #include <imgui.h>
-#include <imgui_internal.h>  // ImFileLoadToMemory
+#include <imgui_freetype.h>
 
-#include <cstdint>
-#include <cstring>
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/font_atlas.h"
 #include "app/views.h"
 #include "common/format_text.h"
 #include "log/log.h"
@@ -17,6 +18,12 @@ namespace {
 // ImGui keeps a pointer to a font's ranges for the font's lifetime, hence
 // static. Reaches above 0xFFFF, which needs IMGUI_USE_WCHAR32.
 const ImWchar emoji_glyph_ranges[] = {0x1, 0x1FFFF, 0};
+
+// FreeType's hinting (the README's Fonts section says why): light, snapping
+// to the pixel grid vertically only, for the text fonts; none for the emoji,
+// pictures at 12 pixels that hinting would only slow down.
+constexpr unsigned int text_hinting = ImGuiFreeTypeBuilderFlags_LightHinting;
+constexpr unsigned int emoji_hinting = ImGuiFreeTypeBuilderFlags_NoHinting;
 
 // A font file whose state cannot even be read counts as missing. Only a
 // regular file (or a link to one) is read: a FIFO would block the start.
@@ -35,64 +42,6 @@ bool font_file_present(const std::string& path)
     }
 }
 
-uint32_t read_big_endian(const unsigned char* bytes, int count)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < count; ++i)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
-// True when `data` holds a TrueType or OpenType font (or a collection, of
-// which ImGui uses the first font) whose tables all lie inside the file.
-// ImGui's font reader trusts its input: a file that is no font at all (a
-// failed download, a renamed picture) or a truncated one would crash the
-// atlas build.
-bool is_whole_font(const void* data, size_t size)
-{
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    size_t font = 0;
-    if (size >= 16 && std::memcmp(bytes, "ttcf", 4) == 0)
-        font = read_big_endian(bytes + 12, 4);
-    if (font > size || size - font < 12)
-        return false;
-    const unsigned char* header = bytes + font;
-    if (std::memcmp(header, "\x00\x01\x00\x00", 4) != 0 && std::memcmp(header, "OTTO", 4) != 0 &&
-        std::memcmp(header, "true", 4) != 0)
-        return false;
-    const uint32_t tables = read_big_endian(header + 4, 2);
-    if ((size - font - 12) / 16 < tables)
-        return false;
-    for (uint32_t i = 0; i < tables; ++i) {
-        const unsigned char* record = header + 12 + 16 * i;
-        const uint64_t offset = read_big_endian(record + 8, 4);
-        const uint64_t length = read_big_endian(record + 12, 4);
-        if (offset + length > size)
-            return false;
-    }
-    return true;
-}
-
-// Adds the font file at `path`; null when it cannot be read or is no font
-// (logged). Loading the bytes here rather than through AddFontFromFileTTF
-// avoids ImGui's assertion on an unreadable file; the atlas takes ownership
-// of the bytes.
-ImFont* add_font(ImGuiIO& io, const std::string& path, float size, const ImFontConfig* config,
-                 const ImWchar* ranges)
-{
-    size_t size_in_bytes = 0;
-    void* data = ImFileLoadToMemory(path.c_str(), "rb", &size_in_bytes, 0);
-    if (data == nullptr)
-        return nullptr;
-    if (!is_whole_font(data, size_in_bytes)) {
-        IM_FREE(data);
-        log_error(format_text("\"%s\" is not a whole TrueType or OpenType font; it was not loaded.", path.c_str()));
-        return nullptr;
-    }
-    return io.Fonts->AddFontFromMemoryTTF(data, static_cast<int>(size_in_bytes), size, config,
-                                          ranges);
-}
-
 }  // namespace
 
 void load_fonts(ImGuiIO& io)
@@ -106,27 +55,15 @@ void load_fonts(ImGuiIO& io)
     // nothing to merge the others into.
     if (!font_file_present(interface_font))
         return;
-    if (add_font(io, interface_font, 18.0f, nullptr, nullptr) == nullptr)
-        return;
-
-    ImFontConfig merged;
-    merged.MergeMode = true;
-    merged.OversampleH = 1;
-    merged.OversampleV = 1;
     // Merge order decides: a character several fonts have comes from the
     // first one added.
+    std::vector<FontFile> files = {{interface_font, 18.0f, false, nullptr, text_hinting}};
     if (font_file_present(emoji_font))
-        add_font(io, emoji_font, 12.0f, &merged, emoji_glyph_ranges);
+        files.push_back({emoji_font, 12.0f, true, emoji_glyph_ranges, emoji_hinting});
     if (font_file_present(japanese_font))
-        add_font(io, japanese_font, 18.0f, &merged, io.Fonts->GetGlyphRangesJapanese());
+        files.push_back({japanese_font, 18.0f, true, io.Fonts->GetGlyphRangesJapanese(), text_hinting});
 
-    // A file can start like a font and still not be one: better the built-in
-    // font than an atlas that cannot be built. (The back end then uploads
-    // this atlas as it is, without building it again.)
-    if (!io.Fonts->Build()) {
-        log_error("The font files could not be read as fonts; using the built-in font.");
-        io.Fonts->Clear();
-    }
+    build_font_atlas(*io.Fonts, std::move(files));
 }
 
 void release_font_sources(ImGuiIO& io)

@@ -1,6 +1,7 @@
 // The shell's interface: the main window, its title, the menu bar by
 // selection state, the console panel, the drag strip and the fonts.
 #include <gtest/gtest.h>
+#include <imgui_freetype.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -295,6 +296,10 @@ TEST_P(FontsFromTheDataDirectory, AddsInterfaceFontThenMergesEmojiThenJapanese)
         SCOPED_TRACE(i);
         EXPECT_EQ(added[i].SizePixels, GetParam().sizes[static_cast<size_t>(i)]);
         EXPECT_EQ(added[i].MergeMode, i > 0);
+        // FreeType's light hinting for text, none for the emoji.
+        EXPECT_EQ(added[i].FontBuilderFlags,
+                  added[i].SizePixels == 12.0f ? unsigned{ImGuiFreeTypeBuilderFlags_NoHinting}
+                                               : unsigned{ImGuiFreeTypeBuilderFlags_LightHinting});
         if (i > 0) {
             EXPECT_EQ(added[i].OversampleH, 1);
             EXPECT_EQ(added[i].OversampleV, 1);

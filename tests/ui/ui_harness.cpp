@@ -217,6 +217,7 @@ unsigned long long ImFileWrite(const void* data, unsigned long long size, unsign
 void UiHarness::SetUp()
 {
     TempDataDir::SetUp();
+    prepare_data();
     recording = FrameRecord();
     last_frame = FrameRecord();
     ImGui::CreateContext();

@@ -37,10 +37,13 @@ struct UiItem {
 
 class UiHarness : public TempDataDir {
 protected:
-    // TempDataDir::SetUp, then an ImGui context: DisplaySize 1280 x 720, no
-    // ini file, load_fonts (the fresh data directory has no fonts, so the
-    // built-in font), apply_style, atlas built; one frame is run.
+    // TempDataDir::SetUp, prepare_data(), then an ImGui context: DisplaySize
+    // 1280 x 720, no ini file, load_fonts (the fresh data directory has no
+    // fonts, so the built-in font), apply_style, atlas built; one frame is run.
     void SetUp() override;
+    // Puts files into the fresh data directory before the program's start-up
+    // reads them (fonts, for instance). Nothing by default.
+    virtual void prepare_data() {}
     // Destroys the context, then TempDataDir::TearDown.
     void TearDown() override;
 
