@@ -8,7 +8,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+scripts/setup.sh --npm
+# The emoji font lets the test of which font draws which character run; the
+# rest of the suite does without it.
+scripts/emoji-font.sh >/dev/null ||
+    echo "test: no emoji font; the test that needs it is skipped" >&2
 jobs=$(nproc)
 
 run_suite() {  # build folder, extra cmake arguments...
