@@ -11,6 +11,7 @@
 #include "common/format_text.h"
 #include "log/log.h"
 #include "storage/data_directory.h"
+#include "storage/paths.h"
 #include "storage/filesystem.h"
 
 namespace {
@@ -46,10 +47,9 @@ bool font_file_present(const std::string& path)
 
 void load_fonts(ImGuiIO& io)
 {
-    const std::string folder = data_directory();
-    const std::string interface_font = folder + "fonts/NotoSans-Regular.ttf";
-    const std::string emoji_font = folder + "fonts/NotoEmoji-Regular.ttf";
-    const std::string japanese_font = folder + "fonts/NotoSansJP-Regular.ttf";
+    const std::string interface_font = font_file_path("NotoSans-Regular.ttf");
+    const std::string emoji_font = font_file_path("NotoEmoji-Regular.ttf");
+    const std::string japanese_font = font_file_path("NotoSansJP-Regular.ttf");
 
     // Without the interface font ImGui's built-in font is used, and there is
     // nothing to merge the others into.

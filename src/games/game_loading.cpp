@@ -9,17 +9,13 @@
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
+#include "storage/paths.h"
 #include "storage/filesystem.h"
 #include "storage/ini_file.h"
 #include "storage/ini_files.h"
 #include "storage/settings.h"
 
 namespace {
-
-std::string game_file_path(const std::string& name)
-{
-    return game_folder_path(name) + path_separator + "config.ini";
-}
 
 // Reads game `name`'s file and folder into `record`. Returns false after
 // logging when the file cannot be read or lacks a key; a folder that cannot
@@ -70,11 +66,6 @@ bool install_game(const std::string& name)
 }
 
 }  // namespace
-
-std::string game_folder_path(const std::string& name)
-{
-    return data_directory() + "mods" + path_separator + name;
-}
 
 int pack_count()
 {

@@ -9,6 +9,7 @@
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
+#include "storage/paths.h"
 #include "storage/filesystem.h"
 
 std::vector<ModEntry> pack_mods;
@@ -20,7 +21,7 @@ namespace {
 // The last folder name of a scope's folder.
 const std::string& scope_folder_name(ModScope scope)
 {
-    static const std::string global_folder = "_global";
+    static const std::string global_folder = global_folder_name;
     return scope == ModScope::global ? global_folder : selection.pack_name;
 }
 
@@ -87,15 +88,12 @@ std::vector<ModEntry>& mod_list(ModScope scope)
 
 std::string mod_folder(ModScope scope)
 {
-    const std::string separator(1, path_separator);
-    return data_directory() + "mods" + separator + selection.game_name + separator +
-           scope_folder_name(scope) + separator;
+    return mod_set_folder(selection.game_name, scope_folder_name(scope));
 }
 
 std::string mod_entry_path(ModScope scope, const std::string& name)
 {
-    return data_directory() + "mods/" + selection.game_name + "/" + scope_folder_name(scope) +
-           "/" + name;
+    return mod_set_entry_path(selection.game_name, scope_folder_name(scope), name);
 }
 
 void rebuild_mod_lists()

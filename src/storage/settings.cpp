@@ -14,6 +14,7 @@
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
+#include "storage/paths.h"
 #include "storage/filesystem.h"
 #include "storage/ini_file.h"
 #include "storage/ini_files.h"
@@ -160,7 +161,7 @@ bool byte_order_less(const std::string& a, const std::string& b)
 
 void list_registered_games()
 {
-    std::string mods_folder = data_directory() + "mods" + path_separator;
+    std::string mods_folder = mods_directory();
     try {
         game_list = list_directories(mods_folder, "");
     } catch (const std::exception& error) {
