@@ -214,6 +214,7 @@ void run_application()
     // Whatever start-up lets through ends the start with its line, never the
     // process abnormally.
     try {
+        refresh_settings_path();
         prepare_data_directory();
         load_settings();
 

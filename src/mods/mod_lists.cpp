@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "common/format_text.h"
+#include "common/program_state.h"
 #include "games/selection.h"
 #include "log/log.h"
 #include "platform/platform.h"
@@ -13,7 +14,9 @@
 #include "storage/filesystem.h"
 
 std::vector<ModEntry> pack_mods;
+const ProgramRecord pack_mods_record{"mod_lists", pack_mods};
 std::vector<ModEntry> global_mods;
+const ProgramRecord global_mods_record{"mod_lists", global_mods};
 const std::vector<std::string> editable_extensions = {".ini", ".cfg"};
 
 namespace {
@@ -166,6 +169,5 @@ bool is_editable_mod_file(const std::string& name)
 
 void reset_mod_lists()
 {
-    pack_mods.clear();
-    global_mods.clear();
+    reset_program_group("mod_lists");
 }

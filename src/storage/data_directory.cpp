@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/format_text.h"
+#include "common/program_state.h"
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/filesystem.h"
@@ -103,11 +104,14 @@ void move_fonts_folder()
 
 }  // namespace
 
-std::string settings_path = settings_file_path();
+// Empty until the first reset: computing it here would create the real
+// user's data directory in every process, tests included.
+std::string settings_path;
+const ProgramRecord settings_path_record{"settings_path", settings_path, settings_file_path};
 
 void refresh_settings_path()
 {
-    settings_path = settings_file_path();
+    reset_program_group("settings_path");
 }
 
 std::string data_directory()

@@ -8,8 +8,8 @@
 // the folder when missing). Empty when SDL gives no path.
 std::string data_directory();
 
-// data_directory() followed by "config.ini", computed once before anything
-// else runs; reset_program_state() computes it again.
+// settings_file_path(): empty until refresh_settings_path() (start-up) or
+// reset_program_state() computes it from the current environment.
 extern std::string settings_path;
 void refresh_settings_path();
 
