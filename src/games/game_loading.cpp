@@ -23,7 +23,7 @@ namespace {
 bool read_game_record(const std::string& name, Selection& record)
 {
     std::string file = game_file_path(name);
-    IniFile* store = read_ini_file(file);
+    const IniFileHandle store{read_ini_file(file)};
     if (store == nullptr) {
         log_error(format_text("Game %s not loaded! Unable to read \"%s\".", name.c_str(), file.c_str()));
         return false;
@@ -33,12 +33,10 @@ bool read_game_record(const std::string& name, Selection& record)
     if (path == nullptr || cwd == nullptr) {
         log_error(format_text("Game %s not loaded! \"%s\" has no %s.", name.c_str(), file.c_str(),
                               path == nullptr ? "Path" : "CWD"));
-        IniFile::release(store);
         return false;
     }
     record.game_path = path;
     record.cwd = cwd;
-    IniFile::release(store);
     record.packs = list_directories(game_folder_path(name), "");
     record.game_name = name;
     return true;

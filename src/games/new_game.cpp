@@ -26,11 +26,8 @@ const std::string separator(1, path_separator);
 // can be neither loaded nor deleted, so New Game may write it anew.
 bool game_file_usable(const std::string& name)
 {
-    IniFile* store = read_ini_file(game_file_path(name));
-    const bool usable =
-        store != nullptr && store->value("game", "path") != nullptr && store->value("game", "cwd") != nullptr;
-    IniFile::release(store);
-    return usable;
+    const IniFileHandle store{read_ini_file(game_file_path(name))};
+    return store != nullptr && store->value("game", "path") != nullptr && store->value("game", "cwd") != nullptr;
 }
 
 // The checks of Finish, in order; logs the first failure.
@@ -68,13 +65,12 @@ bool new_game_fields_valid(const std::string& name, const std::string& path, con
 
 // The game file: the section "game" with Path, then CWD, each value kept byte
 // for byte (written quoted, so trailing blanks survive).
-IniFile* game_file_store(const std::string& path, const std::string& cwd)
+IniFileHandle game_file_store(const std::string& path, const std::string& cwd)
 {
-    IniFile* store = IniFile::from_text(nullptr, 0);
+    IniFileHandle store{IniFile::from_text(nullptr, 0)};
     // A key is put first in its section: CWD goes in before Path.
     if (store != nullptr && store->put("game", "CWD", cwd.c_str()) && store->put("game", "Path", path.c_str()))
         return store;
-    IniFile::release(store);
     return nullptr;
 }
 
@@ -87,10 +83,9 @@ bool create_game_folder(const std::string& name, const std::string& folder, cons
     make_directories(mod_set_folder(name, global_folder_name));
     log_info(format_text("\"%s\" created at \"%s\"", name.c_str(), folder.c_str()));
     const std::string file = game_file_path(name);
-    IniFile* store = game_file_store(path, cwd);
+    const IniFileHandle store = game_file_store(path, cwd);
     std::string reason = "out of memory";
     const bool written = store != nullptr && write_ini_file(*store, file, reason);
-    IniFile::release(store);
     if (!written)
         log_error(format_text("Unable to write the game file \"%s\": %s", file.c_str(), reason.c_str()));
     return written;
