@@ -40,12 +40,9 @@ bool create_pack_folder(const std::string& game_folder, const std::string& folde
         }
         make_directory(folder);
         return true;
-    } catch (const filesystem_error& error) {
-        log_error(format_text("Could not create the pack folder %s: %s", folder.c_str(),
-                              error.code().message().c_str()));
     } catch (const std::exception& error) {
         log_error(format_text("Could not create the pack folder %s: %s", folder.c_str(),
-                              error.what()));
+                              failure_reason(error).c_str()));
     }
     return false;
 }
@@ -120,13 +117,9 @@ void delete_chosen_pack()
     show_mod_windows = false;
     try {
         trash_path(folder, true);
-    } catch (const filesystem_error& error) {
-        log_error(format_text("Could not delete the pack folder %s: %s", folder.c_str(),
-                              error.code().message().c_str()));
-        return;
     } catch (const std::exception& error) {
         log_error(format_text("Could not delete the pack folder %s: %s", folder.c_str(),
-                              error.what()));
+                              failure_reason(error).c_str()));
         return;
     }
     std::vector<std::string>& packs = selection.packs;

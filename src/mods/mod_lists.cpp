@@ -65,13 +65,10 @@ void rebuild_one(ModScope scope)
     std::vector<ModEntry>().swap(list);
     try {
         read_mod_list(folder, expected, list);
-    } catch (const filesystem_error& error) {
-        list.clear();
-        log_error(format_text("Could not list the mods in %s: %s", folder.c_str(),
-                              error.code().message().c_str()));
     } catch (const std::exception& error) {
         list.clear();
-        log_error(format_text("Could not list the mods in %s: %s", folder.c_str(), error.what()));
+        log_error(format_text("Could not list the mods in %s: %s", folder.c_str(),
+                              failure_reason(error).c_str()));
     }
 }
 
@@ -118,12 +115,8 @@ bool delete_mod_entry(ModScope scope, size_t index)
     const std::string path = mod_entry_path(scope, list[index].name);
     try {
         trash_path(path, false);
-    } catch (const filesystem_error& error) {
-        log_error(format_text("Could not delete %s: %s", path.c_str(),
-                              error.code().message().c_str()));
-        return false;
     } catch (const std::exception& error) {
-        log_error(format_text("Could not delete %s: %s", path.c_str(), error.what()));
+        log_error(format_text("Could not delete %s: %s", path.c_str(), failure_reason(error).c_str()));
         return false;
     }
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
