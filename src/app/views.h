@@ -12,8 +12,7 @@ struct ImGuiStyle;
 // the free-standing windows (New Game, New Pack, mod windows), in that order.
 void draw_main_window();
 
-// The main window's title for the current selection, with "###main".
-std::string main_window_title();
+#include "games/window_title.h"  // main_window_title, the main window's title
 
 // The menu bar: File, Packs (with a game), Mods and Play (with a pack too).
 void draw_main_menu_bar();

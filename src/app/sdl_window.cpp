@@ -1,4 +1,4 @@
-// Kept beside the views so that every user of the window pointer (the File
+// In the interface library so that every user of the window pointer (the File
 // menu's "Minimize") links in the program and in the interface tests alike.
 #include "app/sdl_window.h"
 
