@@ -10,7 +10,7 @@
 #include "app/hit_test.h"
 #include "app/imgui_compat.h"
 #include <imgui_internal.h>  // ErrorCheckEndFrameRecover
-#include "app/sdl_window.h"
+#include "ui/sdl_window.h"
 #include "app/views.h"
 #include "common/format_text.h"
 #include "common/shell_values.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/views.h"
+#include "ui/views.h"
 #include "common/list_stretches.h"
 #include "common/shell_values.h"
 #include "log/log.h"

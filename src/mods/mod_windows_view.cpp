@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/name_button.h"
-#include "app/views.h"
+#include "ui/name_button.h"
+#include "ui/views.h"
 #include "common/format_text.h"
 #include "common/list_stretches.h"
 #include "games/selection.h"
