@@ -12,8 +12,3 @@ const WindowSize window_size{1280.0f, 720.0f};
 Color background_color = default_background_color;
 const ProgramRecord background_color_record{"shell", background_color, default_background_color};
 const uint32_t frame_budget_ms = 16;
-
-void reset_shell_values()
-{
-    reset_program_group("shell");
-}
