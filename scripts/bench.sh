@@ -83,10 +83,19 @@ start_program() {
     started_pid=$!
     pids+=("$started_pid")
     exec 3<"$fifo"
+    local reached=0
     while IFS= read -r -t 20 line <&3; do
-        [[ "$line" == *"first frame presented"* ]] && break
+        [[ "$line" == *"first frame presented"* ]] && { reached=1; break; }
+        printf '%s\n' "$line" >>"$work/program.stderr"
     done
     end=$(date +%s%N)
+    if [ "$reached" != 1 ]; then
+        # A time taken without the frame would be a figure of nothing.
+        echo "bench: $program never presented its first frame (it ended, or 20 s passed without a line);" \
+            "its standard error so far:" >&2
+        cat "$work/program.stderr" >&2 2>/dev/null || true
+        exit 1
+    fi
     # Keep draining standard error so the program never blocks on it.
     cat <&3 >/dev/null &
     pids+=($!)

@@ -41,7 +41,6 @@ done
 
 # Source packages need deb-src entries for the system's own suites.
 sources_ready() { apt-get source --print-uris imgui >/dev/null 2>&1; }
-apt_updated=0
 # The mirror is the one the machine already uses for its own suite, read from
 # its apt sources (deb822 files or one-line entries), so no host is named here.
 system_mirror() {
@@ -81,7 +80,6 @@ if [ "${#missing[@]}" -gt 0 ] || ! sources_ready; then
     sources_ready || enable_deb_src
     echo "setup: apt-get update" >&2
     as_root apt-get update -qq
-    apt_updated=1
 fi
 if [ "${#missing[@]}" -gt 0 ]; then
     echo "setup: installing ${missing[*]}" >&2

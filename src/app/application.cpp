@@ -10,7 +10,7 @@
 #include "app/hit_test.h"
 #include "app/imgui_compat.h"
 #include <imgui_internal.h>  // ErrorCheckEndFrameRecover
-#include "app/sdl_window.h"
+#include "ui/sdl_window.h"
 #include "app/views.h"
 #include "common/format_text.h"
 #include "common/shell_values.h"
@@ -214,6 +214,7 @@ void run_application()
     // Whatever start-up lets through ends the start with its line, never the
     // process abnormally.
     try {
+        refresh_settings_path();
         prepare_data_directory();
         load_settings();
 

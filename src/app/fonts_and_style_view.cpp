@@ -1,17 +1,14 @@
 #include <imgui.h>
 #include <imgui_freetype.h>
 
-#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/font_atlas.h"
 #include "app/views.h"
-#include "common/format_text.h"
-#include "log/log.h"
-#include "storage/data_directory.h"
-#include "storage/filesystem.h"
+#include "storage/font_files.h"
+#include "storage/paths.h"
 
 namespace {
 
@@ -25,31 +22,13 @@ const ImWchar emoji_glyph_ranges[] = {0x1, 0x1FFFF, 0};
 constexpr unsigned int text_hinting = ImGuiFreeTypeBuilderFlags_LightHinting;
 constexpr unsigned int emoji_hinting = ImGuiFreeTypeBuilderFlags_NoHinting;
 
-// A font file whose state cannot even be read counts as missing. Only a
-// regular file (or a link to one) is read: a FIFO would block the start.
-bool font_file_present(const std::string& path)
-{
-    try {
-        if (!path_exists(path))
-            return false;
-        if (is_regular_file(path))
-            return true;
-        log_error(format_text("\"%s\" is not a regular file; it was not loaded.", path.c_str()));
-        return false;
-    } catch (const std::exception& e) {
-        log_error(e.what());
-        return false;
-    }
-}
-
 }  // namespace
 
 void load_fonts(ImGuiIO& io)
 {
-    const std::string folder = data_directory();
-    const std::string interface_font = folder + "fonts/NotoSans-Regular.ttf";
-    const std::string emoji_font = folder + "fonts/NotoEmoji-Regular.ttf";
-    const std::string japanese_font = folder + "fonts/NotoSansJP-Regular.ttf";
+    const std::string interface_font = font_file_path("NotoSans-Regular.ttf");
+    const std::string emoji_font = font_file_path("NotoEmoji-Regular.ttf");
+    const std::string japanese_font = font_file_path("NotoSansJP-Regular.ttf");
 
     // Without the interface font ImGui's built-in font is used, and there is
     // nothing to merge the others into.

@@ -1,9 +1,7 @@
 #include <imgui.h>
 
 #include "app/views.h"
-#include "common/format_text.h"
 #include "common/shell_values.h"
-#include "games/selection.h"
 
 namespace {
 // NoResize | NoMove | NoCollapse | NoBackground | MenuBar |
@@ -15,17 +13,6 @@ constexpr ImGuiWindowFlags main_window_flags =
     ImGuiWindowFlags_NoBringToFrontOnFocus;
 static_assert(main_window_flags == 9382, "the main window's flags");
 }  // namespace
-
-std::string main_window_title()
-{
-    // "###main" keeps one ImGui window whatever the visible part says.
-    if (selection.game_name.empty())
-        return "Tallowick###main";  // also with a pack left over from a deleted game
-    if (selection.pack_name.empty())
-        return format_text("Tallowick | %s###main", selection.game_name.c_str());
-    return format_text("Tallowick | %s, %s###main", selection.game_name.c_str(),
-                       selection.pack_name.c_str());
-}
 
 void draw_main_window()
 {

@@ -28,6 +28,3 @@ extern Color background_color;
 
 // Minimum duration of one frame, in milliseconds.
 extern const uint32_t frame_budget_ms;
-
-// Puts quit_requested and background_color back to their start values.
-void reset_shell_values();

@@ -3,9 +3,9 @@
 #include <SDL.h>
 #include <imgui.h>
 
-#include "app/name_button.h"
-#include "app/sdl_window.h"
-#include "app/views.h"
+#include "ui/name_button.h"
+#include "ui/sdl_window.h"
+#include "ui/views.h"
 #include "common/format_text.h"
 #include "common/shell_values.h"
 #include "games/game_actions.h"

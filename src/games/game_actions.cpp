@@ -10,6 +10,7 @@
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
+#include "storage/paths.h"
 #include "storage/filesystem.h"
 #include "storage/settings.h"
 
@@ -53,7 +54,7 @@ void delete_loaded_game()
         log_error(format_text("Game \"%s\" not deleted! Its name is not a plain folder name.", name.c_str()));
         return;
     }
-    const std::string folder = data_directory() + "mods/" + name;
+    const std::string folder = game_folder_slashed(name);
     show_mod_windows = false;
     try {
         trash_path(folder, true);

@@ -9,6 +9,7 @@
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
+#include "storage/paths.h"
 #include "storage/filesystem.h"
 #include "storage/ini_file.h"
 #include "storage/ini_files.h"
@@ -16,18 +17,13 @@
 
 namespace {
 
-std::string game_file_path(const std::string& name)
-{
-    return game_folder_path(name) + path_separator + "config.ini";
-}
-
 // Reads game `name`'s file and folder into `record`. Returns false after
 // logging when the file cannot be read or lacks a key; a folder that cannot
 // be listed raises filesystem_error.
 bool read_game_record(const std::string& name, Selection& record)
 {
     std::string file = game_file_path(name);
-    IniFile* store = read_ini_file(file);
+    const IniFileHandle store{read_ini_file(file)};
     if (store == nullptr) {
         log_error(format_text("Game %s not loaded! Unable to read \"%s\".", name.c_str(), file.c_str()));
         return false;
@@ -37,12 +33,10 @@ bool read_game_record(const std::string& name, Selection& record)
     if (path == nullptr || cwd == nullptr) {
         log_error(format_text("Game %s not loaded! \"%s\" has no %s.", name.c_str(), file.c_str(),
                               path == nullptr ? "Path" : "CWD"));
-        IniFile::release(store);
         return false;
     }
     record.game_path = path;
     record.cwd = cwd;
-    IniFile::release(store);
     record.packs = list_directories(game_folder_path(name), "");
     record.game_name = name;
     return true;
@@ -70,11 +64,6 @@ bool install_game(const std::string& name)
 }
 
 }  // namespace
-
-std::string game_folder_path(const std::string& name)
-{
-    return data_directory() + "mods" + path_separator + name;
-}
 
 int pack_count()
 {

@@ -1,9 +1,7 @@
 #pragma once
 #include <string>
 
-// The folder of game `name`: data directory + "mods" + separator + name
-// (no separator at the end). The caller checks that `name` is a plain name.
-std::string game_folder_path(const std::string& name);
+#include "storage/paths.h"  // game_folder_path
 
 // Number of packs of the loaded game for the log lines: entries of
 // selection.packs minus one (for _global), whatever the folder holds.

@@ -11,6 +11,7 @@
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
+#include "storage/paths.h"
 #include "storage/filesystem.h"
 #include "storage/ini_file.h"
 #include "storage/ini_files.h"
@@ -23,13 +24,10 @@ const std::string separator(1, path_separator);
 // True when game `name`'s folder holds a game file that loads: a regular file
 // with both keys. A folder without one (left by a kill during New Game, say)
 // can be neither loaded nor deleted, so New Game may write it anew.
-bool game_file_usable(const std::string& folder)
+bool game_file_usable(const std::string& name)
 {
-    IniFile* store = read_ini_file(folder + separator + "config.ini");
-    const bool usable =
-        store != nullptr && store->value("game", "path") != nullptr && store->value("game", "cwd") != nullptr;
-    IniFile::release(store);
-    return usable;
+    const IniFileHandle store{read_ini_file(game_file_path(name))};
+    return store != nullptr && store->value("game", "path") != nullptr && store->value("game", "cwd") != nullptr;
 }
 
 // The checks of Finish, in order; logs the first failure.
@@ -57,8 +55,8 @@ bool new_game_fields_valid(const std::string& name, const std::string& path, con
         log_error(format_text("Game Name \"%s\" invalid. It cannot hold \"##\".", name.c_str()));
         return false;
     }
-    if (path_exists(folder) && game_file_usable(folder)) {
-        std::string mods_folder = data_directory() + "mods" + separator;
+    if (path_exists(folder) && game_file_usable(name)) {
+        std::string mods_folder = mods_directory();
         log_error(format_text("\"%s\" already exists at \"%s\"!", name.c_str(), mods_folder.c_str()));
         return false;
     }
@@ -67,13 +65,12 @@ bool new_game_fields_valid(const std::string& name, const std::string& path, con
 
 // The game file: the section "game" with Path, then CWD, each value kept byte
 // for byte (written quoted, so trailing blanks survive).
-IniFile* game_file_store(const std::string& path, const std::string& cwd)
+IniFileHandle game_file_store(const std::string& path, const std::string& cwd)
 {
-    IniFile* store = IniFile::from_text(nullptr, 0);
+    IniFileHandle store{IniFile::from_text(nullptr, 0)};
     // A key is put first in its section: CWD goes in before Path.
     if (store != nullptr && store->put("game", "CWD", cwd.c_str()) && store->put("game", "Path", path.c_str()))
         return store;
-    IniFile::release(store);
     return nullptr;
 }
 
@@ -83,13 +80,12 @@ IniFile* game_file_store(const std::string& path, const std::string& cwd)
 bool create_game_folder(const std::string& name, const std::string& folder, const std::string& path,
                         const std::string& cwd)
 {
-    make_directories(folder + separator + "_global");
+    make_directories(mod_set_folder(name, global_folder_name));
     log_info(format_text("\"%s\" created at \"%s\"", name.c_str(), folder.c_str()));
-    const std::string file = folder + separator + "config.ini";
-    IniFile* store = game_file_store(path, cwd);
+    const std::string file = game_file_path(name);
+    const IniFileHandle store = game_file_store(path, cwd);
     std::string reason = "out of memory";
     const bool written = store != nullptr && write_ini_file(*store, file, reason);
-    IniFile::release(store);
     if (!written)
         log_error(format_text("Unable to write the game file \"%s\": %s", file.c_str(), reason.c_str()));
     return written;
@@ -109,7 +105,7 @@ std::string derive_working_directory(const std::string& path)
 std::string default_mod_folder_hint()
 {
     std::string name = new_game_name[0] != '\0' ? std::string(new_game_name) : "{GAME_NAME}";
-    return data_directory() + "mods" + separator + name + separator;
+    return game_folder_path(name) + separator;
 }
 
 bool finish_new_game()

@@ -1,8 +1,8 @@
 // The New Game window, drawn while show_new_game is set.
 #include <imgui.h>
 
-#include "app/dialog_window.h"
-#include "app/views.h"
+#include "ui/dialog_window.h"
+#include "ui/views.h"
 #include "common/format_text.h"
 #include "games/new_game.h"
 #include "games/selection.h"

@@ -10,6 +10,7 @@
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
+#include "storage/paths.h"
 #include "storage/filesystem.h"
 
 namespace {
@@ -39,12 +40,9 @@ bool create_pack_folder(const std::string& game_folder, const std::string& folde
         }
         make_directory(folder);
         return true;
-    } catch (const filesystem_error& error) {
-        log_error(format_text("Could not create the pack folder %s: %s", folder.c_str(),
-                              error.code().message().c_str()));
     } catch (const std::exception& error) {
         log_error(format_text("Could not create the pack folder %s: %s", folder.c_str(),
-                              error.what()));
+                              failure_reason(error).c_str()));
     }
     return false;
 }
@@ -54,8 +52,7 @@ bool create_pack_folder(const std::string& game_folder, const std::string& folde
 bool finish_new_pack()
 {
     const std::string name = typed_pack_name();
-    const std::string game_folder =
-        data_directory() + format_text("mods%c%s", path_separator, selection.game_name.c_str());
+    const std::string game_folder = game_folder_path(selection.game_name);
     const std::string folder = game_folder + path_separator + name;
     log_line("WARNING", folder);
 
@@ -116,18 +113,13 @@ void delete_chosen_pack()
         log_error("No pack is chosen: nothing to delete.");
         return;
     }
-    const std::string folder =
-        data_directory() + "mods/" + selection.game_name + "/" + selection.pack_name;
+    const std::string folder = mod_set_folder_slashed(selection.game_name, selection.pack_name);
     show_mod_windows = false;
     try {
         trash_path(folder, true);
-    } catch (const filesystem_error& error) {
-        log_error(format_text("Could not delete the pack folder %s: %s", folder.c_str(),
-                              error.code().message().c_str()));
-        return;
     } catch (const std::exception& error) {
         log_error(format_text("Could not delete the pack folder %s: %s", folder.c_str(),
-                              error.what()));
+                              failure_reason(error).c_str()));
         return;
     }
     std::vector<std::string>& packs = selection.packs;

@@ -1,9 +1,9 @@
 // The New Pack window, the Load Pack submenu and the pack's Delete item.
 #include <imgui.h>
 
-#include "app/dialog_window.h"
-#include "app/name_button.h"
-#include "app/views.h"
+#include "ui/dialog_window.h"
+#include "ui/name_button.h"
+#include "ui/views.h"
 #include "common/format_text.h"
 #include "games/packs.h"
 #include "games/selection.h"

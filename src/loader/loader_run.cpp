@@ -11,17 +11,11 @@
 
 #include "platform/loader_linux.h"
 #include "storage/data_directory.h"
+#include "storage/paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string without_trailing_slash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
 
 // The resolved form of `path`, or "" when it does not exist.
 std::string real_path(const std::string& path)
@@ -191,9 +185,8 @@ int run_loader(const std::vector<std::string>& argv)
         say("refused: " + names);
         return loader_exit_refused;
     }
-    const std::string game_mods = data + "mods/" + arguments.game;
-    const std::string global_folder = game_mods + "/_global";
-    const std::string pack_folder = game_mods + "/" + arguments.pack;
+    const std::string global_folder = mod_set_folder_slashed(arguments.game, global_folder_name);
+    const std::string pack_folder = mod_set_folder_slashed(arguments.game, arguments.pack);
     for (const std::string& folder : {global_folder, pack_folder}) {
         std::error_code code;
         if (!fs::is_directory(folder, code)) {
@@ -216,10 +209,10 @@ int run_loader(const std::vector<std::string>& argv)
 
     // The game's writes, its work folder, the staged files and the lock,
     // one set per game and pack, outside the game folder and outside mods.
-    const std::string game_overwrite = without_trailing_slash(overwrite_directory()) + "/" + arguments.game;
+    const std::string game_overwrite = overwrite_path(arguments.game, std::string());
     if (!make_folder(game_overwrite, say))
         return loader_exit_system;
-    const std::string lock = game_overwrite + "/." + arguments.pack + ".lock";
+    const std::string lock = overwrite_path(arguments.game, "." + arguments.pack + ".lock");
     const int locked = platform_lock_file(lock, error);
     if (locked < 0) {
         say("cannot take the lock \"" + lock + "\": " + error);
@@ -230,9 +223,9 @@ int run_loader(const std::vector<std::string>& argv)
             arguments.pack + "\" (" + lock + ")");
         return loader_exit_busy;
     }
-    const std::string upper = game_overwrite + "/" + arguments.pack;
-    const std::string work = game_overwrite + "/." + arguments.pack + ".work";
-    const std::string stage = game_overwrite + "/." + arguments.pack + ".stage";
+    const std::string upper = overwrite_path(arguments.game, arguments.pack);
+    const std::string work = overwrite_path(arguments.game, "." + arguments.pack + ".work");
+    const std::string stage = overwrite_path(arguments.game, "." + arguments.pack + ".stage");
     if (!make_folder(upper, say) || !make_folder(work, say))
         return loader_exit_system;
     // The kernel would take these inside the game folder; never let it.

@@ -4,43 +4,28 @@
 #include <string>
 #include <vector>
 
-#include "app/views.h"
+#include "ui/views.h"
+#include "common/list_stretches.h"
 #include "common/shell_values.h"
 #include "log/log.h"
 
 namespace {
 
-// The console draws only the lines in view (ImGui's list clipper), laid out
-// exactly as if every line were drawn. The clipper needs lines of one height,
-// so console_lines is cut into stretches:
-// - a run of ordinary lines, one text line each, clipped;
-// - a single line that ImGui lays out differently (a line break makes it
-//   taller; a very long text gets ImGui's own clipping and width rule), drawn
-//   as it is.
-// The widest line of each run is always drawn as well: the panel's content
-// width, and with it the horizontal scroll range (Shift + wheel), stays that
-// of all lines.
-struct ConsoleStretch {
-    size_t begin;
-    size_t end;
-    bool single;    // one line drawn as it is
-    size_t widest;  // for a run: its widest line
-    float widest_width;
-};
+// console_lines in stretches (see list_stretches.h): a line with a break or a
+// very long one on its own, runs of ordinary lines clipped, with the widest
+// line of each run always drawn.
 
 // What is known of console_lines[0, measured). Lines are only ever appended,
 // so each line is looked at once, when it first reaches the console.
 struct ConsoleLayout {
     size_t measured = 0;
     int generation = 0;  // stored in the console window: a new ImGui context starts afresh
-    std::vector<ConsoleStretch> stretches;
+    std::vector<ListStretch> stretches;
+    float widest_width = 0.0f;  // of the last run's widest line
 };
 
 ConsoleLayout layout;
 int layout_generations = 0;
-
-// Longer texts take ImGui's long-text path (see ImGui::TextEx).
-constexpr size_t long_text_bytes = 2000;
 
 bool laid_out_on_its_own(const std::string& line)
 {
@@ -60,20 +45,14 @@ void update_layout()
     }
     for (size_t i = layout.measured; i < console_lines.size(); ++i) {
         const std::string& line = console_lines[i];
-        if (laid_out_on_its_own(line)) {
-            layout.stretches.push_back({i, i + 1, true, i, 0.0f});
+        const bool single = laid_out_on_its_own(line);
+        ListStretch* run = add_list_item(layout.stretches, i, single);
+        if (run == nullptr)
             continue;
-        }
         const float width = ImGui::CalcTextSize(line.data(), line.data() + line.size()).x;
-        if (layout.stretches.empty() || layout.stretches.back().single) {
-            layout.stretches.push_back({i, i + 1, false, i, width});
-            continue;
-        }
-        ConsoleStretch& run = layout.stretches.back();
-        run.end = i + 1;
-        if (width > run.widest_width) {
-            run.widest = i;
-            run.widest_width = width;
+        if (run->begin == i || width > layout.widest_width) {
+            run->always_drawn[0] = i;
+            layout.widest_width = width;
         }
     }
     layout.measured = console_lines.size();
@@ -84,22 +63,6 @@ void draw_line(size_t index)
     // Unformatted: a "%" in a line is text, never a directive.
     const std::string& line = console_lines[index];
     ImGui::TextUnformatted(line.data(), line.data() + line.size());
-}
-
-void draw_stretch(const ConsoleStretch& stretch)
-{
-    if (stretch.single) {
-        draw_line(stretch.begin);
-        return;
-    }
-    ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(stretch.end - stretch.begin));
-    const int widest = static_cast<int>(stretch.widest - stretch.begin);
-    clipper.ForceDisplayRangeByIndices(widest, widest + 1);
-    while (clipper.Step()) {
-        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
-            draw_line(stretch.begin + static_cast<size_t>(i));
-    }
 }
 
 }  // namespace
@@ -113,8 +76,7 @@ void draw_console()
     const ImVec2 size(window_size.width - 10.0f, 200.0f);
     if (ImGui::BeginChild("Console", size, true, ImGuiWindowFlags_None)) {
         update_layout();
-        for (const ConsoleStretch& stretch : layout.stretches)
-            draw_stretch(stretch);
+        draw_list_stretches(layout.stretches, draw_line);
     }
     ImGui::EndChild();
 }

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include "common/program_state.h"
+
 std::vector<std::string> console_lines;
+const ProgramRecord console_lines_record{"log", console_lines};
 
 void log_line(const std::string& level, const std::string& message)
 {
@@ -25,5 +28,5 @@ void log_info(const std::string& message)
 
 void reset_log()
 {
-    console_lines.clear();
+    reset_program_group("log");
 }

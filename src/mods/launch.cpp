@@ -28,12 +28,11 @@ void launch_game()
     std::string directory;
     try {
         directory = current_directory();
-    } catch (const filesystem_error& error) {
-        log_error(format_text("Could not start the loader: the current directory cannot be read: %s",
-                              error.code().message().c_str()));
-        return;
     } catch (const std::exception& error) {
-        log_error(format_text("Could not start the loader: %s", error.what()));
+        const bool unreadable = dynamic_cast<const filesystem_error*>(&error) != nullptr;
+        log_error(format_text("Could not start the loader: %s%s",
+                              unreadable ? "the current directory cannot be read: " : "",
+                              failure_reason(error).c_str()));
         return;
     }
 

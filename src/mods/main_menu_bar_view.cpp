@@ -1,6 +1,6 @@
 #include <imgui.h>
 
-#include "app/views.h"
+#include "ui/views.h"
 #include "games/selection.h"
 #include "mods/launch.h"
 #include "mods/mod_lists.h"

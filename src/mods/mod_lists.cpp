@@ -5,14 +5,18 @@
 #include <iterator>
 
 #include "common/format_text.h"
+#include "common/program_state.h"
 #include "games/selection.h"
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
+#include "storage/paths.h"
 #include "storage/filesystem.h"
 
 std::vector<ModEntry> pack_mods;
+const ProgramRecord pack_mods_record{"mod_lists", pack_mods};
 std::vector<ModEntry> global_mods;
+const ProgramRecord global_mods_record{"mod_lists", global_mods};
 const std::vector<std::string> editable_extensions = {".ini", ".cfg"};
 
 namespace {
@@ -20,7 +24,7 @@ namespace {
 // The last folder name of a scope's folder.
 const std::string& scope_folder_name(ModScope scope)
 {
-    static const std::string global_folder = "_global";
+    static const std::string global_folder = global_folder_name;
     return scope == ModScope::global ? global_folder : selection.pack_name;
 }
 
@@ -61,13 +65,10 @@ void rebuild_one(ModScope scope)
     std::vector<ModEntry>().swap(list);
     try {
         read_mod_list(folder, expected, list);
-    } catch (const filesystem_error& error) {
-        list.clear();
-        log_error(format_text("Could not list the mods in %s: %s", folder.c_str(),
-                              error.code().message().c_str()));
     } catch (const std::exception& error) {
         list.clear();
-        log_error(format_text("Could not list the mods in %s: %s", folder.c_str(), error.what()));
+        log_error(format_text("Could not list the mods in %s: %s", folder.c_str(),
+                              failure_reason(error).c_str()));
     }
 }
 
@@ -87,15 +88,12 @@ std::vector<ModEntry>& mod_list(ModScope scope)
 
 std::string mod_folder(ModScope scope)
 {
-    const std::string separator(1, path_separator);
-    return data_directory() + "mods" + separator + selection.game_name + separator +
-           scope_folder_name(scope) + separator;
+    return mod_set_folder(selection.game_name, scope_folder_name(scope));
 }
 
 std::string mod_entry_path(ModScope scope, const std::string& name)
 {
-    return data_directory() + "mods/" + selection.game_name + "/" + scope_folder_name(scope) +
-           "/" + name;
+    return mod_set_entry_path(selection.game_name, scope_folder_name(scope), name);
 }
 
 void rebuild_mod_lists()
@@ -117,12 +115,8 @@ bool delete_mod_entry(ModScope scope, size_t index)
     const std::string path = mod_entry_path(scope, list[index].name);
     try {
         trash_path(path, false);
-    } catch (const filesystem_error& error) {
-        log_error(format_text("Could not delete %s: %s", path.c_str(),
-                              error.code().message().c_str()));
-        return false;
     } catch (const std::exception& error) {
-        log_error(format_text("Could not delete %s: %s", path.c_str(), error.what()));
+        log_error(format_text("Could not delete %s: %s", path.c_str(), failure_reason(error).c_str()));
         return false;
     }
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
@@ -168,6 +162,5 @@ bool is_editable_mod_file(const std::string& name)
 
 void reset_mod_lists()
 {
-    pack_mods.clear();
-    global_mods.clear();
+    reset_program_group("mod_lists");
 }

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/name_button.h"
-#include "app/views.h"
+#include "ui/name_button.h"
+#include "ui/views.h"
 #include "common/format_text.h"
+#include "common/list_stretches.h"
 #include "games/selection.h"
 #include "mods/mod_lists.h"
 
@@ -96,24 +97,11 @@ bool draw_mod_row(const ModWindow& window, size_t index)
     return deleted && delete_mod_entry(window.scope, index);
 }
 
-// Rows are drawn only when in view (ImGui's list clipper), laid out exactly as
-// if every row were drawn. The clipper needs rows of one height, so a list is
-// cut into stretches:
-// - a run of ordinary rows: a one-line name with its buttons, all as tall as
-//   a button; clipped;
-// - a single row of another height, drawn as it is: the separator (a line and
-//   an empty line), a name with a line break, a name long enough for ImGui's
-//   long-text path.
-// Some rows of each run are always drawn: the one with the widest name and
-// the first of each button layout. They keep the window's content width, and
-// with it the horizontal scroll range (Shift + wheel), that of all rows.
-struct RowStretch {
-    size_t begin;
-    size_t end;
-    bool single;
-    std::vector<size_t> always_drawn;
-};
-
+// A list in stretches (see list_stretches.h): a row of another height than a
+// button (the separator, a name with a line break, a name long enough for
+// ImGui's long-text path) on its own, runs of ordinary rows clipped. Always
+// drawn in each run: the row with the widest name and the first row of each
+// button layout.
 // The stretches of one list, valid while the list is the one they were made
 // from: the same storage and size (an "X" shortens it; "Mods" replaces it),
 // the same ImGui context (the generation is also kept in the window's
@@ -122,14 +110,12 @@ struct RowLayout {
     const ModEntry* data = nullptr;
     size_t size = 0;
     int generation = 0;
-    std::vector<RowStretch> stretches;
+    std::vector<ListStretch> stretches;
 };
 
 RowLayout global_layout;
 RowLayout pack_layout;
 int layout_generations = 0;
-
-constexpr size_t long_text_bytes = 2000;  // see ImGui::TextEx
 
 bool row_on_its_own(const ModEntry& entry)
 {
@@ -152,18 +138,15 @@ void measure_rows(RowLayout& layout, const std::vector<ModEntry>& list)
     bool layout_seen[3] = {};
     for (size_t i = 0; i < list.size(); ++i) {
         const ModEntry& entry = list[i];
-        if (row_on_its_own(entry)) {
-            layout.stretches.push_back({i, i + 1, true, {}});
+        ListStretch* added = add_list_item(layout.stretches, i, row_on_its_own(entry));
+        if (added == nullptr)
             continue;
-        }
-        if (layout.stretches.empty() || layout.stretches.back().single) {
+        ListStretch& run = *added;
+        if (run.begin == i) {
             // A new run; always_drawn[0] becomes its widest row.
-            layout.stretches.push_back({i, i, false, {i}});
             widest_width = -1.0f;
             layout_seen[0] = layout_seen[1] = layout_seen[2] = false;
         }
-        RowStretch& run = layout.stretches.back();
-        run.end = i + 1;
         const std::string& name = entry.name;
         const float width = ImGui::CalcTextSize(name.c_str(), name.c_str() + name.size()).x;
         if (width > widest_width) {
@@ -199,7 +182,7 @@ const RowLayout& row_layout(const ModWindow& window)
 
 void draw_mod_rows(const ModWindow& window)
 {
-    const std::vector<RowStretch>& stretches = row_layout(window).stretches;
+    const std::vector<ListStretch>& stretches = row_layout(window).stretches;
     // Positions are those of the list as the frame began. After an "X" the
     // rows that follow come from the shortened list, one index earlier.
     size_t removed = 0;
@@ -208,22 +191,7 @@ void draw_mod_rows(const ModWindow& window)
         if (index < mod_list(window.scope).size() && draw_mod_row(window, index))
             ++removed;
     };
-    for (const RowStretch& stretch : stretches) {
-        if (stretch.single) {
-            draw_position(stretch.begin);
-            continue;
-        }
-        ImGuiListClipper clipper;
-        clipper.Begin(static_cast<int>(stretch.end - stretch.begin));
-        for (const size_t row : stretch.always_drawn) {
-            const int item = static_cast<int>(row - stretch.begin);
-            clipper.ForceDisplayRangeByIndices(item, item + 1);
-        }
-        while (clipper.Step()) {
-            for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
-                draw_position(stretch.begin + static_cast<size_t>(i));
-        }
-    }
+    draw_list_stretches(stretches, draw_position);
 }
 
 // Draws one window; stores its position in `position` when it was visible.

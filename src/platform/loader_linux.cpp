@@ -1,7 +1,8 @@
 // The loader's Linux side: every system call it makes lives here.
 #include "platform/loader_linux.h"
 
-#include "loader/loader_plan.h"
+#include "platform/loader_exit_codes.h"
+
 
 #include <errno.h>
 #include <fcntl.h>

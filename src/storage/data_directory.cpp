@@ -7,21 +7,15 @@
 #include <system_error>
 
 #include "common/format_text.h"
+#include "common/program_state.h"
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/filesystem.h"
+#include "storage/paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Without a data directory there is no settings path: a bare "config.ini"
-// would land in whatever the working directory happens to be.
-std::string compute_settings_path()
-{
-    const std::string directory = data_directory();
-    return directory.empty() ? std::string() : directory + "config.ini";
-}
 
 // For log lines only: a name the narrow code page cannot hold is still shown.
 std::string folder_text(const fs::path& folder)
@@ -77,7 +71,7 @@ bool remove_empty_folders(const fs::path& folder)
 
 // Moves the working directory's "fonts" folder into the data directory. The
 // fonts are optional: every problem is a line, never the end of the start.
-void move_fonts_folder(const std::string& directory)
+void move_fonts_folder()
 {
     try {
         std::error_code code;
@@ -95,7 +89,7 @@ void move_fonts_folder(const std::string& directory)
             log_error(format_text("\"%s\" is not a folder; it was left alone.", folder_text(source).c_str()));
             return;
         }
-        const std::string destination = directory + "fonts";
+        const std::string destination = fonts_directory();
         // Started from the data directory itself: the fonts are in place.
         if (fs::equivalent(source, native_path(destination), code))
             return;
@@ -110,11 +104,14 @@ void move_fonts_folder(const std::string& directory)
 
 }  // namespace
 
-std::string settings_path = compute_settings_path();
+// Empty until the first reset: computing it here would create the real
+// user's data directory in every process, tests included.
+std::string settings_path;
+const ProgramRecord settings_path_record{"settings_path", settings_path, settings_file_path};
 
 void refresh_settings_path()
 {
-    settings_path = compute_settings_path();
+    reset_program_group("settings_path");
 }
 
 std::string data_directory()
@@ -125,18 +122,6 @@ std::string data_directory()
     std::string directory(path);
     SDL_free(path);
     return directory;
-}
-
-std::string overwrite_directory()
-{
-    const std::string directory = data_directory();
-    return directory.empty() ? std::string() : directory + "overwrite" + path_separator;
-}
-
-std::string logs_directory()
-{
-    const std::string directory = data_directory();
-    return directory.empty() ? std::string() : directory + "logs" + path_separator;
 }
 
 std::string current_directory()
@@ -158,9 +143,9 @@ void prepare_data_directory()
                                std::string());
     }
 
-    const std::string mods = directory + "mods" + path_separator;
+    const std::string mods = mods_directory();
     if (!path_exists(mods))
         make_directories(mods);
 
-    move_fonts_folder(directory);
+    move_fonts_folder();
 }

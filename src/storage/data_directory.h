@@ -1,22 +1,15 @@
 #pragma once
 #include <string>
 
+#include "storage/paths.h"  // the paths of the layout under data_directory()
+
 // The per-user data directory, SDL_GetPrefPath("Quornhal", "tallowick"),
 // ending with a path separator. SDL is asked again at every call (and creates
 // the folder when missing). Empty when SDL gives no path.
 std::string data_directory();
 
-// Where the loader keeps what games write: data_directory() followed by
-// "overwrite" and a separator (one folder per game, one per pack inside).
-// Empty when there is no data directory.
-std::string overwrite_directory();
-
-// Where the loader appends its log: data_directory() followed by "logs" and a
-// separator. Empty when there is no data directory.
-std::string logs_directory();
-
-// data_directory() followed by "config.ini", computed once before anything
-// else runs; reset_program_state() computes it again.
+// settings_file_path(): empty until refresh_settings_path() (start-up) or
+// reset_program_state() computes it from the current environment.
 extern std::string settings_path;
 void refresh_settings_path();
 

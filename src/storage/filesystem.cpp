@@ -410,3 +410,10 @@ std::vector<std::string> split_text(const std::string& text, const std::string& 
     pieces.push_back(text.substr(piece_start));
     return pieces;
 }
+
+std::string failure_reason(const std::exception& error)
+{
+    if (const auto* file_error = dynamic_cast<const filesystem_error*>(&error))
+        return file_error->code().message();
+    return error.what();
+}

@@ -28,6 +28,12 @@ private:
     std::string path2_;
 };
 
+// The reason a failed file operation gives the user: the system's message of
+// a filesystem_error's code (its paths are already in the caller's line),
+// else what() of any other exception.
+std::string failure_reason(const std::exception& error);
+
+
 // Paths are narrow (byte) strings; folder paths may end with a separator.
 
 // The two conversion points between the program's narrow paths and the file

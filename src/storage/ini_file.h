@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 
 // An INI document in memory: the whole text in one byte buffer, split in place
 // into zero-terminated items (section items start with '['; every other item
@@ -76,3 +77,12 @@ struct IniFile {
 // Compares two texts, ASCII letters without regard to case; equal only when
 // both end at the same position. Returns 0 when equal.
 int compare_nocase(const char* a, const char* b);
+
+// Releases a store; the deleter of IniFileHandle.
+struct IniFileRelease {
+    void operator()(IniFile* store) const { IniFile::release(store); }
+};
+
+// Owns a store and releases it when it goes out of scope, so neither a
+// return nor a raised error can leak it. Null when it holds none.
+using IniFileHandle = std::unique_ptr<IniFile, IniFileRelease>;

@@ -14,6 +14,7 @@
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
+#include "storage/paths.h"
 #include "storage/filesystem.h"
 #include "storage/ini_file.h"
 #include "storage/ini_files.h"
@@ -27,12 +28,6 @@ const char* const default_settings_format =
     "background_g = \"30\"\nbackground_b = \"30\"\nbackground_a = \"255\"\n\n";
 
 const char* const colour_keys[4] = {"background_r", "background_g", "background_b", "background_a"};
-
-// Frees an IniFile when it goes out of scope, so a raised error cannot leak it.
-struct StoreGuard {
-    IniFile* store;
-    ~StoreGuard() { IniFile::release(store); }
-};
 
 // The decimal number at the start of `text`, read the way std::stoi reads it:
 // leading white space skipped, an optional sign, digits up to the first other
@@ -93,10 +88,10 @@ void apply_background_colour(const IniFile& store)
 // Creates the default settings file and returns its store (null when memory
 // runs out). A file that cannot be written is logged; the defaults apply for
 // this run and the next start tries again.
-IniFile* create_default_settings()
+IniFileHandle create_default_settings()
 {
     std::string text = format_text(default_settings_format, settings_version);
-    IniFile* store = IniFile::from_text(text.c_str(), text.size());
+    IniFileHandle store{IniFile::from_text(text.c_str(), text.size())};
     std::string reason;
     if (store != nullptr && !write_ini_file(*store, settings_path, reason))
         log_error(format_text("Unable to write the settings file \"%s\": %s", settings_path.c_str(),
@@ -122,20 +117,20 @@ bool settings_are_current(const IniFile& store)
 // Steps up to the colours: returns the store to take the colours from, or
 // null when there is none (logged). `reset_allowed` stops a second reset in a
 // row, which only a file that will not go away could cause.
-IniFile* open_settings(bool reset_allowed)
+IniFileHandle open_settings(bool reset_allowed)
 {
     if (!path_exists(settings_path))
         return create_default_settings();
 
     // Only a regular file is read: a FIFO would block the start for good.
-    IniFile* store = read_ini_file(settings_path);
+    IniFileHandle store{read_ini_file(settings_path)};
     if (store == nullptr) {
         log_error(format_text("Unable to read the settings file \"%s\". Using the default settings.",
                               settings_path.c_str()));
         return nullptr;
     }
     if (!settings_are_current(*store)) {
-        IniFile::release(store);
+        store.reset();
         if (!reset_allowed)
             return nullptr;
         remove_path(settings_path, false);
@@ -160,7 +155,7 @@ bool byte_order_less(const std::string& a, const std::string& b)
 
 void list_registered_games()
 {
-    std::string mods_folder = data_directory() + "mods" + path_separator;
+    std::string mods_folder = mods_directory();
     try {
         game_list = list_directories(mods_folder, "");
     } catch (const std::exception& error) {
@@ -174,9 +169,9 @@ void list_registered_games()
 void load_settings()
 {
     try {
-        StoreGuard guard{open_settings(true)};
-        if (guard.store != nullptr)
-            apply_background_colour(*guard.store);
+        const IniFileHandle store = open_settings(true);
+        if (store != nullptr)
+            apply_background_colour(*store);
     } catch (const std::exception& error) {
         log_error(format_text("Unable to load the settings file \"%s\": %s", settings_path.c_str(),
                               error.what()));
@@ -186,15 +181,14 @@ void load_settings()
 
 bool write_default_game(const std::string& value)
 {
-    StoreGuard guard{read_ini_file(settings_path)};
-    if (guard.store == nullptr) {
+    const IniFileHandle store{read_ini_file(settings_path)};
+    if (store == nullptr) {
         log_error(format_text("Unable to read the settings file \"%s\". The default game was not changed.",
                               settings_path.c_str()));
         return false;
     }
     std::string reason = "out of memory";
-    if (!guard.store->put("core", "default_game", value.c_str()) ||
-        !write_ini_file(*guard.store, settings_path, reason)) {
+    if (!store->put("core", "default_game", value.c_str()) || !write_ini_file(*store, settings_path, reason)) {
         log_error(format_text("Unable to write the settings file \"%s\": %s. The default game was not changed.",
                               settings_path.c_str(), reason.c_str()));
         return false;

@@ -1,5 +1,5 @@
-// Kept beside the views so that every user of the window pointer (the File
+// In the interface library so that every user of the window pointer (the File
 // menu's "Minimize") links in the program and in the interface tests alike.
-#include "app/sdl_window.h"
+#include "ui/sdl_window.h"
 
 SDL_Window* sdl_window = nullptr;

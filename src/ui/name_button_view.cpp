@@ -1,4 +1,4 @@
-#include "app/name_button.h"
+#include "ui/name_button.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>  // RenderTextClippedEx, LogRenderedText

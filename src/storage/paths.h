@@ -1,0 +1,66 @@
+#pragma once
+#include <string>
+
+// Every path of the data directory's layout, built from names in one place:
+//
+//   DATA/config.ini                  the settings file
+//   DATA/mods/GAME/config.ini        a game's file
+//   DATA/mods/GAME/_global/          the game's global mods
+//   DATA/mods/GAME/PACK/             a pack's mods
+//   DATA/fonts/                      the interface fonts
+//   DATA/overwrite/GAME/PACK/        what the loader keeps of a game's writes
+//   DATA/logs/                       the loader's log
+//
+// DATA is data_directory() (it ends with the separator). Most paths join
+// their names with the platform's separator; the delete paths, the paths of
+// single mod entries, the font files and the loader's folders use forward
+// slashes after DATA, which Windows accepts too. Each text is kept exactly as
+// the program has always built it: log lines and tests show these texts.
+// Nothing here checks names: callers pass plain names.
+
+// DATA + "config.ini"; empty when there is no data directory (a bare
+// "config.ini" would land in whatever the working directory happens to be).
+std::string settings_file_path();
+
+// DATA + "mods" + separator.
+std::string mods_directory();
+
+// DATA + "mods" + separator + game (no separator at the end).
+std::string game_folder_path(const std::string& game);
+
+// game_folder_path(game) + separator + "config.ini".
+std::string game_file_path(const std::string& game);
+
+// Name of the folder of a game's global mods, beside its packs.
+extern const char* const global_folder_name;
+
+// game_folder_path(game) + separator + folder + separator: the folder of the
+// global mods (folder = global_folder_name) or of a pack.
+std::string mod_set_folder(const std::string& game, const std::string& folder);
+
+// DATA + "mods/" + game: the game's folder as Delete Game removes it.
+std::string game_folder_slashed(const std::string& game);
+
+// DATA + "mods/" + game + "/" + folder: a pack's (or the global mods')
+// folder as Delete Pack and the loader name it.
+std::string mod_set_folder_slashed(const std::string& game, const std::string& folder);
+
+// mod_set_folder_slashed(game, folder) + "/" + name: one mod entry.
+std::string mod_set_entry_path(const std::string& game, const std::string& folder, const std::string& name);
+
+// DATA + "fonts": the fonts folder, no separator at the end.
+std::string fonts_directory();
+
+// DATA + "fonts/" + file.
+std::string font_file_path(const std::string& file);
+
+// DATA + "overwrite" + separator; empty when there is no data directory.
+std::string overwrite_directory();
+
+// DATA + "overwrite/" + game + "/" + name: the loader's folders and files of
+// one game (name: a pack, or one of the loader's own dot-files); with an
+// empty name, the game's overwrite folder itself (no "/" at the end).
+std::string overwrite_path(const std::string& game, const std::string& name);
+
+// DATA + "logs" + separator; empty when there is no data directory.
+std::string logs_directory();

@@ -1,0 +1,47 @@
+#pragma once
+#include <string>
+
+struct ImGuiIO;
+struct ImGuiStyle;
+
+// Every per-frame drawing function of the interface. Each is called between
+// ImGui::NewFrame and ImGui::Render, draws in immediate mode from the
+// program-wide records and runs the action of a click in the same frame.
+
+// The main window filling the program window, its menu bar and console, then
+// the free-standing windows (New Game, New Pack, mod windows), in that order.
+void draw_main_window();
+
+
+// The menu bar: File, Packs (with a game), Mods and Play (with a pack too).
+void draw_main_menu_bar();
+
+// The console panel at the bottom of the main window.
+void draw_console();
+
+// The File menu and its items.
+void draw_file_menu();
+void draw_delete_game_item();
+
+// The Load Game submenu (empty name) or the default game load (a name).
+void load_game(const std::string& name);
+
+// The New Game wizard, drawn while show_new_game is set.
+void draw_new_game_window();
+
+// The New Pack window, the Load Pack submenu and the pack's Delete item.
+void draw_new_pack_window();
+void draw_load_pack_menu();
+void draw_delete_pack_item();
+
+// The Global Mods and Pack Mods windows, drawn while show_mod_windows is set.
+void draw_mod_windows();
+
+// Fonts and style, set up once with the ImGui context.
+void load_fonts(ImGuiIO& io);
+void apply_style(ImGuiStyle& style);
+
+// Frees the font files' bytes and the atlas pixels (tens of megabytes with the
+// Japanese font). Call once the renderer holds the atlas as a texture, that
+// is after the first frame; nothing builds the atlas again afterwards.
+void release_font_sources(ImGuiIO& io);
