@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "storage/data_directory.h"
 #include "storage/filesystem.h"
+#include "games/registered_games.h"
 #include "storage/settings.h"
 
 namespace {

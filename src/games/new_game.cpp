@@ -15,6 +15,7 @@
 #include "storage/filesystem.h"
 #include "storage/ini_file.h"
 #include "storage/ini_files.h"
+#include "games/registered_games.h"
 #include "storage/settings.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "storage/settings.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,8 +8,6 @@
 
 #include "common/format_text.h"
 #include "common/shell_values.h"
-#include "games/game_loading.h"
-#include "games/selection.h"
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
@@ -59,8 +56,8 @@ const char* convert_integer(const char* text, int32_t& result)
     return nullptr;
 }
 
-// Sets background_color from the colors section, all four components together
-// or none of them; every key that is missing or cannot be converted is logged.
+}  // namespace
+
 void apply_background_colour(const IniFile& store)
 {
     int32_t components[4] = {};
@@ -84,6 +81,8 @@ void apply_background_colour(const IniFile& store)
     if (all_converted)
         background_color = Color{components[0], components[1], components[2], components[3]};
 }
+
+namespace {
 
 // Creates the default settings file and returns its store (null when memory
 // runs out). A file that cannot be written is logged; the defaults apply for
@@ -136,47 +135,21 @@ IniFileHandle open_settings(bool reset_allowed)
         remove_path(settings_path, false);
         return open_settings(false);
     }
-    const char* default_game = store->value("core", "default_game");
-    if (default_game != nullptr && std::strcmp(default_game, " ") != 0) {
-        std::string name = default_game;
-        load_default_game(name);  // never raises
-    }
     return store;
 }
 
 }  // namespace
 
-bool byte_order_less(const std::string& a, const std::string& b)
+SettingsFile read_settings_file()
 {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    });
-}
-
-void list_registered_games()
-{
-    std::string mods_folder = mods_directory();
-    try {
-        game_list = list_directories(mods_folder, "");
-    } catch (const std::exception& error) {
-        game_list.clear();
-        log_error(format_text("Unable to list the games in \"%s\": %s", mods_folder.c_str(), error.what()));
-        return;
+    SettingsFile settings;
+    settings.store = open_settings(true);
+    if (settings.store != nullptr) {
+        const char* default_game = settings.store->value("core", "default_game");
+        if (default_game != nullptr && std::strcmp(default_game, " ") != 0)
+            settings.default_game = default_game;
     }
-    std::sort(game_list.begin(), game_list.end(), byte_order_less);
-}
-
-void load_settings()
-{
-    try {
-        const IniFileHandle store = open_settings(true);
-        if (store != nullptr)
-            apply_background_colour(*store);
-    } catch (const std::exception& error) {
-        log_error(format_text("Unable to load the settings file \"%s\": %s", settings_path.c_str(),
-                              error.what()));
-    }
-    list_registered_games();
+    return settings;
 }
 
 bool write_default_game(const std::string& value)

@@ -13,6 +13,7 @@
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
+#include "games/registered_games.h"
 #include "storage/settings.h"
 #include "ui/ui_harness.h"
 

@@ -19,6 +19,7 @@
 #include "storage/filesystem.h"
 #include "storage/ini_file.h"
 #include "storage/ini_files.h"
+#include "games/registered_games.h"
 #include "storage/settings.h"
 #include "support/temp_data_dir.h"
 #include "unit/game_folders.h"

@@ -8,6 +8,7 @@
 #include "games/selection.h"
 #include "log/log.h"
 #include "storage/data_directory.h"
+#include "games/registered_games.h"
 #include "storage/settings.h"
 #include "support/temp_data_dir.h"
 #include "unit/game_folders.h"

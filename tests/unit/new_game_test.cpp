@@ -11,6 +11,7 @@
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
+#include "games/registered_games.h"
 #include "storage/settings.h"
 #include "support/temp_data_dir.h"
 #include "unit/game_folders.h"
