@@ -29,12 +29,7 @@ void draw_new_game_window()
                 format_text("By default, the mods will load from:\n%s", default_mod_folder_hint().c_str()).c_str());
             ImGui::EndTooltip();
         }
-        move_to_dialog_buttons(new_game_window_size);
-        if (ImGui::Button("Close##game"))
-            clear_new_game_wizard();
-        ImGui::SameLine(0.0f, -1.0f);
-        if (ImGui::Button("Finish##game"))
-            finish_new_game();
+        draw_dialog_buttons(new_game_window_size, "game", clear_new_game_wizard, [] { finish_new_game(); });
     }
     ImGui::End();
 }

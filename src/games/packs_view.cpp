@@ -18,12 +18,7 @@ void draw_new_pack_window()
         ImGui::TextUnformatted("Pack Name:");
         ImGui::SameLine(0.0f, -1.0f);
         ImGui::InputText("##game_name", new_pack_name, sizeof new_pack_name, 0);
-        move_to_dialog_buttons(new_pack_window_size);
-        if (ImGui::Button("Close##pack"))
-            close_new_pack_window();
-        ImGui::SameLine(0.0f, -1.0f);
-        if (ImGui::Button("Finish##pack"))
-            finish_new_pack();
+        draw_dialog_buttons(new_pack_window_size, "pack", close_new_pack_window, [] { finish_new_pack(); });
     }
     ImGui::End();
 }

@@ -306,6 +306,20 @@ int status_code(int wait_status)
     return loader_exit_system;
 }
 
+// Waits for the namespace's process `pid` and gives its status as the
+// loader's (128 + N for signal N).
+int wait_for_namespace(pid_t pid, const Say& say)
+{
+    int wait_status = 0;
+    while (waitpid(pid, &wait_status, 0) < 0) {
+        if (errno != EINTR) {
+            say("lost the game's namespace: " + error_text(errno));
+            return loader_exit_system;
+        }
+    }
+    return status_code(wait_status);
+}
+
 volatile sig_atomic_t forward_to = 0;
 
 void forward_signal(int signal_number)
@@ -518,14 +532,7 @@ int hold_namespace(const NamespaceLaunch& launch, const Say& say)
     // Signals for the loader go to the game through the namespace's first
     // process, which passes them on.
     forward_signals_to(init);
-    int wait_status = 0;
-    while (waitpid(init, &wait_status, 0) < 0) {
-        if (errno != EINTR) {
-            say("lost the game's namespace: " + error_text(errno));
-            return loader_exit_system;
-        }
-    }
-    return status_code(wait_status);
+    return wait_for_namespace(init, say);
 }
 
 }  // namespace
@@ -544,14 +551,7 @@ int platform_run_in_namespace(const NamespaceLaunch& launch, const Say& say)
         _exit(hold_namespace(launch, say));
     }
     forward_signals_to(holder);
-    int wait_status = 0;
-    while (waitpid(holder, &wait_status, 0) < 0) {
-        if (errno != EINTR) {
-            say("lost the game's namespace: " + error_text(errno));
-            return loader_exit_system;
-        }
-    }
-    return status_code(wait_status);
+    return wait_for_namespace(holder, say);
 }
 
 bool platform_same_filesystem(const std::string& a, const std::string& b)

@@ -227,15 +227,24 @@ filesystem_error::filesystem_error(std::string operation, std::error_code code, 
 {
 }
 
-bool path_exists(const std::string& path)
+namespace {
+
+// The state of `path`, links followed. A merely absent path is no failure;
+// any other unreadable state raises `operation`.
+fs::file_status followed_status(const std::string& path, const char* operation)
 {
     std::error_code code;
     const fs::file_status status = fs::status(native(path), code);
-    // A merely absent path is no failure.
-    if (fs::status_known(status))
-        code.clear();
-    if (code)
-        raise("exists", code, native(path));
+    if (code && !fs::status_known(status))
+        raise(operation, code, native(path));
+    return status;
+}
+
+}  // namespace
+
+bool path_exists(const std::string& path)
+{
+    const fs::file_status status = followed_status(path, "exists");
     // A trailing separator names a folder, so a file there does not count.
     // POSIX says so itself; std::filesystem on Windows drops the separator
     // before asking and would report the file.
@@ -245,13 +254,7 @@ bool path_exists(const std::string& path)
 
 bool is_regular_file(const std::string& path)
 {
-    std::error_code code;
-    const fs::file_status status = fs::status(native(path), code);
-    if (fs::status_known(status))
-        code.clear();
-    if (code)
-        raise("status", code, native(path));
-    return fs::is_regular_file(status);
+    return fs::is_regular_file(followed_status(path, "status"));
 }
 
 void remove_path(const std::string& path, bool recursive)

@@ -9,6 +9,7 @@
 // ImGui::Begin returned; the caller calls ImGui::End in every case.
 bool begin_dialog_window(const char* title, WindowSize size);
 
-// Moves the cursor to the place of a dialog's Close and Finish buttons,
-// 100 x 35 pixels in from its bottom-right corner.
-void move_to_dialog_buttons(WindowSize size);
+// Draws a dialog's Close and Finish buttons, 100 x 35 pixels in from its
+// bottom-right corner, labelled "Close##ID" and "Finish##ID" (`id` keeps the
+// two dialogs' buttons apart), and calls `close` or `finish` when clicked.
+void draw_dialog_buttons(WindowSize size, const char* id, void (*close)(), void (*finish)());
