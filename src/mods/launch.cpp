@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/format_text.h"
 #include "games/selection.h"
 #include "log/log.h"
@@ -10,11 +11,16 @@
 #include "storage/data_directory.h"
 #include "storage/filesystem.h"
 
+std::vector<std::string> loader_arguments(const std::string& exe, const std::string& cwd,
+                                          const std::string& game, const std::string& pack)
+{
+    return {"--exe", exe, "--cwd", cwd, "--game", game, "--modpack", pack};
+}
+
 std::string loader_command_line(const std::string& exe, const std::string& cwd,
                                 const std::string& game, const std::string& pack)
 {
-    return format_text("--exe \"%s\" --cwd \"%s\" --game \"%s\" --modpack \"%s\"", exe.c_str(),
-                       cwd.c_str(), game.c_str(), pack.c_str());
+    return join_option_pairs(loader_arguments(exe, cwd, game, pack));
 }
 
 void launch_game()
@@ -37,12 +43,9 @@ void launch_game()
     }
 
     const std::string loader = directory + "loader.exe";
-    const std::string command_line =
-        loader_command_line(selection.game_path, cwd, selection.game_name, selection.pack_name);
-    const std::vector<std::string> arguments = {"--exe",  selection.game_path, "--cwd",
-                                                cwd,      "--game",            selection.game_name,
-                                                "--modpack", selection.pack_name};
+    const std::vector<std::string> arguments =
+        loader_arguments(selection.game_path, cwd, selection.game_name, selection.pack_name);
     std::string reason;
-    if (!platform_start_process(loader, command_line, arguments, directory, reason))
+    if (!platform_start_process(loader, arguments, directory, reason))
         log_error(format_text("Could not start the loader %s: %s", loader.c_str(), reason.c_str()));
 }

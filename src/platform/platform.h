@@ -57,13 +57,13 @@ bool platform_choose_executable(char* buffer, size_t size, const std::string& in
 // Makes `folder` the process's current directory; false on failure.
 bool platform_set_current_directory(const std::string& folder);
 
-// Starts the program at `application` in `directory`, never waiting for it.
-// On Windows the process gets `command_line` as its whole command line; on
-// POSIX it gets `arguments` as argv (argv[0] included), and the child is
-// reaped when it ends, so no zombie is left. Returns false and sets `error`
-// (a readable reason) when it could not be started.
-bool platform_start_process(const std::string& application, const std::string& command_line,
-                            const std::vector<std::string>& arguments,
+// Starts the program at `application` in `directory`, never waiting for it,
+// with `arguments`: on POSIX as its argv (argv[0] included), and the child is
+// reaped when it ends, so no zombie is left; on Windows joined by
+// join_option_pairs (common/command_line.h) into its whole command line.
+// Returns false and sets `error` (a readable reason) when it could not be
+// started.
+bool platform_start_process(const std::string& application, const std::vector<std::string>& arguments,
                             const std::string& directory, std::string& error);
 
 // Creates the file `path`, which must not exist yet (nor a link there), writes

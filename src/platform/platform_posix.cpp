@@ -171,8 +171,7 @@ bool platform_set_current_directory(const std::string& folder)
     return chdir(folder.c_str()) == 0;
 }
 
-bool platform_start_process(const std::string& application, const std::string& /*command_line*/,
-                            const std::vector<std::string>& arguments,
+bool platform_start_process(const std::string& application, const std::vector<std::string>& arguments,
                             const std::string& directory, std::string& error)
 {
     // posix_spawn reports a missing program too, but this says it up front.

@@ -2,6 +2,7 @@
 // the current directory, the DLL search path and process creation, all with
 // the narrow (ANSI) entry points, since the program keeps narrow text only;
 // file replacement and the recycle bin with the wide ones.
+#include "common/command_line.h"
 #include "platform/platform.h"
 
 #include <windows.h>
@@ -200,10 +201,10 @@ bool platform_set_current_directory(const std::string& folder)
     return SetCurrentDirectoryA(folder.c_str()) != 0;
 }
 
-bool platform_start_process(const std::string& application, const std::string& command_line,
-                            const std::vector<std::string>&, const std::string& directory,
-                            std::string& error)
+bool platform_start_process(const std::string& application, const std::vector<std::string>& arguments,
+                            const std::string& directory, std::string& error)
 {
+    const std::string command_line = join_option_pairs(arguments);
     STARTUPINFOA startup;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;

@@ -107,7 +107,7 @@ TEST_F(PlatformStartProcess, PassesArgvAndDirectoryAsGiven)
     const std::vector<std::string> arguments = {"--exe", "/a b/c.exe", "--cwd", "", "x\"y"};
     std::string error;
 
-    ASSERT_TRUE(platform_start_process(FAKE_LOADER_PATH, "ignored", arguments, work, error)) << error;
+    ASSERT_TRUE(platform_start_process(FAKE_LOADER_PATH, arguments, work, error)) << error;
 
     const std::string calls = work + "/loader-calls.txt";
     ASSERT_TRUE(eventually([&] { return lines_of(calls).size() == 7; }));
@@ -120,7 +120,7 @@ TEST_F(PlatformStartProcess, LeavesNoZombieBehind)
     const std::string work = fs::canonical(root()).string();
     std::string error;
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(platform_start_process(FAKE_LOADER_PATH, "", {"--exe"}, work, error)) << error;
+        ASSERT_TRUE(platform_start_process(FAKE_LOADER_PATH, {"--exe"}, work, error)) << error;
     ASSERT_TRUE(eventually([&] { return lines_of(work + "/loader-calls.txt").size() == 9; }));
     EXPECT_TRUE(eventually([] { return zombie_children() == 0; }));
 }
@@ -131,7 +131,7 @@ TEST_F(PlatformStartProcess, EnvironmentIsInherited)
     setenv("TALLOWICK_TEST_MARK", "inherited", 1);
     const std::string out = root() + "/env.txt";
     std::string error;
-    ASSERT_TRUE(platform_start_process(bin_ + "/print-env", "", {"print-env", out}, root(), error));
+    ASSERT_TRUE(platform_start_process(bin_ + "/print-env", {"print-env", out}, root(), error));
     EXPECT_TRUE(eventually([&] { return lines_of(out) == std::vector<std::string>{"inherited"}; }));
     unsetenv("TALLOWICK_TEST_MARK");
 }
@@ -152,7 +152,7 @@ TEST_P(PlatformStartFailure, ReportsTheReason)
     if (GetParam().make_it)
         write_text_file(file, "not a program");
     std::string error;
-    EXPECT_FALSE(platform_start_process(file, "", {"x"}, root(), error));
+    EXPECT_FALSE(platform_start_process(file, {"x"}, root(), error));
     EXPECT_EQ(error, GetParam().reason);
 }
 

@@ -63,9 +63,10 @@ TEST_F(PlatformWin32, StartProcessGivesTheCommandLineVerbatim)
     const std::string folder = make_temp_folder();
     const std::string command_line =
         "--exe \"C:\\Games\\X\\x.exe\" --cwd \"C:\\Games\\X\" --game \"Game One\" --modpack \"P\"";
+    const std::vector<std::string> arguments = {"--exe",  "C:\\Games\\X\\x.exe", "--cwd",     "C:\\Games\\X",
+                                                "--game", "Game One",           "--modpack", "P"};
     std::string error;
-    ASSERT_TRUE(platform_start_process(fake_loader_path(), command_line, {}, folder, error))
-        << error;
+    ASSERT_TRUE(platform_start_process(fake_loader_path(), arguments, folder, error)) << error;
     const std::string record = wait_for_loader_record(folder);
 
     // No program name precedes the options: "--exe" is argv[0].
@@ -86,9 +87,9 @@ TEST_F(PlatformWin32, StartProcessTwiceStartsTwoProcesses)
 {
     const std::string folder = make_temp_folder();
     std::string error;
-    ASSERT_TRUE(platform_start_process(fake_loader_path(), "--exe \"a\"", {}, folder, error));
+    ASSERT_TRUE(platform_start_process(fake_loader_path(), {"--exe", "a"}, folder, error));
     wait_for_loader_record(folder);
-    ASSERT_TRUE(platform_start_process(fake_loader_path(), "--exe \"b\"", {}, folder, error));
+    ASSERT_TRUE(platform_start_process(fake_loader_path(), {"--exe", "b"}, folder, error));
     std::string text;
     for (int i = 0; i < 200; ++i) {
         text = read_text_file(folder + "\\loader-calls.txt");
@@ -106,7 +107,7 @@ TEST_F(PlatformWin32, StartProcessWithoutLoaderFailsWithAReason)
     const std::string folder = make_temp_folder();
     std::string error;
     EXPECT_FALSE(
-        platform_start_process(folder + "\\loader.exe", "--exe \"x\"", {}, folder, error));
+        platform_start_process(folder + "\\loader.exe", {"--exe", "x"}, folder, error));
     EXPECT_NE(error.find("error 2"), std::string::npos) << error;  // ERROR_FILE_NOT_FOUND
     std::filesystem::remove_all(folder);
 }
