@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cached_font_atlas.h"
 #include "app/font_atlas.h"
 #include "app/views.h"
 #include "common/format_text.h"
@@ -63,7 +64,7 @@ void load_fonts(ImGuiIO& io)
     if (font_file_present(japanese_font))
         files.push_back({japanese_font, 18.0f, true, io.Fonts->GetGlyphRangesJapanese(), text_hinting});
 
-    build_font_atlas(*io.Fonts, std::move(files));
+    build_font_atlas_cached(*io.Fonts, std::move(files));
 }
 
 void release_font_sources(ImGuiIO& io)

@@ -1,0 +1,64 @@
+#include "app/cached_font_atlas.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>  // ImFileLoadToMemory
+
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/atlas_cache.h"
+#include "log/log.h"
+#include "storage/filesystem.h"
+
+namespace {
+
+// The log line "[ LEVEL ] message" said again.
+void log_again(const std::string& line)
+{
+    const size_t end = line.find(" ] ");
+    if (line.rfind("[ ", 0) == 0 && end != std::string::npos)
+        log_line(line.substr(2, end - 2), line.substr(end + 3));
+    else
+        log_info(line);
+}
+
+}  // namespace
+
+void build_font_atlas_cached(ImFontAtlas& atlas, std::vector<FontFile> files)
+{
+    const std::string file = atlas_cache_file();
+    const std::string key = font_atlas_key(atlas, files);
+    if (!file.empty()) {
+        size_t size = 0;
+        void* data = ImFileLoadToMemory(file.c_str(), "rb", &size, 0);
+        if (data != nullptr) {
+            std::vector<std::string> lines;
+            if (load_font_atlas(data, size, key, atlas, lines)) {
+                for (const std::string& line : lines)
+                    log_again(line);
+                return;
+            }
+            IM_FREE(data);
+        }
+    }
+
+    const size_t first_line = console_lines.size();
+    build_font_atlas(atlas, std::move(files));
+    if (file.empty())
+        return;
+    const std::vector<std::string> lines(console_lines.begin() + static_cast<std::ptrdiff_t>(first_line),
+                                         console_lines.end());
+    const std::string bytes = save_font_atlas(atlas, key, lines);
+    if (bytes.empty())
+        return;
+    // A cache that cannot be written costs the next start its speed only.
+    try {
+        make_directories(file.substr(0, file.find_last_of("/\\")));
+        std::string error;
+        write_file_atomically(file, bytes, error);
+    } catch (const std::exception&) {
+    }
+}
