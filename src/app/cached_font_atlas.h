@@ -36,6 +36,13 @@ bool load_font_atlas(void* data, size_t size, const std::string& key, ImFontAtla
 
 // build_font_atlas, through the cache: loads the cached atlas when its key
 // matches `files` (saying again the lines its build logged), otherwise builds
-// it and writes the cache atomically. A missing, stale or damaged cache is
-// rebuilt; a cache that cannot be written is left as it is.
+// it, to be kept by keep_font_atlas. A missing, stale or damaged cache is
+// rebuilt.
 void build_font_atlas_cached(ImFontAtlas& atlas, std::vector<FontFile> files);
+
+// Writes the atlas that build_font_atlas_cached built into `atlas` to the
+// cache, atomically, once; call after the first frame is shown (the write
+// stays out of the start's path) and before the pixels are freed. Nothing
+// for a loaded atlas or another one; a cache that cannot be written is left
+// as it was.
+void keep_font_atlas(const ImFontAtlas& atlas);

@@ -25,10 +25,20 @@ void log_again(const std::string& line)
         log_info(line);
 }
 
+// The atlas built at this start, to be kept once the first frame is shown:
+// its key and its build's log lines. Empty key: nothing to keep.
+struct PendingCache {
+    const ImFontAtlas* atlas = nullptr;
+    std::string key;
+    std::vector<std::string> lines;
+};
+PendingCache pending;
+
 }  // namespace
 
 void build_font_atlas_cached(ImFontAtlas& atlas, std::vector<FontFile> files)
 {
+    pending = PendingCache();
     const std::string file = atlas_cache_file();
     const std::string key = font_atlas_key(atlas, files);
     if (!file.empty()) {
@@ -49,10 +59,19 @@ void build_font_atlas_cached(ImFontAtlas& atlas, std::vector<FontFile> files)
     build_font_atlas(atlas, std::move(files));
     if (file.empty())
         return;
-    const std::vector<std::string> lines(console_lines.begin() + static_cast<std::ptrdiff_t>(first_line),
-                                         console_lines.end());
-    const std::string bytes = save_font_atlas(atlas, key, lines);
-    if (bytes.empty())
+    pending.atlas = &atlas;
+    pending.key = key;
+    pending.lines.assign(console_lines.begin() + static_cast<std::ptrdiff_t>(first_line), console_lines.end());
+}
+
+void keep_font_atlas(const ImFontAtlas& atlas)
+{
+    if (pending.atlas != &atlas || pending.key.empty())
+        return;
+    const std::string bytes = save_font_atlas(atlas, pending.key, pending.lines);
+    pending = PendingCache();
+    const std::string file = atlas_cache_file();
+    if (bytes.empty() || file.empty())
         return;
     // A cache that cannot be written costs the next start its speed only.
     try {
