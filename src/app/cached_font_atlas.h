@@ -35,7 +35,8 @@ bool load_font_atlas(void* data, size_t size, const std::string& key, ImFontAtla
                      std::vector<std::string>& lines);
 
 // build_font_atlas, through the cache: loads the cached atlas when its key
-// matches `files` (saying again the lines its build logged), otherwise builds
+// matches `files` (saying again the lines its build logged; its pixels are
+// then held in colour only, as the renderer takes them), otherwise builds
 // it, to be kept by keep_font_atlas. A missing, stale or damaged cache is
 // rebuilt.
 void build_font_atlas_cached(ImFontAtlas& atlas, std::vector<FontFile> files);

@@ -93,8 +93,8 @@ protected:
         unsigned char* pixels = nullptr;
         int width = 0;
         int height = 0;
-        atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
-        record.pixels.assign(reinterpret_cast<const char*>(pixels), static_cast<size_t>(width) * height);
+        atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+        record.pixels.assign(reinterpret_cast<const char*>(pixels), static_cast<size_t>(width) * height * 4);
         append_bytes(record.pixels, width);
         append_bytes(record.pixels, height);
         append_bytes(record.pixels, atlas.TexUvWhitePixel);
