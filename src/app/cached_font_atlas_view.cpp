@@ -18,12 +18,13 @@ constexpr size_t header_size = 16;  // magic, then the check sum of the rest
 
 // Limits far above any real atlas, that keep a damaged count from asking
 // for absurd memory before the size checks catch it.
-constexpr uint32_t max_fonts = 64;
-constexpr uint32_t max_configs = 64;
+constexpr uint32_t max_fonts = 8;  // each may hold an index of 1.1 million characters
+constexpr uint32_t max_configs = 16;
 constexpr uint32_t max_glyphs = 0xFFFE;  // ImGui indexes glyphs with 16 bits
 constexpr uint32_t max_rects = 4096;
 constexpr uint32_t max_lines = 256;
 constexpr uint32_t max_texture_side = 32768;
+constexpr uint64_t max_texture_pixels = 4096 * 4096;  // the renderer holds 4 bytes each
 constexpr uint32_t no_font = 0xFFFFFFFF;
 // Glyph corners and advances, in pixels: far beyond any real glyph.
 constexpr float max_coordinate = 1.0e4f;
@@ -205,7 +206,8 @@ bool read_atlas(CacheReader& in, const std::string& key, ImFontAtlas& atlas, std
     if (in.u32() != static_cast<uint32_t>(atlas.Flags))
         return false;
     const uint32_t width = in.u32(), height = in.u32();
-    if (width == 0 || height == 0 || width > max_texture_side || height > max_texture_side)
+    if (width == 0 || height == 0 || width > max_texture_side || height > max_texture_side ||
+        uint64_t(width) * height > max_texture_pixels)
         return false;
     atlas.TexWidth = static_cast<int>(width);
     atlas.TexHeight = static_cast<int>(height);

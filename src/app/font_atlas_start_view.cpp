@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "storage/filesystem.h"
 
 namespace {
+
+constexpr uintmax_t max_atlas_cache_size = 64 * 1024 * 1024;
 
 // The log line "[ LEVEL ] message" said again.
 void log_again(const std::string& line)
@@ -41,7 +45,9 @@ void build_font_atlas_cached(ImFontAtlas& atlas, std::vector<FontFile> files)
     pending = PendingCache();
     const std::string file = atlas_cache_file();
     const std::string key = font_atlas_key(atlas, files);
-    if (!file.empty()) {
+    // A file far larger than any atlas is not read at all.
+    std::error_code unknown;
+    if (!file.empty() && std::filesystem::file_size(file, unknown) <= max_atlas_cache_size && !unknown) {
         size_t size = 0;
         void* data = ImFileLoadToMemory(file.c_str(), "rb", &size, 0);
         if (data != nullptr) {
