@@ -197,6 +197,9 @@ INSTANTIATE_TEST_SUITE_P(NotoFonts, CachedFontAtlasOfFontSet,
 TEST_F(CachedFontAtlas, NoInterfaceFontLeavesNoCacheAndDrawsTheBuiltInFont)
 {
     install(noto_cjk, "NotoSansJP-Regular.ttf");
+    // (A first start, so that both compared starts follow one like them:
+    // under Wine the built-in font's first build in a process can differ.)
+    start();
     const StartRecord first = start();
     EXPECT_FALSE(fs::exists(cache_file()));
     const StartRecord second = start();
