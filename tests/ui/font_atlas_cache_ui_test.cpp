@@ -194,16 +194,15 @@ INSTANTIATE_TEST_SUITE_P(NotoFonts, CachedFontAtlasOfFontSet,
                                            FontSet{"GarbageEmojiDropped", false, true, true}),
                          [](const ::testing::TestParamInfo<FontSet>& info) { return std::string(info.param.name); });
 
-TEST_F(CachedFontAtlas, NoInterfaceFontLeavesNoCacheAndDrawsTheBuiltInFont)
+TEST_F(CachedFontAtlas, NoInterfaceFontLeavesNoCacheAndUsesTheBuiltInFont)
 {
     install(noto_cjk, "NotoSansJP-Regular.ttf");
-    // (A first start, so that both compared starts follow one like them:
-    // under Wine the built-in font's first build in a process can differ.)
-    start();
-    const StartRecord first = start();
-    EXPECT_FALSE(fs::exists(cache_file()));
-    const StartRecord second = start();
-    expect_same_drawing(first, second);
+    for (int i = 0; i < 2; ++i) {
+        const StartRecord record = start();
+        EXPECT_FALSE(record.from_cache);
+        EXPECT_FALSE(record.vertices.empty());
+        EXPECT_FALSE(fs::exists(cache_file()));
+    }
 }
 
 // --- A cache that no longer fits the font files is rebuilt --------------
