@@ -259,6 +259,9 @@ int main(int argc, char* argv[])
         format_text("tallowick-bench-%ld-%d", static_cast<long>(std::time(nullptr)), memory ? 1 : 0);
     fs::create_directories(root);
     setenv("XDG_DATA_HOME", root.string().c_str(), 1);
+    // The font atlas cache goes there too; the build below removes it before
+    // each sample, so that the fonts are rasterised.
+    setenv("XDG_CACHE_HOME", (root / "cache").string().c_str(), 1);
     reset_program_state();
     if (font_folder != nullptr) {
         const fs::path fonts = fs::path(data_directory()) / "fonts";
@@ -279,6 +282,8 @@ int main(int argc, char* argv[])
     // converted for the renderer, as at start-up.
     std::vector<double> atlas_ms;
     for (int s = 0; s < samples; ++s) {
+        std::error_code ignored;
+        fs::remove_all(root / "cache", ignored);
         ImGui::CreateContext();
         const auto start = std::chrono::steady_clock::now();
         load_fonts(ImGui::GetIO());
@@ -287,9 +292,24 @@ int main(int argc, char* argv[])
         int height = 0;
         ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
         atlas_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        release_font_sources(ImGui::GetIO());  // writes the cache
         ImGui::DestroyContext();
     }
     std::printf("font atlas build, all fonts:               %.1f ms\n", median(atlas_ms));
+    // The same from the cache the last build wrote.
+    std::vector<double> cached_ms;
+    for (int s = 0; s < samples; ++s) {
+        ImGui::CreateContext();
+        const auto start = std::chrono::steady_clock::now();
+        load_fonts(ImGui::GetIO());
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        cached_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ImGui::DestroyContext();
+    }
+    std::printf("font atlas from its cache, all fonts:      %.1f ms\n", median(cached_ms));
     if (argc > 2 && std::string(argv[2]) == "--atlas-only") {
         std::error_code ignored;
         fs::remove_all(root, ignored);

@@ -6,7 +6,7 @@
 # Included last by the top-level CMakeLists.txt, so that targets defined
 # before it (the loader) are known here.
 
-set(TALLOWICK_VERSION 0.1.0)
+set(TALLOWICK_VERSION ${PROJECT_VERSION})
 set(TALLOWICK_RELEASE_DATE 2026-12-15)   # also in packaging/linux/changelog.in
 set(TALLOWICK_APP_ID org.quornhal.tallowick)
 set(packaging_dir "${CMAKE_CURRENT_SOURCE_DIR}/packaging")

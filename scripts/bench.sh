@@ -2,10 +2,14 @@
 # Builds the benchmarks (Release, in build-bench) and prints their figures:
 #   1. exec -> first presented frame, with the program's fonts (median of 7),
 #      and the same with ImGui's own font reader (stb_truetype) instead of
-#      FreeType, the runs of the two alternating; then the font atlas build
-#      alone, FreeType and stb_truetype;
+#      FreeType, the runs of the two alternating, the atlas cache cold; then
+#      the font atlas build alone, FreeType and stb_truetype; then exec ->
+#      first frame with the atlas cache warm, cold, and with no font files
+#      at all, alternating (median of 7 each), as ratios to the last, and the
+#      peak memory of each up to its first frame;
 #   2. CPU while idle for 10 s with no input, % of one core, with the idle
-#      wait and, for comparison, without it (both at once, median of 3);
+#      wait and, for comparison, without it (both at once, median of 3; the
+#      atlas cache warm, as at every start but the first);
 #   3. CPU per frame with 10,000 and 100,000 entries in each mod list and
 #      100,000 console lines, as a ratio to an empty frame
 #      (bench/frame_bench.cpp);
@@ -56,6 +60,12 @@ if emoji_folder=$(scripts/emoji-font.sh 2>/dev/null); then
 fi
 font_files=$(cd "$work/fonts" && echo *)
 cp "$work/fonts/"* "$data_fonts/"
+# The font atlas cache: a cold one (removed before each start of the
+# program) unless a run names another.
+export XDG_CACHE_HOME="$work/cache-cold"
+warm_cache="$work/cache-warm"
+no_fonts_data="$work/xdg-no-fonts"
+mkdir -p "$no_fonts_data"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
@@ -78,6 +88,7 @@ start_program() {
     rm -f "$fifo"
     mkfifo "$fifo"
     local start end line
+    rm -rf "$work/cache-cold"
     start=$(date +%s%N)
     (cd "$work/run" && exec env "$@" "$program") >/dev/null 2>"$fifo" &
     started_pid=$!
@@ -134,6 +145,37 @@ first_frame=$(printf '%s\n' "${first_frames[@]}" | median)
 first_frame_stb=$(printf '%s\n' "${first_frames_stb[@]}" | median)
 atlas_stb=$("$frame_bench_stb" "$work/fonts" --atlas-only | awk '/font atlas build/ { print $(NF - 1) }')
 
+echo "1/5 exec -> first frame, atlas cache warm, cold and none, no font files (7 runs each)" >&2
+start_program XDG_CACHE_HOME="$warm_cache"  # writes the warm cache
+stop_program "$started_pid"
+frames_warm=() frames_cold=() frames_none=() frames_uncached=() peaks_warm=() peaks_cold=() peaks_none=()
+for _ in $(seq 7); do
+    start_program XDG_CACHE_HOME="$warm_cache"
+    frames_warm+=("$first_frame_ms")
+    peaks_warm+=("$(status_kb "$started_pid" VmHWM)")
+    stop_program "$started_pid"
+    start_program
+    frames_cold+=("$first_frame_ms")
+    peaks_cold+=("$(status_kb "$started_pid" VmHWM)")
+    stop_program "$started_pid"
+    start_program XDG_DATA_HOME="$no_fonts_data"
+    frames_none+=("$first_frame_ms")
+    peaks_none+=("$(status_kb "$started_pid" VmHWM)")
+    stop_program "$started_pid"
+    # No cache folder at all: the atlas built at every start, as before the
+    # cache.
+    start_program XDG_CACHE_HOME= HOME=
+    frames_uncached+=("$first_frame_ms")
+    stop_program "$started_pid"
+done
+frame_uncached=$(printf '%s\n' "${frames_uncached[@]}" | median)
+frame_warm=$(printf '%s\n' "${frames_warm[@]}" | median)
+frame_cold=$(printf '%s\n' "${frames_cold[@]}" | median)
+frame_none=$(printf '%s\n' "${frames_none[@]}" | median)
+peak_warm_kb=$(printf '%s\n' "${peaks_warm[@]}" | median)
+peak_cold_kb=$(printf '%s\n' "${peaks_cold[@]}" | median)
+peak_none_kb=$(printf '%s\n' "${peaks_none[@]}" | median)
+
 echo "2/5 idle CPU, 10 s with and without the idle wait, at once (3 runs)" >&2
 first_display=$DISPLAY
 start_display second
@@ -142,9 +184,9 @@ export DISPLAY=$first_display
 ticks_per_second=$(getconf CLK_TCK)
 idle_on=() idle_off=() peaks=() steadies=()
 for _ in $(seq 3); do
-    start_program
+    start_program XDG_CACHE_HOME="$warm_cache"
     waiting=$started_pid
-    start_program DISPLAY="$second_display" TALLOWICK_BENCH_NO_IDLE_WAIT=1
+    start_program DISPLAY="$second_display" XDG_CACHE_HOME="$warm_cache" TALLOWICK_BENCH_NO_IDLE_WAIT=1
     drawing=$started_pid
     sleep 1.5  # past the half second after the last event
     on0=$(cpu_ticks "$waiting")
@@ -188,7 +230,7 @@ printf '%-52s %s %% (<= 1)\n' "idle CPU over 10 s, % of a core, idle wait on" "$
 printf '%-52s %s %%\n' "idle CPU over 10 s, % of a core, idle wait off" "$idle_without"
 printf '%-52s %s\n' "idle CPU ratio, on / off" \
     "$(awk -v a="$idle_with" -v b="$idle_without" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "n/a" }')"
-printf '%-52s %s MB\n' "peak RSS (VmHWM)" "$(awk -v k="$peak_kb" 'BEGIN { printf "%.1f", k / 1024 }')"
+printf '%-52s %s MB\n' "peak RSS (VmHWM), atlas cache warm" "$(awk -v k="$peak_kb" 'BEGIN { printf "%.1f", k / 1024 }')"
 printf '%-52s %s MB (<= 40)\n' "steady RSS (VmRSS after 10 s idle)" "$(awk -v k="$steady_kb" 'BEGIN { printf "%.1f", k / 1024 }')"
 echo
 echo "$frame_output"
@@ -216,8 +258,25 @@ printf '%-58s %-10s %-10s %s\n' '"Mods" on 2 x 100,000 / bare listing' "20.7 x" 
 printf '%-58s %-10s %-10s %s\n' "frame, 2 x 100,000 rows + 100,000 lines / empty frame" "1.26 x" "$frame_100k x" "<= 1.5 x"
 printf '%-58s %-10s %-10s %s\n' "memory per entry, 2 x 100,000, worst of 5 \"Mods\"" "160 B" "$memory_entry B" "<= 150 B"
 echo
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+# "before": the program without the atlas cache, on the machine of the
+# README's table.
+printf '%-58s %-10s %-10s %s\n' "exec -> first frame, all fonts, cache warm / no font files" "2.6 x" \
+    "$(ratio "$frame_warm" "$frame_none") x" "<= 1.3 x"
+printf '%-58s %-10s %-10s %s\n' "exec -> first frame, all fonts, cache cold / no font files" "2.6 x" \
+    "$(ratio "$frame_cold" "$frame_none") x" "no worse"
+printf '%-58s %-10s %-10s %s\n' "exec -> first frame, all fonts, no cache folder / no fonts" "2.6 x" \
+    "$(ratio "$frame_uncached" "$frame_none") x" ""
+printf '%-58s %-10s %-10s %s\n' "  medians: warm, cold, no cache folder, no font files" "" \
+    "$frame_warm, $frame_cold, $frame_uncached, $frame_none ms" ""
+printf '%-58s %-10s %-10s %s\n' "peak RSS to the first frame, cache warm" "43.6 MB" "$(megabytes "$peak_warm_kb") MB" "<= 25 MB"
+printf '%-58s %-10s %-10s %s\n' "  the same, cache cold; no font files" "" \
+    "$(megabytes "$peak_cold_kb"), $(megabytes "$peak_none_kb") MB" ""
+echo
 echo "$loader_output"
 echo
 echo "fonts: $font_files"
+echo "runs: cache warm ${frames_warm[*]} ms; cold ${frames_cold[*]} ms; no cache folder ${frames_uncached[*]} ms; no font files ${frames_none[*]} ms"
 echo "runs: first frame ${first_frames[*]} ms (stb_truetype ${first_frames_stb[*]} ms); idle on ${idle_on[*]} %, off ${idle_off[*]} %"
 echo "CPU from /proc/PID/stat (utime + stime, ${ticks_per_second} ticks a second)"

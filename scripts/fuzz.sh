@@ -5,17 +5,21 @@
 #   font_fuzz  the font-loading path (the file check, then FreeType through
 #              ImGui's atlas build), seeded with the system's Noto fonts
 #              (Noto Sans, the Noto Sans CJK collection) and the emoji font
-#              when scripts/emoji-font.sh has fetched it.
+#              when scripts/emoji-font.sh has fetched it;
+#   atlas_cache_fuzz  the reader of the font atlas cache, seeded with a real
+#              cache file that the fuzzer itself writes from Noto Sans.
 # Exits non-zero when a fuzzer finds a crash or a broken property.
-# Optional arguments: the run time of each in seconds (defaults 45 and 60).
+# Optional arguments: the run time of each in seconds (defaults 40, 55 and
+# 30: the whole stage, builds included, stays near three minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-ini_seconds=${1:-45}
-font_seconds=${2:-60}
+ini_seconds=${1:-40}
+font_seconds=${2:-55}
+atlas_seconds=${3:-30}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTALLOWICK_FUZZ=ON -DTALLOWICK_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz --target ini_fuzz font_fuzz -j "$(nproc)"
+cmake --build build-fuzz --target ini_fuzz font_fuzz atlas_cache_fuzz -j "$(nproc)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -51,4 +55,10 @@ for font in /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf \
     [ -f "$font" ] && cp "$font" "$work/font-corpus/"
 done
 run_fuzzer font_fuzz "$font_seconds" "$work/font-corpus" -close_fd_mask=1
+
+# The seed is written by the fuzzer at start-up (a run of no inputs).
+mkdir -p "$work/atlas-corpus"
+TALLOWICK_FUZZ_SEED_FOLDER="$work/atlas-corpus" build-fuzz/tests/fuzz/atlas_cache_fuzz -runs=0 \
+    "$work/atlas-corpus" >/dev/null 2>&1
+run_fuzzer atlas_cache_fuzz "$atlas_seconds" "$work/atlas-corpus" -close_fd_mask=1
 echo "fuzz runs clean"

@@ -34,7 +34,7 @@ if [ "$(id -u)" = 0 ]; then
 else
     sudo bash tests/package/test_deb.sh dist/tallowick_*.deb
 fi
-echo "== fuzz runs of the INI store and of the font loading (about two minutes)"
+echo "== fuzz runs of the INI store, the font loading and the atlas cache (about three minutes)"
 scripts/fuzz.sh
 echo "== Windows build and its tests under Wine"
 scripts/windows.sh

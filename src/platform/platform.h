@@ -105,3 +105,9 @@ bool platform_read_folder(const std::string& folder,
                           void (*visit)(void* context, const char* name, size_t length,
                                         ListedKind kind),
                           void* context, std::error_code& error, FolderReadStage& stage);
+
+// The program's folder in the user's cache folder, ending with a separator:
+// $XDG_CACHE_HOME/Quornhal/tallowick/ (~/.cache when unset or not absolute)
+// on POSIX, %LOCALAPPDATA%\Quornhal\tallowick\ on Windows. Not created here.
+// Empty when the system names no such folder.
+std::string platform_cache_folder();

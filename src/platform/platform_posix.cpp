@@ -297,3 +297,18 @@ bool platform_read_folder(const std::string& folder,
     }
     return complete;
 }
+
+std::string platform_cache_folder()
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    std::string folder;
+    if (cache != nullptr && cache[0] == '/') {
+        folder = cache;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] != '/')
+            return {};
+        folder = std::string(home) + "/.cache";
+    }
+    return folder + "/Quornhal/tallowick/";
+}

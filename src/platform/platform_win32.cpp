@@ -351,3 +351,15 @@ bool platform_read_folder(const std::string& folder,
     }
     return true;
 }
+
+std::string platform_cache_folder()
+{
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    if (local == nullptr || local[0] == L'\0')
+        return {};
+    try {
+        return platform_narrow(local) + "\\Quornhal\\tallowick\\";
+    } catch (const std::system_error&) {
+        return {};
+    }
+}

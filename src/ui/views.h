@@ -41,7 +41,7 @@ void draw_mod_windows();
 void load_fonts(ImGuiIO& io);
 void apply_style(ImGuiStyle& style);
 
-// Frees the font files' bytes and the atlas pixels (tens of megabytes with the
-// Japanese font). Call once the renderer holds the atlas as a texture, that
+// Keeps a newly built atlas in the cache, then frees the font files' bytes
+// and the atlas pixels (tens of megabytes with the Japanese font). Call once the renderer holds the atlas as a texture, that
 // is after the first frame; nothing builds the atlas again afterwards.
 void release_font_sources(ImGuiIO& io);

@@ -131,7 +131,7 @@ e2e_pixel_is() {  # x y "R G B"
 # colour expected where nothing is drawn ("30 30 30" by default).
 e2e_start_program() {  # [background]
     local background=${1:-30 30 30}
-    (cd "$E2E_WORK" && exec env XDG_DATA_HOME="$E2E_XDG" "$E2E_PROGRAM") \
+    (cd "$E2E_WORK" && exec env XDG_DATA_HOME="$E2E_XDG" XDG_CACHE_HOME="$E2E_XDG/cache" "$E2E_PROGRAM") \
         >"$E2E_STDOUT" 2>"$E2E_STDERR" &
     E2E_PID=$!
     timeout 20 xdotool search --sync --name '^Tallowick$' >/dev/null ||

@@ -35,7 +35,7 @@ fi
 : >"$E2E_STDOUT"
 set +e
 (cd "$E2E_WORK" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 \
-    XDG_DATA_HOME="$E2E_XDG" timeout 20 "$E2E_PROGRAM") >"$E2E_STDOUT" 2>"$E2E_STDERR"
+    XDG_DATA_HOME="$E2E_XDG" XDG_CACHE_HOME="$E2E_XDG/cache" timeout 20 "$E2E_PROGRAM") >"$E2E_STDOUT" 2>"$E2E_STDERR"
 status=$?
 set -e
 e2e_assert_eq "$status" 0 "exit status without a display"

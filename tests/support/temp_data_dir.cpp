@@ -46,8 +46,10 @@ void TempDataDir::SetUp()
 #ifdef _WIN32
     set_environment("APPDATA", root_);
     redirect_app_data(root_);
+    set_environment("LOCALAPPDATA", cache());
 #else
     set_environment("XDG_DATA_HOME", root_);
+    set_environment("XDG_CACHE_HOME", cache());
 #endif
     reset_program_state();
 }
@@ -63,6 +65,11 @@ void TempDataDir::TearDown()
 std::string TempDataDir::trashed(const std::string& name) const
 {
     return root_ + "/Trash/files/" + name;
+}
+
+std::string TempDataDir::cache() const
+{
+    return root_ + "/cache";
 }
 
 std::string TempDataDir::data() const

@@ -7,8 +7,9 @@
 // temporary folder as XDG_DATA_HOME (APPDATA on Windows; the same path for
 // every test of a process, made anew each time, since GLib reads the variable
 // only once), every program-wide record reset, the folder removed afterwards.
-// The desktop's trash is then trash() inside it. data() is the program's data
-// directory inside it (ends with a separator).
+// The desktop's trash is then trash() inside it, and the user's cache folder
+// (XDG_CACHE_HOME, LOCALAPPDATA on Windows) is cache() inside it. data() is
+// the program's data directory inside it (ends with a separator).
 class TempDataDir : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -19,6 +20,7 @@ protected:
     // freedesktop trash below XDG_DATA_HOME).
     std::string trashed(const std::string& name) const;
     std::string data() const;
+    std::string cache() const;
 
 private:
     std::string root_;
