@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/atlas_cache.h"
+#include "storage/atlas_cache.h"
 
 namespace {
 

@@ -11,8 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/atlas_cache.h"
+#include "common/program_state.h"
 #include "log/log.h"
+#include "storage/atlas_cache.h"
 #include "storage/filesystem.h"
 
 namespace {
@@ -37,6 +38,7 @@ struct PendingCache {
     std::vector<std::string> lines;
 };
 PendingCache pending;
+const ProgramRecord pending_record{"fonts", pending};
 
 }  // namespace
 

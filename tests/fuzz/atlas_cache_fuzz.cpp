@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/atlas_cache.h"
+#include "storage/atlas_cache.h"
 #include "app/cached_font_atlas.h"
 #include "app/font_atlas.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/atlas_cache.h"
+#include "storage/atlas_cache.h"
 #include "app/views.h"
 #include "common/program_state.h"
 #include "log/log.h"

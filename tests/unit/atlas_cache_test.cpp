@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/atlas_cache.h"
+#include "storage/atlas_cache.h"
 #include "platform/platform.h"
 #include "support/temp_data_dir.h"
 

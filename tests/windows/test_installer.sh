@@ -12,34 +12,22 @@
 set -euo pipefail
 build=$(dirname "$1")
 fake_loader=$2
-: "${DISPLAY:?needs an X display}" "${WINEPREFIX:?needs a Wine prefix}"
-export WINEDEBUG=-all
 # No menu entries of the host desktop for the shortcut the installer makes.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
 
 installer=$(ls "$build"/tallowick-*-setup.exe 2>/dev/null | head -1)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-wine-installer.XXXXXX")
-shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+. "$(dirname "$0")/lib.sh"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tallowick'
-pid=
 install_dir=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    wine reg add "$shell_folders" /v AppData /t REG_EXPAND_SZ \
-        /d '%USERPROFILE%\AppData\Roaming' /f >/dev/null 2>&1 || true
-    [ -n "$install_dir" ] && rm -rf "$install_dir"
-    wine reg delete "$uninstall_key" /f >/dev/null 2>&1 || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+at_exit '[ -n "$install_dir" ] && rm -rf "$install_dir"'
+at_exit 'wine reg delete "$uninstall_key" /f >/dev/null 2>&1'
 [ -n "$installer" ] || fail "no installer beside $1 (the installer target needs Debian's nsis)"
 
 # The roaming application-data folder (the data directory's parent) is ours.
-mkdir -p "$work/appdata" "$work/games/Demo"
+mkdir -p "$work/games/Demo"
 echo "stand-in" >"$work/games/Demo/demo.exe"
-wine reg add "$shell_folders" /v AppData /t REG_EXPAND_SZ \
-    /d "$(winepath -w "$work/appdata")" /f >/dev/null 2>&1
+redirect_appdata "$work/appdata"
 data="$work/appdata/Quornhal/tallowick"
 local_appdata=$(wine cmd /c echo '%LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
 install_dir="$(winepath -u "$local_appdata")/Programs/Tallowick"
@@ -71,20 +59,9 @@ echo "-- start through the shortcut"
 # program is followed through its window.
 (cd "$work" && wine start "$(winepath -w "$shortcut")" >"$work/start.txt" 2>&1) ||
     fail "the shortcut did not start: $(cat "$work/start.txt")"
-window=
-for _ in $(seq 150); do
-    window=$(xdotool search --name '^Tallowick' 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    sleep 0.2
-done
-[ -n "$window" ] || fail "no window appeared"
+wait_for_window
 pid=$(xdotool getwindowpid "$window" 2>/dev/null || true)
-sleep 1
 
-click() {  # x y, in window coordinates
-    xdotool mousemove --window "$window" "$1" "$2" click 1
-    sleep 0.4
-}
 nowhere() { click 900 300; }
 
 # With the installed fonts (Noto Sans, 18 pixels): File > New Game opens the

@@ -9,51 +9,23 @@
 set -euo pipefail
 program=$1
 build=$(dirname "$program")
-: "${DISPLAY:?needs an X display}" "${WINEPREFIX:?needs a Wine prefix}"
-export WINEDEBUG=-all
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-wine-e2e.XXXXXX")
-shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    # Wine's own default for the roaming folder.
-    wine reg add "$shell_folders" /v AppData /t REG_EXPAND_SZ \
-        /d '%USERPROFILE%\AppData\Roaming' /f >/dev/null 2>&1 || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
 
 # The data directory lives under the roaming application-data folder, which
 # Windows takes from the user's shell-folder settings: point it at our folder.
-mkdir -p "$work/appdata" "$work/run" "$work/games/Demo"
+mkdir -p "$work/run" "$work/games/Demo"
 echo "stand-in" >"$work/games/Demo/demo.exe"
-wine reg add "$shell_folders" /v AppData /t REG_EXPAND_SZ \
-    /d "$(winepath -w "$work/appdata")" /f >/dev/null 2>&1
+redirect_appdata "$work/appdata"
 data="$work/appdata/Quornhal/tallowick"
 game_exe=$(winepath -w "$work/games/Demo/demo.exe")
 
 (cd "$work/run" && exec wine "$program" >"$work/stdout.txt" 2>"$work/wine.txt") &
 pid=$!
 
-window=
-for _ in $(seq 150); do
-    window=$(xdotool search --name '^Tallowick' 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window"
-    sleep 0.2
-done
-[ -n "$window" ] || fail "no window appeared"
-sleep 1
+wait_for_window "$pid"
 import -window root "$build/wine-window.png"
 
-click() {  # x y, in window coordinates
-    xdotool mousemove --window "$window" "$1" "$2" click 1
-    sleep 0.4
-}
-# Menus open on a click on "File"; a click on the empty body closes any first.
-open_file_menu() { click 600 400; click 25 28; }
 
 # Without fonts in the data directory the interface uses ImGui's 13-pixel font:
 # File > New Game opens the wizard at (440, 210), 400 x 300.
@@ -97,15 +69,7 @@ $(cat "$settings" 2>/dev/null)"
 # after that frame, with status 0, and the game is still there.
 open_file_menu
 click 28 246
-status=
-for _ in $(seq 50); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-        status=0; wait "$pid" || status=$?
-        break
-    fi
-    sleep 0.2
-done
-[ -n "$status" ] || fail "the program did not end after File > Exit"
+wait_for_exit "$pid"
 pid=
 [ "$status" = 0 ] || fail "exit status $status"
 [ -f "$data/mods/Demo/config.ini" ] || fail "the game is gone after File > Exit"

@@ -9,28 +9,16 @@
 # scripts/windows.sh through ctest.
 set -euo pipefail
 program=$1
-: "${DISPLAY:?needs an X display}" "${WINEPREFIX:?needs a Wine prefix}"
 : "${XDG_DATA_HOME:?needs XDG_DATA_HOME, where Wine keeps its trash}"
-export WINEDEBUG=-all
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-wine-unicode.XXXXXX")
-shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    wine reg add "$shell_folders" /v AppData /t REG_EXPAND_SZ \
-        /d '%USERPROFILE%\AppData\Roaming' /f >/dev/null 2>&1 || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
 
 appdata="$work/José 日本/AppData"
 data="$appdata/Quornhal/tallowick"
 mkdir -p "$data/mods/Demo/_global" "$work/run" "$work/games/Demo"
 echo "stand-in" >"$work/games/Demo/demo.exe"
-wine reg add "$shell_folders" /v AppData /t REG_EXPAND_SZ \
-    /d "$(winepath -w "$appdata")" /f >/dev/null 2>&1
+redirect_appdata "$appdata"
 game_exe=$(winepath -w "$work/games/Demo/demo.exe")
 game_dir=$(winepath -w "$work/games/Demo")
 printf '[game]\nPath = "%s"\nCWD = "%s\\\\"\n' "${game_exe//\\/\\\\}" "${game_dir//\\/\\\\}" \
@@ -41,25 +29,12 @@ printf '[core]\ndefault_game = "Demo"\nversion = "v0.4.0-alpha"\n\n[colors]\nbac
 (cd "$work/run" && exec wine "$program" >"$work/stdout.txt" 2>"$work/wine.txt") &
 pid=$!
 
-window=
-for _ in $(seq 150); do
-    window=$(xdotool search --name '^Tallowick' 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window; output: $(cat "$work/stdout.txt")"
-    sleep 0.2
-done
-[ -n "$window" ] || fail "no window appeared"
-sleep 1
+wait_for_window "$pid"
 
 # Read through the path with "é" and "日本": the default game is loaded.
 grep -qF '[ INFO ] Default game Demo (0 packs) loaded!' "$work/stdout.txt" ||
     fail "the default game was not loaded from the data directory; output: $(cat "$work/stdout.txt")"
 
-click() {  # x y, in window coordinates
-    xdotool mousemove --window "$window" "$1" "$2" click 1
-    sleep 0.4
-}
-open_file_menu() { click 600 400; click 25 28; }
 
 # ImGui's 13-pixel font (no fonts installed): with a game loaded the File
 # menu's "Delete Demo" sits below "Open Demo On Startup".
@@ -74,15 +49,7 @@ grep -qF 'deleted for good' "$work/stdout.txt" && fail "the recycle bin refused 
 # File > Exit, without a game loaded the last item, right under "Minimize".
 open_file_menu
 click 28 179
-status=
-for _ in $(seq 50); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-        status=0; wait "$pid" || status=$?
-        break
-    fi
-    sleep 0.2
-done
-[ -n "$status" ] || fail "the program did not end after File > Exit"
+wait_for_exit "$pid"
 pid=
 [ "$status" = 0 ] || fail "exit status $status"
 echo "PASS: data directory under \"José 日本\" read; the deleted game is in the trash; exit status 0"

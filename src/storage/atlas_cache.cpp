@@ -1,4 +1,4 @@
-#include "app/atlas_cache.h"
+#include "storage/atlas_cache.h"
 
 #include <cmath>
 #include <cstring>
