@@ -7,6 +7,7 @@
 #include "common/format_text.h"
 #include "games/packs.h"
 #include "games/selection.h"
+#include "storage/paths.h"
 
 void draw_new_pack_window()
 {
@@ -30,7 +31,7 @@ void draw_load_pack_menu()
     // By index: a pick never changes packs, but keep no reference across it.
     for (size_t i = 0; i < selection.packs.size(); ++i) {
         const std::string name = selection.packs[i];
-        if (name == "_global")
+        if (name == global_folder_name)
             continue;
         if (whole_text_button(name))
             pick_pack(name);

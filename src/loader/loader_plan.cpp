@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/plain_name.h"
+#include "storage/paths.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ std::string check_names(const std::string& game, const std::string& pack)
     if (!is_plain_folder_name(pack))
         return "the pack name \"" + pack + "\" is not a plain folder name";
     // The pack folder sits beside the global set; that name is the set's own.
-    if (pack == "_global")
-        return "\"_global\" is the global set, not a pack";
+    if (pack == global_folder_name)
+        return "\"" + pack + "\" is the global set, not a pack";
     return std::string();
 }
 
