@@ -221,8 +221,10 @@ e2e_assert_eq "$(readlink "$E2E_DATA/fonts/NotoSansJP-Regular.ttf")" \
 e2e_stop_program
 e2e_assert_eq "$E2E_STATUS" 0 "exit status after SIGTERM"
 
-leftovers=$(find "$user_home" -mindepth 1)
-[ -z "$leftovers" ] || e2e_fail "the program wrote into HOME outside the data directory: $leftovers"
+# Besides the data directory, the program keeps only its font atlas cache, in
+# the user's cache folder.
+leftovers=$(find "$user_home" -mindepth 1 | grep -vxE "$user_home/\.cache(/Quornhal(/tallowick(/font-atlas\.cache)?)?)?" || true)
+[ -z "$leftovers" ] || e2e_fail "the program wrote into HOME outside its data and cache folders: $leftovers"
 
 # 5. Purge: the package's files, the AppArmor profile and its cache gone;
 # the user's data directory kept.
