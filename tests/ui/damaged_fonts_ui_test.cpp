@@ -17,13 +17,13 @@
 #include "app/views.h"
 #include "log/log.h"
 #include "support/damaged_font.h"
+#include "ui/font_context.h"
 #include "ui/ui_harness.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const system_font = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
 
 // Which of the program's font files is the damaged one; the other is a good
 // copy of the same font (any TrueType file serves for either).
@@ -131,22 +131,7 @@ struct RejectedFontCase {
     float font_size;                      // the interface's font size
 };
 
-class FontFreeTypeRejects : public TempDataDir, public ::testing::WithParamInterface<RejectedFontCase> {
-protected:
-    void SetUp() override
-    {
-        TempDataDir::SetUp();
-        if (!fs::exists(system_font))
-            GTEST_SKIP() << "no Noto Sans installed";
-        ImGui::CreateContext();
-    }
-    void TearDown() override
-    {
-        if (ImGui::GetCurrentContext() != nullptr)
-            ImGui::DestroyContext();
-        TempDataDir::TearDown();
-    }
-};
+class FontFreeTypeRejects : public FontContext, public ::testing::WithParamInterface<RejectedFontCase> {};
 
 TEST_P(FontFreeTypeRejects, IsDroppedAloneWithALineNamingIt)
 {
@@ -229,14 +214,22 @@ TEST_F(FontWithoutCharacters, AsTheOnlyFontIsDroppedForTheBuiltInFont)
 
 namespace {
 
+// The machine's cache folder as this test program found it: the fixtures
+// point XDG_CACHE_HOME at a folder of their own before each test.
+std::string environment_at_start(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+const std::string cache_home_at_start = environment_at_start("XDG_CACHE_HOME");
+const std::string home_at_start = environment_at_start("HOME");
+
 // The emoji font as scripts/emoji-font.sh keeps it, when it has been fetched.
 std::string fetched_emoji_font()
 {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    const fs::path folder = cache != nullptr && *cache != '\0' ? fs::path(cache) / "tallowick"
-                          : home != nullptr ? fs::path(home) / ".cache" / "tallowick"
-                                            : fs::path();
+    const fs::path folder = !cache_home_at_start.empty() ? fs::path(cache_home_at_start) / "tallowick"
+                          : !home_at_start.empty()       ? fs::path(home_at_start) / ".cache" / "tallowick"
+                                                         : fs::path();
     std::error_code error;
     if (folder.empty() || !fs::is_directory(folder, error))
         return std::string();

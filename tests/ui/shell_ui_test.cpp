@@ -16,6 +16,7 @@
 #include "app/views.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "ui/font_context.h"
 #include "ui/ui_harness.h"
 
 namespace fs = std::filesystem;
@@ -252,7 +253,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, DragStrip,
 // ---- Fonts ------------------------------------------------------------------
 
 namespace {
-const char* const system_font = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
 }
 
 struct FontCase {
@@ -263,22 +263,6 @@ struct FontCase {
 
 // load_fonts on its own context: which files are present decides what is
 // added and in which order they merge. Any TrueType file serves for each.
-class FontContext : public TempDataDir {
-protected:
-    void SetUp() override
-    {
-        TempDataDir::SetUp();
-        if (!fs::exists(system_font))
-            GTEST_SKIP() << "no Noto Sans installed";
-        ImGui::CreateContext();
-    }
-    void TearDown() override
-    {
-        if (ImGui::GetCurrentContext() != nullptr)
-            ImGui::DestroyContext();
-        TempDataDir::TearDown();
-    }
-};
 
 class FontsFromTheDataDirectory : public FontContext, public ::testing::WithParamInterface<FontCase> {};
 
