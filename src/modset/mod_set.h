@@ -1,0 +1,118 @@
+#pragma once
+// The model of a mod set that the program's windows and the loader share: the
+// entries of a set (the game's global folder or a pack folder) in their load
+// order, each on or off; the plan that Play applies (the global set below the
+// pack); and the winner index (which entry wins each file that two entries
+// provide). Nothing here draws, logs or links SDL: results and problems come
+// back as values, so the program's records are only touched by the caller.
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// What an entry of a set is on disk (a link counts as what it points to).
+enum class SetEntryKind { folder, file };
+
+// One line of an order file, or one entry of a set.
+struct SetEntry {
+    std::string name;                        // exactly as on disk
+    SetEntryKind kind = SetEntryKind::folder;
+    bool enabled = true;                     // "+NAME" on, "-NAME" off
+    bool present = true;                     // false: named by the order file only
+};
+
+// One set in load order: the first entry is applied first, the last one wins.
+// `entries` holds the entries on disk and, in their places, the order file's
+// lines that name nothing on disk (present == false), so that writing the set
+// back keeps them.
+struct ModSet {
+    std::string folder;                      // the set's folder, no separator at the end
+    std::string order_file;                  // its order file
+    std::vector<SetEntry> entries;
+    std::vector<std::string> problems;       // lines for the log: what was wrong with the order file
+};
+
+// The order file's text, parsed: lines "+NAME" / "-NAME" in file order. The
+// first of two lines with the same name counts; a byte-order mark, CR line
+// ends, empty lines, lines of another form, lines holding NUL bytes and names
+// that are "." or ".." or hold "/" or "\\" are dropped, each kind of problem
+// noted once in `problems`. Never throws.
+std::vector<SetEntry> parse_order_text(const std::string& text, std::vector<std::string>& problems);
+
+// The text of an order file for `entries` (present or not), one line each,
+// "\n" after each; names that cannot stand on one line are left out.
+std::string order_text(const std::vector<SetEntry>& entries);
+
+// Merges the order file's lines with what is on disk: first the lines in file
+// order (those naming nothing on disk kept with present == false, their kind
+// unknown), then the entries on disk the file does not name, in byte order,
+// on; last the names holding a line break, always on.
+std::vector<SetEntry> merge_order(const std::vector<SetEntry>& lines, std::vector<SetEntry> on_disk);
+
+// Reads the set `set_folder_name` (global_folder_name or a pack) of `game`:
+// lists its folder and reads its order file (missing: today's order, byte
+// order, all on; larger than a few MB: ignored with a problem line). Never
+// throws; a folder that cannot be listed gives no entries and a problem line.
+ModSet read_mod_set(const std::string& game, const std::string& set_folder_name);
+
+// Writes `set`'s order file atomically, creating its folder. False with a
+// readable reason in `error`.
+bool write_order_file(const ModSet& set, std::string& error);
+
+// Moves the present entry at `from` to just before the present entry now at
+// `to` (both indices into set.entries; `to` == entries.size() moves it to the
+// end). Entries that are not present keep their neighbours. False when an
+// index is out of range.
+bool move_set_entry(ModSet& set, size_t from, size_t to);
+
+// One entry of the plan for Play, lowest first.
+struct PlanEntry {
+    bool global = false;                     // from the global set, else the pack
+    std::string name;
+    SetEntryKind kind = SetEntryKind::folder;
+    std::string path;                        // set folder + "/" + name
+};
+
+// What Play applies, lowest first: the global set's entries below the pack's,
+// each set in its own order, entries that are off or not present left out,
+// names starting with a dot skipped.
+std::vector<PlanEntry> play_plan(const ModSet& global_set, const ModSet& pack_set);
+
+// The overlay's lower layers the plan needs: one per folder entry, one per run
+// of consecutive file entries (staged together), and the game folder.
+size_t plan_layer_count(const std::vector<PlanEntry>& plan);
+
+// The winner index of a plan: for every relative path that two or more
+// entries provide, the entry that wins it and those it hides. A file entry
+// provides its own name at the top of the game folder; a folder entry every
+// file below it. A file hides a lower folder at the same path (and all below
+// it). Paths use "/"; with `fold_case` (Windows) they compare without regard
+// to case.
+struct PathClaim {
+    std::string path;                        // as the winner spells it
+    size_t winner = 0;                       // index into the plan
+    std::vector<size_t> losers;              // indices into the plan, highest first
+};
+struct WinnerIndex {
+    std::vector<PathClaim> claims;           // only paths provided more than once, sorted by path
+    std::vector<size_t> wins;                // per plan entry: paths it wins against another entry
+    std::vector<size_t> losses;              // per plan entry: paths it loses
+    std::vector<std::string> problems;       // folders that could not be read
+};
+
+// Builds the index by listing every folder entry recursively. Touches no
+// program record: safe on a thread of its own. `cancelled`, when not null,
+// is polled and stops the work early (the result is then incomplete).
+WinnerIndex build_winner_index(const std::vector<PlanEntry>& plan, bool fold_case,
+                               const std::atomic<bool>* cancelled = nullptr);
+
+// The claims entry `entry` wins and those it loses, for the window's details.
+std::vector<const PathClaim*> claims_won_by(const WinnerIndex& index, size_t entry);
+std::vector<const PathClaim*> claims_lost_by(const WinnerIndex& index, size_t entry);
+
+// "Matches nothing": a folder mod none of whose top-level folders exists in
+// the game folder (names compared without regard to case). Loose top-level
+// files never count against a mod. `mod_top_level` and `game_top_level` are
+// the names of the top-level folders on each side.
+bool mod_matches_nothing(const std::vector<std::string>& mod_top_level,
+                         const std::vector<std::string>& game_top_level);
