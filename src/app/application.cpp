@@ -13,6 +13,7 @@
 #include "ui/sdl_window.h"
 #include "app/views.h"
 #include "common/format_text.h"
+#include "common/frame_thread.h"
 #include "common/shell_values.h"
 #include "log/log.h"
 #include "platform/platform.h"
@@ -69,6 +70,24 @@ void create_window()
         log_error(format_text("Failed to create the renderer! %s", SDL_GetError()));
         quit_requested = true;
     }
+}
+
+// The SDL event that work finished off the frame thread sends to wake the
+// loop; registered once the window exists.
+Uint32 work_done_event = static_cast<Uint32>(-1);
+
+void wake_frame_loop()
+{
+    SDL_Event event{};
+    event.type = work_done_event;
+    SDL_PushEvent(&event);
+}
+
+void install_frame_thread_wake()
+{
+    work_done_event = SDL_RegisterEvents(1);
+    if (work_done_event != static_cast<Uint32>(-1))
+        set_frame_thread_wake(wake_frame_loop);
 }
 
 void install_hit_test()
@@ -222,8 +241,10 @@ void run_application()
         if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
             create_window();
             install_hit_test();
-            if (sdl_window != nullptr && sdl_renderer != nullptr)
+            if (sdl_window != nullptr && sdl_renderer != nullptr) {
                 setup_imgui();
+                install_frame_thread_wake();
+            }
         }
     } catch (const filesystem_error& e) {
         // The program cannot work without its folders: report and end.
@@ -245,6 +266,7 @@ void run_application()
         for (;;) {
             const uint32_t frame_start = SDL_GetTicks();
             pump_events();
+            run_posted_to_frame_thread();
             begin_frame();
             try {
                 draw_main_window();
@@ -265,5 +287,6 @@ void run_application()
                 break;
         }
     }
+    set_frame_thread_wake(nullptr);
     shutdown_application();
 }
