@@ -1,0 +1,184 @@
+// The Latin text of the main window, drawn through SDL's software renderer as
+// the program draws it: the Japanese font merged into Noto Sans (as the
+// Debian package and the Windows installer always provide it), from a fresh
+// build and from the atlas cache, draws the menu bar and a console line with
+// exactly the pixels of Noto Sans alone. With an atlas texture whose height
+// was no power of two, the renderer dropped a row from the middle of many
+// glyphs: with the Japanese font every horizontal middle stroke ("File" read
+// "Γile", "[ INFO ]" read "[ INΓO ]"), with Noto Sans alone those of P and B.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdlrenderer.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/views.h"
+#include "common/program_state.h"
+#include "common/shell_values.h"
+#include "games/selection.h"
+#include "log/log.h"
+#include "storage/atlas_cache.h"
+#include "support/temp_data_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const noto_sans = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+const char* const noto_cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+// One frame of the window as the renderer drew it, and where the atlas came
+// from.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // ARGB, row after row
+    bool atlas_from_cache = false;
+};
+
+}  // namespace
+
+class GlyphRowDroppedByTheRenderer : public TempDataDir {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(noto_sans) || !fs::exists(noto_cjk))
+            GTEST_SKIP() << "no Noto Sans or Noto Sans CJK installed";
+        TempDataDir::SetUp();
+        fs::create_directories(fonts());
+    }
+
+    std::string fonts() const { return data() + "fonts/"; }
+
+    // A start with the fonts installed in the data directory: the window with
+    // a game and a pack chosen (File, Packs, Mods, Play in the menu bar) and
+    // one console line, two frames drawn by SDL's software renderer into a
+    // window-sized surface; then everything is gone again. The atlas built
+    // is kept in the cache after the first frame, as the program keeps it.
+    Picture draw_start()
+    {
+        reset_program_state();
+        reset_log();
+        selection.game_name = "Fable";
+        selection.pack_name = "Base";
+        log_info("File Exit Packs Play: BEEF PEP FEB 0123456789");
+
+        Picture picture;
+        picture.width = static_cast<int>(window_size.width);
+        picture.height = static_cast<int>(window_size.height);
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormat(0, picture.width, picture.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        EXPECT_NE(surface, nullptr) << SDL_GetError();
+        SDL_Renderer* renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        EXPECT_NE(renderer, nullptr) << SDL_GetError();
+        if (renderer == nullptr) {
+            SDL_FreeSurface(surface);
+            return picture;
+        }
+
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(window_size.width, window_size.height);
+        io.DeltaTime = 1.0f / 60.0f;
+        io.IniFilename = nullptr;
+        io.Fonts->Flags |= ImFontAtlasFlags_NoBakedLines;
+        load_fonts(io);
+        apply_style(ImGui::GetStyle());
+        picture.atlas_from_cache = io.Fonts->ConfigData.Size > 0 && io.Fonts->ConfigData[0].FontData == nullptr;
+        ImGui_ImplSDLRenderer_Init(renderer);
+        for (int i = 0; i < 2; ++i) {
+            ImGui_ImplSDLRenderer_NewFrame();
+            ImGui::NewFrame();
+            draw_main_window();
+            ImGui::Render();
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+            ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+            SDL_RenderFlush(renderer);
+            if (i == 0)
+                release_font_sources(io);
+        }
+        picture.pixels.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+        for (int y = 0; y < picture.height; ++y)
+            std::memcpy(&picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width)],
+                        static_cast<const unsigned char*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch,
+                        static_cast<size_t>(picture.width) * 4);
+        ImGui_ImplSDLRenderer_Shutdown();
+        ImGui::DestroyContext();
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+        return picture;
+    }
+
+    // Draws with the atlas cache removed: a fresh build.
+    Picture draw_fresh_start()
+    {
+        std::error_code ignored;
+        fs::remove(atlas_cache_file(), ignored);
+        Picture picture = draw_start();
+        EXPECT_FALSE(picture.atlas_from_cache);
+        return picture;
+    }
+
+    void install(const char* source, const std::string& name) { fs::copy_file(source, fonts() + name); }
+
+    // Saves the picture as a BMP beside the other test files, for a look at a
+    // difference; returns its path.
+    static std::string save(const Picture& picture, const std::string& name)
+    {
+        const std::string path = ::testing::TempDir() + "tallowick-" + name + ".bmp";
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(picture.pixels.data()), picture.width, picture.height, 32, picture.width * 4,
+            SDL_PIXELFORMAT_ARGB8888);
+        if (surface != nullptr) {
+            SDL_SaveBMP(surface, path.c_str());
+            SDL_FreeSurface(surface);
+        }
+        return path;
+    }
+
+    // The whole window (its title, the menu bar and the console line: Latin
+    // text only) has the same pixels in both.
+    static void expect_same_latin_text(const Picture& expected, const Picture& drawn, const std::string& name)
+    {
+        ASSERT_EQ(expected.pixels.size(), drawn.pixels.size());
+        ASSERT_FALSE(expected.pixels.empty());
+        const size_t count = expected.pixels.size();
+        size_t differing = 0;
+        size_t first = count;
+        for (size_t i = 0; i < count; ++i) {
+            if (expected.pixels[i] != drawn.pixels[i]) {
+                ++differing;
+                if (first == count)
+                    first = i;
+            }
+        }
+        EXPECT_EQ(differing, 0u) << name << ": first differing pixel at x " << first % expected.width << ", y "
+                                 << first / expected.width << "; pictures in " << save(expected, "expected") << " and "
+                                 << save(drawn, name);
+    }
+};
+
+TEST_F(GlyphRowDroppedByTheRenderer, JapaneseFontMergedDrawsTheLatinTextOfNotoSansAlone)
+{
+    install(noto_sans, "NotoSans-Regular.ttf");
+    const Picture alone = draw_fresh_start();
+    // Text was drawn at all: light pixels.
+    size_t light = 0;
+    for (uint32_t pixel : alone.pixels)
+        light += (pixel & 0xFF) > 0x80;
+    EXPECT_GT(light, 500u);
+
+    install(noto_cjk, "NotoSansJP-Regular.ttf");
+    const Picture built = draw_fresh_start();
+    expect_same_latin_text(alone, built, "japanese-merged-built");
+    const Picture cached = draw_start();
+    EXPECT_TRUE(cached.atlas_from_cache);
+    expect_same_latin_text(alone, cached, "japanese-merged-cached");
+}
