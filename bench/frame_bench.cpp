@@ -30,6 +30,8 @@
 #include <vector>
 
 #include "app/views.h"
+#include "app/style.h"
+#include "fonts/interface_fonts.h"
 #include "common/format_text.h"
 #include "common/program_state.h"
 #include "games/selection.h"

@@ -22,14 +22,14 @@ set(imgui_sources
     "${IMGUI_DIR}/imgui_tables.cpp" "${IMGUI_DIR}/imgui_widgets.cpp")
 
 # ImGui's FreeType builder calls the checked forms of five FreeType calls
-# (src/app/freetype_checks.h says why); its own file stays as it is.
+# (src/fonts/freetype_checks.h says why); its own file stays as it is.
 set(imgui_freetype_source "${IMGUI_DIR}/misc/freetype/imgui_freetype.cpp")
 set(imgui_freetype_checked_calls)
 foreach(call FT_New_Memory_Face FT_Select_Charmap FT_Request_Size FT_Load_Glyph FT_Render_Glyph)
     list(APPEND imgui_freetype_checked_calls "${call}=tallowick_checked_${call}")
 endforeach()
 set(imgui_freetype_sources "${imgui_freetype_source}"
-    "${CMAKE_CURRENT_SOURCE_DIR}/src/app/freetype_checks.cpp")
+    "${CMAKE_CURRENT_SOURCE_DIR}/src/fonts/freetype_checks.cpp")
 # Source properties hold in the folder that sets them; folders that compile
 # these files again call this too, with SANITIZED when they are built with
 # UndefinedBehaviorSanitizer: the builder calls memset(NULL, 0, 0) for a font
@@ -42,7 +42,7 @@ function(imgui_freetype_source_properties)
     endif()
     set_source_files_properties("${imgui_freetype_source}" PROPERTIES
         COMPILE_DEFINITIONS "${imgui_freetype_checked_calls}" COMPILE_OPTIONS "${options}")
-    set_source_files_properties("${PROJECT_SOURCE_DIR}/src/app/freetype_checks.cpp" PROPERTIES
+    set_source_files_properties("${PROJECT_SOURCE_DIR}/src/fonts/freetype_checks.cpp" PROPERTIES
         COMPILE_OPTIONS "-Wall;-Wextra")
 endfunction()
 if(TALLOWICK_SANITIZE)
@@ -55,7 +55,7 @@ endif()
 # own reader when the second argument is STB (benchmark comparison only).
 function(add_imgui_library name)
     if("${ARGN}" STREQUAL "STB")
-        add_library(${name} STATIC ${imgui_sources} "${PROJECT_SOURCE_DIR}/src/app/freetype_checks.cpp")
+        add_library(${name} STATIC ${imgui_sources} "${PROJECT_SOURCE_DIR}/src/fonts/freetype_checks.cpp")
     else()
         add_library(${name} STATIC ${imgui_sources} ${imgui_freetype_sources})
         target_compile_definitions(${name} PRIVATE IMGUI_ENABLE_FREETYPE)

@@ -9,12 +9,14 @@
 #define TALLOWICK_SDL_BACKENDS
 #include "app/hit_test.h"
 #include "app/imgui_compat.h"
+#include "app/style.h"
 #include <imgui_internal.h>  // ErrorCheckEndFrameRecover
 #include "ui/sdl_window.h"
 #include "app/views.h"
 #include "common/format_text.h"
 #include "common/frame_thread.h"
 #include "common/shell_values.h"
+#include "fonts/interface_fonts.h"
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"

@@ -1,9 +1,6 @@
 #pragma once
 #include <string>
 
-struct ImGuiIO;
-struct ImGuiStyle;
-
 // Every per-frame drawing function of the interface. Each is called between
 // ImGui::NewFrame and ImGui::Render, draws in immediate mode from the
 // program-wide records and runs the action of a click in the same frame.
@@ -37,11 +34,3 @@ void draw_delete_pack_item();
 // The Global Mods and Pack Mods windows, drawn while show_mod_windows is set.
 void draw_mod_windows();
 
-// Fonts and style, set up once with the ImGui context.
-void load_fonts(ImGuiIO& io);
-void apply_style(ImGuiStyle& style);
-
-// Keeps a newly built atlas in the cache, then frees the font files' bytes
-// and the atlas pixels (tens of megabytes with the Japanese font). Call once the renderer holds the atlas as a texture, that
-// is after the first frame; nothing builds the atlas again afterwards.
-void release_font_sources(ImGuiIO& io);

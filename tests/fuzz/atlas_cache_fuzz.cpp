@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "storage/atlas_cache.h"
-#include "app/cached_font_atlas.h"
-#include "app/font_atlas.h"
+#include "fonts/saved_font_atlas.h"
+#include "fonts/font_atlas.h"
 
 #define FUZZ_CHECK(condition)                                                                   \
     do {                                                                                        \

@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/font_atlas.h"
+#include "fonts/font_atlas.h"
 #include "log/log.h"
 
 namespace {

@@ -13,8 +13,9 @@
 #include <tuple>
 #include <vector>
 
-#include "app/font_atlas.h"
+#include "fonts/font_atlas.h"
 #include "app/views.h"
+#include "fonts/interface_fonts.h"
 #include "log/log.h"
 #include "support/damaged_font.h"
 #include "ui/font_context.h"

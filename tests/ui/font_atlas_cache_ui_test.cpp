@@ -15,6 +15,8 @@
 
 #include "storage/atlas_cache.h"
 #include "app/views.h"
+#include "app/style.h"
+#include "fonts/interface_fonts.h"
 #include "common/program_state.h"
 #include "log/log.h"
 #include "support/damaged_font.h"

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "app/views.h"
+#include "app/style.h"
+#include "fonts/interface_fonts.h"
 #include "common/program_state.h"
 #include "common/shell_values.h"
 #include "games/selection.h"

@@ -14,6 +14,7 @@
 
 #include "app/hit_test.h"
 #include "app/views.h"
+#include "fonts/interface_fonts.h"
 #include "games/selection.h"
 #include "log/log.h"
 #include "ui/font_context.h"

@@ -8,6 +8,8 @@
 
 #include "app/imgui_compat.h"
 #include "app/views.h"
+#include "app/style.h"
+#include "fonts/interface_fonts.h"
 
 namespace {
 

@@ -1,14 +1,15 @@
 #pragma once
-// The font atlas kept in the user's cache folder between starts: the built
-// atlas (pixels, fonts, glyph tables, metrics, custom rectangles) is written
-// after a build and read back by later starts with the same fonts.
+// The font atlas as the bytes of its cache file: the built atlas (pixels,
+// fonts, glyph tables, metrics, custom rectangles) under a key that names
+// everything it was built from, and the bounded reader that turns such bytes
+// back into a built atlas.
 #include <imgui.h>
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "app/font_atlas.h"
+#include "fonts/font_atlas.h"
 
 // Everything the atlas built from `files` into `atlas` depends on, as text:
 // each file's path, size, modification time and hash of its first and last
@@ -33,17 +34,3 @@ std::string save_font_atlas(const ImFontAtlas& atlas, const std::string& key,
 // `atlas` is then empty and the caller still owns `data`.
 bool load_font_atlas(void* data, size_t size, const std::string& key, ImFontAtlas& atlas,
                      std::vector<std::string>& lines);
-
-// build_font_atlas, through the cache: loads the cached atlas when its key
-// matches `files` (saying again the lines its build logged; its pixels are
-// then held in colour only, as the renderer takes them), otherwise builds
-// it, to be kept by keep_font_atlas. A missing, stale or damaged cache is
-// rebuilt.
-void build_font_atlas_cached(ImFontAtlas& atlas, std::vector<FontFile> files);
-
-// Writes the atlas that build_font_atlas_cached built into `atlas` to the
-// cache, atomically, once; call after the first frame is shown (the write
-// stays out of the start's path) and before the pixels are freed. Nothing
-// for a loaded atlas or another one; a cache that cannot be written is left
-// as it was.
-void keep_font_atlas(const ImFontAtlas& atlas);

@@ -1,3 +1,5 @@
+#include "fonts/interface_fonts.h"
+
 #include <imgui.h>
 #include <imgui_freetype.h>
 
@@ -5,9 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/cached_font_atlas.h"
-#include "app/font_atlas.h"
-#include "app/views.h"
+#include "fonts/cached_font_atlas.h"
+#include "fonts/font_atlas.h"
 #include "storage/font_files.h"
 #include "storage/paths.h"
 
@@ -57,12 +58,4 @@ void release_font_sources(ImGuiIO& io)
     keep_font_atlas(*io.Fonts);
     io.Fonts->ClearInputData();
     io.Fonts->ClearTexData();
-}
-
-void apply_style(ImGuiStyle& style)
-{
-    style.WindowBorderSize = 0.0f;
-    style.PopupBorderSize = 0.0f;
-    style.ScrollbarSize = 5.0f;
-    style.ScrollbarRounding = 0.0f;
 }

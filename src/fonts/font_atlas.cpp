@@ -1,4 +1,4 @@
-#include "app/font_atlas.h"
+#include "fonts/font_atlas.h"
 
 #include <imgui_internal.h>  // ImFileLoadToMemory
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/freetype_checks.h"
+#include "fonts/freetype_checks.h"
 #include "common/format_text.h"
 #include "log/log.h"
 

@@ -1,4 +1,4 @@
-#include "app/cached_font_atlas.h"
+#include "fonts/saved_font_atlas.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,4 +1,4 @@
-#include "app/freetype_checks.h"
+#include "fonts/freetype_checks.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

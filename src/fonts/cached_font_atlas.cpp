@@ -1,4 +1,4 @@
-#include "app/cached_font_atlas.h"
+#include "fonts/cached_font_atlas.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>  // ImFileLoadToMemory
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/program_state.h"
+#include "fonts/saved_font_atlas.h"
 #include "log/log.h"
 #include "storage/atlas_cache.h"
 #include "storage/filesystem.h"
