@@ -191,9 +191,12 @@ std::string save_font_atlas(const ImFontAtlas& atlas, const std::string& key, co
 
 namespace {
 
-// Reads everything but the pixels into `atlas` (empty), checking each value.
-// False at the first value out of bounds.
-bool read_atlas(CacheReader& in, const std::string& key, ImFontAtlas& atlas, std::vector<std::string>& lines)
+// Each reader below takes the next fields of the file, in the order
+// save_font_atlas writes them, and checks each value: false at the first
+// one out of bounds (or past the end of the data).
+
+// The key the atlas was built under, then the build's log lines.
+bool read_key_and_lines(CacheReader& in, const std::string& key, std::vector<std::string>& lines)
 {
     if (in.text(key.size()) != key || in.failed())
         return false;
@@ -202,7 +205,20 @@ bool read_atlas(CacheReader& in, const std::string& key, ImFontAtlas& atlas, std
         return false;
     for (uint32_t i = 0; i < line_count && !in.failed(); ++i)
         lines.push_back(in.text(4096));
+    return !in.failed();
+}
 
+// The rectangles of ImGui's own build, by index into the custom rectangles;
+// checked once those are read.
+struct ImGuiRects {
+    int cursors;
+    int baked_lines;
+};
+
+// The atlas's flags (those of this build), the texture's size and the
+// coordinates of its white pixel and baked lines.
+bool read_texture_layout(CacheReader& in, ImFontAtlas& atlas, ImGuiRects& rects)
+{
     if (in.u32() != static_cast<uint32_t>(atlas.Flags))
         return false;
     const uint32_t width = in.u32(), height = in.u32();
@@ -223,13 +239,18 @@ bool read_atlas(CacheReader& in, const std::string& key, ImFontAtlas& atlas, std
         if (!in_unit(uv.x) || !in_unit(uv.y) || !in_unit(uv.z) || !in_unit(uv.w))
             return false;
     }
-    const int cursors = static_cast<int>(in.u32());
-    const int baked_lines = static_cast<int>(in.u32());
+    rects.cursors = static_cast<int>(in.u32());
+    rects.baked_lines = static_cast<int>(in.u32());
+    return true;
+}
 
+// The font configurations, without their font bytes (a loaded atlas has
+// none); `config_fonts` gets the index of each one's font.
+bool read_configs(CacheReader& in, ImFontAtlas& atlas, std::vector<uint32_t>& config_fonts)
+{
     const uint32_t config_count = in.u32();
     if (config_count == 0 || config_count > max_configs || in.failed())
         return false;
-    std::vector<uint32_t> config_fonts;
     for (uint32_t i = 0; i < config_count; ++i) {
         ImFontConfig config;
         config.FontData = nullptr;
@@ -248,77 +269,105 @@ bool read_atlas(CacheReader& in, const std::string& key, ImFontAtlas& atlas, std
             return false;
         atlas.ConfigData.push_back(config);
     }
+    return true;
+}
 
+// One font's metrics, its configurations and its special characters.
+bool read_font_metrics(CacheReader& in, ImFontAtlas& atlas, ImFont& font)
+{
+    font.FontSize = in.f32();
+    font.Scale = in.f32();
+    font.Ascent = in.f32();
+    font.Descent = in.f32();
+    if (!in_range(font.FontSize, 0.5f, 1000.0f) || !in_range(font.Scale, 0.01f, 100.0f) ||
+        !in_range(font.Ascent, -max_coordinate, max_coordinate) ||
+        !in_range(font.Descent, -max_coordinate, max_coordinate))
+        return false;
+    const uint32_t config_count = static_cast<uint32_t>(atlas.ConfigData.Size);
+    const uint32_t config = in.u32(), count = in.u32();
+    if (config >= config_count || count == 0 || count > config_count - config)
+        return false;
+    font.ConfigData = &atlas.ConfigData[static_cast<int>(config)];
+    font.ConfigDataCount = static_cast<short>(count);
+    font.FallbackChar = in.u32();
+    font.EllipsisChar = in.u32();
+    font.DotChar = in.u32();
+    font.MetricsTotalSurface = static_cast<int>(in.u32());
+    // Every font of a built atlas is loaded: the build drops one that gets
+    // no glyph.
+    if (in.u32() != 1)
+        return false;
+    font.ContainerAtlas = &atlas;
+    for (ImWchar c : {font.FallbackChar, font.EllipsisChar, font.DotChar})
+        if (c > IM_UNICODE_CODEPOINT_MAX && c != static_cast<ImWchar>(-1))
+            return false;
+    return true;
+}
+
+// One font's glyphs: corners and advances in pixels, coordinates inside the
+// texture.
+bool read_glyphs(CacheReader& in, ImFont& font)
+{
+    const uint32_t glyph_count = in.u32();
+    if (glyph_count == 0 || glyph_count > max_glyphs || glyph_count > in.remaining() / 44 || in.failed())
+        return false;
+    font.Glyphs.resize(static_cast<int>(glyph_count));
+    for (ImFontGlyph& glyph : font.Glyphs) {
+        const uint32_t codepoint = in.u32();
+        const uint32_t flags = in.u32();
+        if (codepoint > IM_UNICODE_CODEPOINT_MAX || flags > 3)
+            return false;
+        glyph.Codepoint = codepoint;
+        glyph.Colored = flags & 1;
+        glyph.Visible = flags >> 1;
+        glyph.AdvanceX = in.f32();
+        glyph.X0 = in.f32();
+        glyph.Y0 = in.f32();
+        glyph.X1 = in.f32();
+        glyph.Y1 = in.f32();
+        glyph.U0 = in.f32();
+        glyph.V0 = in.f32();
+        glyph.U1 = in.f32();
+        glyph.V1 = in.f32();
+        if (!in_unit(glyph.U0) || !in_unit(glyph.V0) || !in_unit(glyph.U1) || !in_unit(glyph.V1))
+            return false;
+        for (float value : {glyph.AdvanceX, glyph.X0, glyph.Y0, glyph.X1, glyph.Y1})
+            if (!in_range(value, -max_coordinate, max_coordinate))
+                return false;
+    }
+    return !in.failed();
+}
+
+// The fonts, each with its glyphs and the tables made from them; then each
+// configuration is pointed at its font (`config_fonts`).
+bool read_fonts(CacheReader& in, ImFontAtlas& atlas, const std::vector<uint32_t>& config_fonts)
+{
     const uint32_t font_count = in.u32();
     if (font_count == 0 || font_count > max_fonts || in.failed())
         return false;
     for (uint32_t i = 0; i < font_count; ++i) {
         ImFont* font = IM_NEW(ImFont);
         atlas.Fonts.push_back(font);
-        font->FontSize = in.f32();
-        font->Scale = in.f32();
-        font->Ascent = in.f32();
-        font->Descent = in.f32();
-        if (!in_range(font->FontSize, 0.5f, 1000.0f) || !in_range(font->Scale, 0.01f, 100.0f) ||
-            !in_range(font->Ascent, -max_coordinate, max_coordinate) ||
-            !in_range(font->Descent, -max_coordinate, max_coordinate))
-            return false;
-        const uint32_t config = in.u32(), count = in.u32();
-        if (config >= config_count || count == 0 || count > config_count - config)
-            return false;
-        font->ConfigData = &atlas.ConfigData[static_cast<int>(config)];
-        font->ConfigDataCount = static_cast<short>(count);
-        font->FallbackChar = in.u32();
-        font->EllipsisChar = in.u32();
-        font->DotChar = in.u32();
-        font->MetricsTotalSurface = static_cast<int>(in.u32());
-        // Every font of a built atlas is loaded: the build drops one that
-        // gets no glyph.
-        if (in.u32() != 1)
-            return false;
-        font->ContainerAtlas = &atlas;
-        for (ImWchar c : {font->FallbackChar, font->EllipsisChar, font->DotChar})
-            if (c > IM_UNICODE_CODEPOINT_MAX && c != static_cast<ImWchar>(-1))
-                return false;
-        const uint32_t glyph_count = in.u32();
-        if (glyph_count == 0 || glyph_count > max_glyphs || glyph_count > in.remaining() / 44 || in.failed())
-            return false;
-        font->Glyphs.resize(static_cast<int>(glyph_count));
-        for (ImFontGlyph& glyph : font->Glyphs) {
-            const uint32_t codepoint = in.u32();
-            const uint32_t flags = in.u32();
-            if (codepoint > IM_UNICODE_CODEPOINT_MAX || flags > 3)
-                return false;
-            glyph.Codepoint = codepoint;
-            glyph.Colored = flags & 1;
-            glyph.Visible = flags >> 1;
-            glyph.AdvanceX = in.f32();
-            glyph.X0 = in.f32();
-            glyph.Y0 = in.f32();
-            glyph.X1 = in.f32();
-            glyph.Y1 = in.f32();
-            glyph.U0 = in.f32();
-            glyph.V0 = in.f32();
-            glyph.U1 = in.f32();
-            glyph.V1 = in.f32();
-            if (!in_unit(glyph.U0) || !in_unit(glyph.V0) || !in_unit(glyph.U1) || !in_unit(glyph.V1))
-                return false;
-            for (float value : {glyph.AdvanceX, glyph.X0, glyph.Y0, glyph.X1, glyph.Y1})
-                if (!in_range(value, -max_coordinate, max_coordinate))
-                    return false;
-        }
-        if (in.failed())
+        if (!read_font_metrics(in, atlas, *font) || !read_glyphs(in, *font))
             return false;
         // The index tables, the fallback glyph and the tab glyph follow
         // from the glyphs: built here as the build does, never read.
         font->BuildLookupTable();
     }
-    for (uint32_t i = 0; i < config_count; ++i) {
+    for (size_t i = 0; i < config_fonts.size(); ++i) {
         if (config_fonts[i] >= font_count)
             return false;
         atlas.ConfigData[static_cast<int>(i)].DstFont = atlas.Fonts[static_cast<int>(config_fonts[i])];
     }
+    return true;
+}
 
+// The custom rectangles, each inside the texture, with the font of each
+// glyph one.
+bool read_custom_rects(CacheReader& in, ImFontAtlas& atlas)
+{
+    const uint32_t width = static_cast<uint32_t>(atlas.TexWidth), height = static_cast<uint32_t>(atlas.TexHeight);
+    const uint32_t font_count = static_cast<uint32_t>(atlas.Fonts.Size);
     const uint32_t rect_count = in.u32();
     if (rect_count > max_rects || in.failed())
         return false;
@@ -340,19 +389,35 @@ bool read_atlas(CacheReader& in, const std::string& key, ImFontAtlas& atlas, std
         rect.Font = font == no_font ? nullptr : atlas.Fonts[static_cast<int>(font)];
         atlas.CustomRects.push_back(rect);
     }
-    // The rectangles ImGui itself reads after the build.
+    return true;
+}
+
+// The rectangles ImGui itself reads after the build are among the custom
+// rectangles, with the sizes its build gives them.
+bool set_imgui_rects(ImFontAtlas& atlas, const ImGuiRects& rects)
+{
     const bool has_cursors = (atlas.Flags & ImFontAtlasFlags_NoMouseCursors) == 0;
-    if (!rect_is(atlas, cursors, has_cursors ? cursor_rect_width : 2, has_cursors ? cursor_rect_height : 2))
+    if (!rect_is(atlas, rects.cursors, has_cursors ? cursor_rect_width : 2, has_cursors ? cursor_rect_height : 2))
         return false;
-    atlas.PackIdMouseCursors = cursors;
+    atlas.PackIdMouseCursors = rects.cursors;
     if ((atlas.Flags & ImFontAtlasFlags_NoBakedLines) == 0) {
-        if (!rect_is(atlas, baked_lines, lines_rect_width, lines_rect_height))
+        if (!rect_is(atlas, rects.baked_lines, lines_rect_width, lines_rect_height))
             return false;
-        atlas.PackIdLines = baked_lines;
-    } else if (baked_lines != -1) {
+        atlas.PackIdLines = rects.baked_lines;
+    } else if (rects.baked_lines != -1) {
         return false;
     }
-    return !in.failed();
+    return true;
+}
+
+// Reads everything but the pixels into `atlas` (empty), step by step.
+bool read_atlas(CacheReader& in, const std::string& key, ImFontAtlas& atlas, std::vector<std::string>& lines)
+{
+    ImGuiRects rects{};
+    std::vector<uint32_t> config_fonts;
+    return read_key_and_lines(in, key, lines) && read_texture_layout(in, atlas, rects) &&
+           read_configs(in, atlas, config_fonts) && read_fonts(in, atlas, config_fonts) &&
+           read_custom_rects(in, atlas) && set_imgui_rects(atlas, rects) && !in.failed();
 }
 
 }  // namespace
