@@ -21,29 +21,24 @@ set(imgui_sources
     "${IMGUI_DIR}/imgui.cpp" "${IMGUI_DIR}/imgui_draw.cpp"
     "${IMGUI_DIR}/imgui_tables.cpp" "${IMGUI_DIR}/imgui_widgets.cpp")
 
-# ImGui's FreeType builder calls the checked forms of five FreeType calls
-# (src/fonts/freetype_checks.h says why); its own file stays as it is.
-set(imgui_freetype_source "${IMGUI_DIR}/misc/freetype/imgui_freetype.cpp")
-set(imgui_freetype_checked_calls)
-foreach(call FT_New_Memory_Face FT_Select_Charmap FT_Request_Size FT_Load_Glyph FT_Render_Glyph)
-    list(APPEND imgui_freetype_checked_calls "${call}=tallowick_checked_${call}")
-endforeach()
-set(imgui_freetype_sources "${imgui_freetype_source}"
-    "${CMAKE_CURRENT_SOURCE_DIR}/src/fonts/freetype_checks.cpp")
-# Source properties hold in the folder that sets them; folders that compile
-# these files again call this too, with SANITIZED when they are built with
-# UndefinedBehaviorSanitizer: the builder calls memset(NULL, 0, 0) for a font
-# with none of the glyphs asked for, which that sanitizer reports although
-# nothing is written.
+# ImGui's FreeType builder is compiled only inside the file of its checks,
+# src/fonts/freetype_checks.cpp, which includes ImGui's file (unchanged) with
+# five FreeType calls renamed to the checked forms (freetype_checks.h says
+# why): no target can have the builder without its checks. A target that
+# lists ImGui's file itself is a configure error (imgui_check_freetype_builder).
+set(imgui_freetype_builder "${PROJECT_SOURCE_DIR}/src/fonts/freetype_checks.cpp")
+# Warnings for the checks (ImGui's own sources are built without them), and
+# with SANITIZED, for targets built with UndefinedBehaviorSanitizer: the
+# builder calls memset(NULL, 0, 0) for a font with none of the glyphs asked
+# for, which that sanitizer reports although nothing is written. Source
+# properties hold in the folder that sets them: folders that compile the file
+# again call this too (without, they only lose these options).
 function(imgui_freetype_source_properties)
-    set(options)
+    set(options -Wall -Wextra)
     if("${ARGN}" STREQUAL "SANITIZED")
-        set(options -fno-sanitize=nonnull-attribute)
+        list(APPEND options -fno-sanitize=nonnull-attribute)
     endif()
-    set_source_files_properties("${imgui_freetype_source}" PROPERTIES
-        COMPILE_DEFINITIONS "${imgui_freetype_checked_calls}" COMPILE_OPTIONS "${options}")
-    set_source_files_properties("${PROJECT_SOURCE_DIR}/src/fonts/freetype_checks.cpp" PROPERTIES
-        COMPILE_OPTIONS "-Wall;-Wextra")
+    set_source_files_properties("${imgui_freetype_builder}" PROPERTIES COMPILE_OPTIONS "${options}")
 endfunction()
 if(TALLOWICK_SANITIZE)
     imgui_freetype_source_properties(SANITIZED)
@@ -51,13 +46,36 @@ else()
     imgui_freetype_source_properties()
 endif()
 
+# Fails the configuration when a target of `folder` or of a folder below it
+# compiles ImGui's FreeType builder from its own file: it would run without
+# the checks. The top folder calls it last, when every target is known.
+function(imgui_check_freetype_builder folder)
+    get_property(targets DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY")
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        foreach(source ${sources})
+            if(source MATCHES "(^|/)imgui_freetype\\.cpp$")
+                message(FATAL_ERROR "${target} compiles ${source}: ImGui's FreeType builder without "
+                    "the checks. Add \${imgui_freetype_builder} (src/fonts/freetype_checks.cpp) instead.")
+            endif()
+        endforeach()
+    endforeach()
+    get_property(folders DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
+    foreach(below ${folders})
+        imgui_check_freetype_builder("${below}")
+    endforeach()
+endfunction()
+
 # An ImGui library: `name`, built with the FreeType builder, or with ImGui's
-# own reader when the second argument is STB (benchmark comparison only).
+# own reader when the second argument is STB (benchmark comparison only; the
+# checked builder is there too, unused, for the checks the program calls).
 function(add_imgui_library name)
-    if("${ARGN}" STREQUAL "STB")
-        add_library(${name} STATIC ${imgui_sources} "${PROJECT_SOURCE_DIR}/src/fonts/freetype_checks.cpp")
-    else()
-        add_library(${name} STATIC ${imgui_sources} ${imgui_freetype_sources})
+    add_library(${name} STATIC ${imgui_sources} ${imgui_freetype_builder})
+    if(NOT "${ARGN}" STREQUAL "STB")
         target_compile_definitions(${name} PRIVATE IMGUI_ENABLE_FREETYPE)
     endif()
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")

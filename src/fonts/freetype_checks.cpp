@@ -1,3 +1,9 @@
+// The checks between ImGui's FreeType builder and FreeType, and the builder
+// itself: its file is compiled at the end of this one, with its calls of
+// five FreeType functions renamed to the checked forms defined here. The
+// builder exists only together with its checks: a target that compiled
+// ImGui's file on its own and linked the program's font code would lack the
+// checks' other functions or define the builder twice, and not link.
 #include "fonts/freetype_checks.h"
 
 #include <ft2build.h>
@@ -129,12 +135,12 @@ bool freetype_font_has_character(const void* font_data, size_t size, int face_in
     return found;
 }
 
-// The checked forms ImGui's builder calls instead of FreeType's (C linkage,
-// as FreeType's own declarations renamed by the build give them).
+// The checked forms ImGui's builder calls instead of FreeType's: its own,
+// nothing else can call them.
+namespace {
 
-extern "C" FT_Error tallowick_checked_FT_New_Memory_Face(FT_Library library, const FT_Byte* file_base,
-                                                         FT_Long file_size, FT_Long face_index,
-                                                         FT_Face* aface)
+FT_Error tallowick_checked_FT_New_Memory_Face(FT_Library library, const FT_Byte* file_base, FT_Long file_size,
+                                              FT_Long face_index, FT_Face* aface)
 {
     const FT_Error error = FT_New_Memory_Face(library, file_base, file_size, face_index, aface);
     if (error != 0)
@@ -144,7 +150,7 @@ extern "C" FT_Error tallowick_checked_FT_New_Memory_Face(FT_Library library, con
     return error;
 }
 
-extern "C" FT_Error tallowick_checked_FT_Select_Charmap(FT_Face face, FT_Encoding encoding)
+FT_Error tallowick_checked_FT_Select_Charmap(FT_Face face, FT_Encoding encoding)
 {
     const FT_Error error = FT_Select_Charmap(face, encoding);
     if (error != 0)
@@ -152,7 +158,7 @@ extern "C" FT_Error tallowick_checked_FT_Select_Charmap(FT_Face face, FT_Encodin
     return error;
 }
 
-extern "C" FT_Error tallowick_checked_FT_Request_Size(FT_Face face, FT_Size_Request request)
+FT_Error tallowick_checked_FT_Request_Size(FT_Face face, FT_Size_Request request)
 {
     const FT_Error error = FT_Request_Size(face, request);
     if (error != 0)
@@ -160,7 +166,7 @@ extern "C" FT_Error tallowick_checked_FT_Request_Size(FT_Face face, FT_Size_Requ
     return error;
 }
 
-extern "C" FT_Error tallowick_checked_FT_Load_Glyph(FT_Face face, FT_UInt glyph_index, FT_Int32 load_flags)
+FT_Error tallowick_checked_FT_Load_Glyph(FT_Face face, FT_UInt glyph_index, FT_Int32 load_flags)
 {
     const FT_Error error = FT_Load_Glyph(face, glyph_index, load_flags);
     if (error == 0) {
@@ -177,7 +183,7 @@ extern "C" FT_Error tallowick_checked_FT_Load_Glyph(FT_Face face, FT_UInt glyph_
     return 0;
 }
 
-extern "C" FT_Error tallowick_checked_FT_Render_Glyph(FT_GlyphSlot slot, FT_Render_Mode render_mode)
+FT_Error tallowick_checked_FT_Render_Glyph(FT_GlyphSlot slot, FT_Render_Mode render_mode)
 {
     if (slot == failed_slot)
         return 0;  // blanked by its load
@@ -212,3 +218,15 @@ extern "C" FT_Error tallowick_checked_FT_Render_Glyph(FT_GlyphSlot slot, FT_Rend
     pixels_rendered += packed_pixels(width, height);
     return 0;
 }
+
+}  // namespace
+
+// ImGui's FreeType builder (misc/freetype/imgui_freetype.cpp, as it is),
+// calling the checked forms above. FreeType's declarations were read at the
+// top, before the renaming, so only the builder's calls are renamed.
+#define FT_New_Memory_Face tallowick_checked_FT_New_Memory_Face
+#define FT_Select_Charmap tallowick_checked_FT_Select_Charmap
+#define FT_Request_Size tallowick_checked_FT_Request_Size
+#define FT_Load_Glyph tallowick_checked_FT_Load_Glyph
+#define FT_Render_Glyph tallowick_checked_FT_Render_Glyph
+#include <imgui_freetype.cpp>

@@ -3,10 +3,10 @@
 
 // Checks between ImGui's FreeType font builder and FreeType itself.
 //
-// ImGui's builder (misc/freetype/imgui_freetype.cpp) is compiled with its
-// calls of FT_New_Memory_Face, FT_Select_Charmap, FT_Request_Size,
-// FT_Load_Glyph and FT_Render_Glyph renamed to the checked forms defined in
-// freetype_checks.cpp (see cmake/imgui.cmake). Each passes the call on to
+// ImGui's builder (misc/freetype/imgui_freetype.cpp) is compiled inside
+// freetype_checks.cpp, with its calls of FT_New_Memory_Face,
+// FT_Select_Charmap, FT_Request_Size, FT_Load_Glyph and FT_Render_Glyph
+// renamed to the checked forms defined there. Each passes the call on to
 // FreeType and notes the font whose call failed (see the .cpp for how a
 // failed glyph reaches the builder). Rendering is refused, and noted as a
 // failure, for a glyph bitmap larger than a font at the program's sizes can
