@@ -21,13 +21,14 @@
 #include "log/log.h"
 #include "support/damaged_font.h"
 #include "support/temp_data_dir.h"
+#include "ui/font_context.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const noto_sans = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
-const char* const noto_cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+const char* const noto_sans = system_font;
+const char* const noto_cjk = system_cjk_font;
 
 // What one start drew: the frame's draw lists as bytes, the atlas's pixels
 // and layout, the log lines of the start, and whether the atlas came from the
@@ -58,20 +59,9 @@ size_t first_difference(const std::string& a, const std::string& b)
 
 }  // namespace
 
-class CachedFontAtlas : public TempDataDir {
+class CachedFontAtlas : public NotoFontsDataDir {
 protected:
-    void SetUp() override
-    {
-        if (!fs::exists(noto_sans) || !fs::exists(noto_cjk))
-            GTEST_SKIP() << "no Noto Sans or Noto Sans CJK installed";
-        TempDataDir::SetUp();
-        fs::create_directories(fonts());
-    }
-
-    std::string fonts() const { return data() + "fonts/"; }
     std::string cache_file() const { return atlas_cache_file(); }
-
-    void install(const char* source, const std::string& name) { fs::copy_file(source, fonts() + name); }
 
     // The program's start-up (fonts, style, the texture the renderer takes)
     // and two frames of the main window with Latin, accented, kana, kanji and
@@ -132,8 +122,7 @@ protected:
     // Starts with the cache removed: a fresh build.
     StartRecord fresh_start()
     {
-        std::error_code ignored;
-        fs::remove(cache_file(), ignored);
+        remove_atlas_cache();
         StartRecord record = start();
         EXPECT_FALSE(record.from_cache);
         return record;

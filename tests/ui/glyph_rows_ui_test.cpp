@@ -1,8 +1,9 @@
 // The Latin text of the main window, drawn through SDL's software renderer as
 // the program draws it: the Japanese font merged into Noto Sans (as the
 // Debian package and the Windows installer always provide it), from a fresh
-// build and from the atlas cache, draws the menu bar and a console line with
-// exactly the pixels of Noto Sans alone. With an atlas texture whose height
+// build and from the atlas cache, draws the window (its title, the menu bar
+// and a console line, all Latin text) with exactly the pixels of Noto Sans
+// alone. With an atlas texture whose height
 // was no power of two, the renderer dropped a row from the middle of many
 // glyphs: with the Japanese font every horizontal middle stroke ("File" read
 // "Γile", "[ INFO ]" read "[ INΓO ]"), with Noto Sans alone those of P and B.
@@ -14,7 +15,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,15 +25,9 @@
 #include "common/shell_values.h"
 #include "games/selection.h"
 #include "log/log.h"
-#include "storage/atlas_cache.h"
-#include "support/temp_data_dir.h"
-
-namespace fs = std::filesystem;
+#include "ui/font_context.h"
 
 namespace {
-
-const char* const noto_sans = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
-const char* const noto_cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
 // One frame of the window as the renderer drew it, and where the atlas came
 // from.
@@ -46,18 +40,8 @@ struct Picture {
 
 }  // namespace
 
-class GlyphRowDroppedByTheRenderer : public TempDataDir {
+class GlyphRowDroppedByTheRenderer : public NotoFontsDataDir {
 protected:
-    void SetUp() override
-    {
-        if (!fs::exists(noto_sans) || !fs::exists(noto_cjk))
-            GTEST_SKIP() << "no Noto Sans or Noto Sans CJK installed";
-        TempDataDir::SetUp();
-        fs::create_directories(fonts());
-    }
-
-    std::string fonts() const { return data() + "fonts/"; }
-
     // A start with the fonts installed in the data directory: the window with
     // a game and a pack chosen (File, Packs, Mods, Play in the menu bar) and
     // one console line, two frames drawn by SDL's software renderer into a
@@ -121,14 +105,11 @@ protected:
     // Draws with the atlas cache removed: a fresh build.
     Picture draw_fresh_start()
     {
-        std::error_code ignored;
-        fs::remove(atlas_cache_file(), ignored);
+        remove_atlas_cache();
         Picture picture = draw_start();
         EXPECT_FALSE(picture.atlas_from_cache);
         return picture;
     }
-
-    void install(const char* source, const std::string& name) { fs::copy_file(source, fonts() + name); }
 
     // Saves the picture as a BMP beside the other test files, for a look at a
     // difference; returns its path.
@@ -169,7 +150,7 @@ protected:
 
 TEST_F(GlyphRowDroppedByTheRenderer, JapaneseFontMergedDrawsTheLatinTextOfNotoSansAlone)
 {
-    install(noto_sans, "NotoSans-Regular.ttf");
+    install(system_font, "NotoSans-Regular.ttf");
     const Picture alone = draw_fresh_start();
     // Text was drawn at all: light pixels.
     size_t light = 0;
@@ -177,7 +158,7 @@ TEST_F(GlyphRowDroppedByTheRenderer, JapaneseFontMergedDrawsTheLatinTextOfNotoSa
         light += (pixel & 0xFF) > 0x80;
     EXPECT_GT(light, 500u);
 
-    install(noto_cjk, "NotoSansJP-Regular.ttf");
+    install(system_cjk_font, "NotoSansJP-Regular.ttf");
     const Picture built = draw_fresh_start();
     expect_same_latin_text(alone, built, "japanese-merged-built");
     const Picture cached = draw_start();
