@@ -113,7 +113,7 @@ size_t plan_layer_count(const std::vector<PlanEntry>& plan);
 // (the overlay shows them as links). Paths use "/"; with `fold_case`
 // (Windows) they compare without regard to ASCII letter case.
 struct PathClaim {
-    std::string path;                        // as the winner spells it
+    std::string path;                        // as the winner (or the game) spells it
     size_t winner = 0;                       // index into the plan
     std::vector<size_t> losers;              // indices into the plan, highest first
 };
@@ -131,6 +131,15 @@ struct WinnerIndex {
 // is polled and stops the work early (the result is then incomplete).
 WinnerIndex build_winner_index(const std::vector<PlanEntry>& plan, bool fold_case,
                                const std::atomic<bool>* cancelled = nullptr);
+
+// The same, the claims' paths spelled as the game folder `game_folder` (no
+// separator at the end) spells them wherever, letter case aside, it holds the
+// same name: with `fold_case` (Windows) "data/textures/x.dds" of two mods is
+// "Data/Textures/x.dds" when the game has "Data/Textures", as the files land
+// there. Without `fold_case` the spellings are the same anyway. The game
+// folder is read only where two entries meet, and only for its spelling.
+WinnerIndex build_winner_index_for_game(const std::vector<PlanEntry>& plan, const std::string& game_folder,
+                                        bool fold_case, const std::atomic<bool>* cancelled = nullptr);
 
 // The claims entry `entry` wins and those it loses, for the window's details.
 std::vector<const PathClaim*> claims_won_by(const WinnerIndex& index, size_t entry);

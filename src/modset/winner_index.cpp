@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 
 #include "modset/mod_set.h"
 #include "platform/platform.h"
@@ -31,6 +33,7 @@ struct Child {
 // A folder of the merged tree that several entries provide.
 struct MergedFolder {
     std::string relative;                                  // "" at the top, else "a/b/"
+    std::string game;                                      // the game's same folder on disk, or ""
     std::vector<std::pair<size_t, std::string>> providers;  // (entry, path on disk), lowest first
 };
 
@@ -111,9 +114,30 @@ void list_provider(Walk& walk, const MergedFolder& folder, size_t provider, std:
 
 void merge_folder(Walk& walk, const MergedFolder& folder, std::vector<Child> children);
 
-// Settles one name that several entries provide in `folder`; `group` holds
-// its children, lowest entry first. Goes on into the folders that merge.
-void settle(Walk& walk, const MergedFolder& folder, std::vector<const Child*>& group)
+// The names of the game's folder `folder` by their folded form: how the game
+// spells each, and whether it is a folder. Empty when it cannot be read (the
+// game only lends its spelling).
+using GameNames = std::unordered_map<std::string, std::pair<std::string, bool>>;
+GameNames game_names_in(const std::string& folder)
+{
+    GameNames names;
+    try {
+        list_folder(folder, [&names](const char* name, size_t length, bool is_folder) {
+            const std::string spelled(name, length);
+            names.emplace(folded(spelled), std::make_pair(spelled, is_folder));
+        });
+    } catch (const std::exception&) {
+        names.clear();
+    }
+    return names;
+}
+
+// Settles one name (`key`, as compared) that several entries provide in
+// `folder`; `group` holds its children, lowest entry first; `game` the game's
+// names there, when it lends its spelling. Goes on into the folders that
+// merge.
+void settle(Walk& walk, const MergedFolder& folder, const std::string& key, const GameNames* game,
+            std::vector<const Child*>& group)
 {
     // An entry that provides a name twice (two spellings that fold alike)
     // counts once, with its first.
@@ -124,9 +148,17 @@ void settle(Walk& walk, const MergedFolder& folder, std::vector<const Child*>& g
         return;
     const Child& highest = *group.back();
     PathClaim claim;
-    claim.path = folder.relative + highest.name;
     claim.winner = highest.entry;
     MergedFolder below;
+    const auto in_game = game == nullptr ? GameNames::const_iterator() : game->find(key);
+    if (game != nullptr && in_game != game->end()) {
+        // The game's own spelling of a name it has too.
+        claim.path = folder.relative + in_game->second.first;
+        if (in_game->second.second)
+            below.game = folder.game + "/" + in_game->second.first;
+    } else {
+        claim.path = folder.relative + highest.name;
+    }
     // Highest first: folders merge until the first file; it and everything
     // under it is hidden.
     bool hidden = false;
@@ -183,6 +215,11 @@ void merge_folder(Walk& walk, const MergedFolder& folder, std::vector<Child> chi
         const int order = key(a).compare(key(b));
         return order != 0 ? order < 0 : a->entry < b->entry;
     });
+    // Only where letter case is ignored can the game's spelling differ.
+    GameNames game_names;
+    const bool game_spelling = walk.fold_case && !folder.game.empty();
+    if (game_spelling)
+        game_names = game_names_in(folder.game);
     std::vector<const Child*> group;
     for (size_t i = 0; i < sorted.size();) {
         size_t end = i + 1;
@@ -191,7 +228,7 @@ void merge_folder(Walk& walk, const MergedFolder& folder, std::vector<Child> chi
         if (end - i >= 2) {
             group.assign(sorted.begin() + static_cast<std::ptrdiff_t>(i),
                          sorted.begin() + static_cast<std::ptrdiff_t>(end));
-            settle(walk, folder, group);
+            settle(walk, folder, key(sorted[i]), game_spelling ? &game_names : nullptr, group);
         }
         i = end;
     }
@@ -201,6 +238,12 @@ void merge_folder(Walk& walk, const MergedFolder& folder, std::vector<Child> chi
 
 WinnerIndex build_winner_index(const std::vector<PlanEntry>& plan, bool fold_case,
                                const std::atomic<bool>* cancelled)
+{
+    return build_winner_index_for_game(plan, std::string(), fold_case, cancelled);
+}
+
+WinnerIndex build_winner_index_for_game(const std::vector<PlanEntry>& plan, const std::string& game_folder,
+                                        bool fold_case, const std::atomic<bool>* cancelled)
 {
     WinnerIndex index;
     index.wins.assign(plan.size(), 0);
@@ -216,6 +259,7 @@ WinnerIndex build_winner_index(const std::vector<PlanEntry>& plan, bool fold_cas
     // The top of the game folder: the file entries' own names and the
     // contents of every folder entry.
     MergedFolder top;
+    top.game = game_folder;
     std::vector<Child> top_files;
     for (size_t i = 0; i < plan.size(); ++i) {
         if (plan[i].kind == SetEntryKind::folder) {

@@ -204,6 +204,37 @@ TEST_F(WinnerIndexFiles, ALinkInsideAModIsAFileAndIsNeverFollowed)
     EXPECT_EQ(index.claims[0].winner, 1u);
 }
 
+TEST_F(WinnerIndexFiles, IgnoringLetterCaseThePathsKeepTheGameFoldersSpelling)
+{
+    fs::create_directories(root_ + "/game/Data/Textures");
+    write_text_file(root_ + "/game/Data/readme.TXT", "game");
+    fs::create_directories(root_ + "/A/data/textures");
+    write_text_file(root_ + "/A/data/textures/x.dds", "a");
+    write_text_file(root_ + "/A/data/README.txt", "a");
+    fs::create_directories(root_ + "/B/DATA/Textures");
+    write_text_file(root_ + "/B/DATA/Textures/x.dds", "b");
+    write_text_file(root_ + "/B/DATA/readme.txt", "b");
+    const std::vector<PlanEntry> plan = {{false, "A", SetEntryKind::folder, root_ + "/A"},
+                                         {false, "B", SetEntryKind::folder, root_ + "/B"}};
+    auto paths = [](const WinnerIndex& index) {
+        std::vector<std::string> list;
+        for (const PathClaim& claim : index.claims)
+            list.push_back(claim.path + " " + std::to_string(claim.winner));
+        return list;
+    };
+
+    EXPECT_EQ(paths(build_winner_index_for_game(plan, root_ + "/game", true)),
+              (std::vector<std::string>{"Data/readme.TXT 1", "Data/Textures/x.dds 1"}));
+    EXPECT_EQ(paths(build_winner_index(plan, true)),
+              (std::vector<std::string>{"DATA/readme.txt 1", "DATA/Textures/x.dds 1"}))
+        << "without the game, as the winner spells them";
+    EXPECT_TRUE(build_winner_index_for_game(plan, root_ + "/game", false).claims.empty())
+        << "letter case counts: nothing is shared";
+    EXPECT_EQ(paths(build_winner_index_for_game(plan, root_ + "/missing", true)),
+              paths(build_winner_index(plan, true)))
+        << "a game folder that cannot be read lends nothing";
+}
+
 TEST_F(WinnerIndexFiles, AFolderThatCannotBeReadIsAProblemAndProvidesNothing)
 {
     fs::create_directories(root_ + "/A/Data");
