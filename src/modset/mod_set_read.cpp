@@ -14,6 +14,8 @@ enum class OrderRead { missing, read, refused };
 // max_order_file_bytes; a problem line otherwise.
 OrderRead read_order_file(const std::string& path, std::string& text, std::vector<std::string>& problems)
 {
+    if (path.empty())
+        return OrderRead::missing;
     try {
         if (!path_exists(path))
             return OrderRead::missing;
