@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The Load Order window, end to end with the real loader: "Play" shows the
+# game a pack's mod; switched off in the window (Manage > "Load Order..."),
+# the next "Play" no longer does, and the order file says why. Run as
+#   bash test_load_order_play.sh PROGRAM FAKE_LOADER LOADER
+source "$(dirname "$0")/lib.sh" "$@"
+[ -n "${3:-}" ] || e2e_fail "no loader given"
+real_loader=$(realpath "$3")
+
+# Places in the window with the built-in font (see lib.sh).
+FILE_MENU="22 28"
+LOAD_GAME="45 76"
+FIRST_LISTED_GAME="147 79"
+PACKS_MENU="61 28"
+LOAD_PACK="86 75"
+FIRST_LISTED_PACK="190 75"
+PLAY="165 28"
+MANAGE_MENU="215 28"
+LOAD_ORDER_ITEM="240 53"
+SECOND_ROW_CHECKBOX="283 207"     # the pack's first entry, below the global set's one
+NOWHERE="900 300"
+
+stdout_has_line() {  # exact line
+    grep -qxF -- "$1" "$E2E_STDOUT"
+}
+
+wait_for_line() {  # exact line
+    e2e_wait_for 10 "the line '$1'" stdout_has_line "$1"
+}
+
+# Whether this machine lets the loader use namespaces at all.
+probe="$E2E_DIR/probe"
+mkdir -p "$probe/game" "$probe/xdg/Quornhal/tallowick/mods/P/_global" "$probe/xdg/Quornhal/tallowick/mods/P/p"
+printf '#!/bin/sh\nexit 0\n' >"$probe/game/game.sh"
+chmod +x "$probe/game/game.sh"
+set +e
+probe_line=$(XDG_DATA_HOME="$probe/xdg" "$real_loader" --exe "$probe/game/game.sh" --cwd "$probe/game" \
+    --game P --modpack p 2>&1 >/dev/null)
+probe_status=$?
+set -e
+if [ "$probe_status" = 69 ]; then
+    echo "SKIP: the loader cannot use namespaces here: $probe_line"
+    exit 77
+fi
+
+# The game records which a.txt and b.txt it sees.
+game="$E2E_DIR/Games/Demo"
+record="$E2E_DIR/record.txt"
+mkdir -p "$game"
+cat >"$game/game.sh" <<SCRIPT
+#!/bin/sh
+echo "a.txt=\$(cat a.txt) b.txt=\$(cat b.txt)" >"$record.part"
+mv "$record.part" "$record"
+SCRIPT
+chmod +x "$game/game.sh"
+echo game >"$game/a.txt"
+echo game >"$game/b.txt"
+
+mods="$E2E_DATA/mods/Demo"
+mkdir -p "$mods/_global/hd-textures" "$mods/Night/night-sky"
+printf '[game]\nPath = "%s"\nCWD = "%s/"\n' "$game/game.sh" "$game" >"$mods/config.ini"
+echo global >"$mods/_global/hd-textures/b.txt"
+echo pack >"$mods/Night/night-sky/a.txt"
+cp "$real_loader" "$E2E_WORK/loader.exe"
+
+play_and_read() {
+    rm -f "$record"
+    e2e_click $PLAY
+    e2e_wait_for 20 "the game's record" test -s "$record"
+    cat "$record"
+}
+
+e2e_start_display
+e2e_start_program
+
+e2e_click $FILE_MENU
+e2e_click $LOAD_GAME
+e2e_click $FIRST_LISTED_GAME
+wait_for_line "[ INFO ] Demo (1 packs) loaded!"
+e2e_click $NOWHERE
+e2e_click $PACKS_MENU
+e2e_click $LOAD_PACK
+e2e_click $FIRST_LISTED_PACK
+wait_for_line "[ INFO ] Pack Night loaded!"
+e2e_click $NOWHERE
+
+e2e_assert_eq "$(play_and_read)" "a.txt=pack b.txt=global" "what the game saw with the mod on"
+
+e2e_click $MANAGE_MENU
+e2e_click $LOAD_ORDER_ITEM
+e2e_click $SECOND_ROW_CHECKBOX
+e2e_wait_for 10 "the order file" grep -qxF -- "-night-sky" "$E2E_DATA/order/Demo/Night.txt"
+
+e2e_assert_eq "$(play_and_read)" "a.txt=game b.txt=global" "what the game saw with the mod off"
+
+e2e_stop_program
+e2e_assert_eq "$E2E_STATUS" 0 "exit status after SIGTERM"
+if grep -q '^\[ ERROR \]' "$E2E_STDOUT"; then
+    e2e_fail "an error was logged"
+fi
+echo "ok"
