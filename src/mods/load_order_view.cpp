@@ -244,7 +244,7 @@ void draw_details()
     if (!w.selected.any) {
         ImGui::TextDisabled("Select an entry to see the files it wins and loses.");
     } else {
-        text(one_line(format_text("%s: wins %zu files, loses %zu", w.selected.name.c_str(), w.selected_wins.size(),
+        text(one_line(format_text("%s: files won %zu, lost %zu", w.selected.name.c_str(), w.selected_wins.size(),
                                   w.selected_losses.size())));
         if (!w.selected_wins.empty()) {
             ImGui::TextDisabled("Wins (over):");
@@ -301,7 +301,7 @@ void draw_load_order_window()
     RowAction action;
     if (ImGui::Begin("Load Order###load order", &open)) {
         draw_toolbar();
-        draw_rows(ImGui::GetContentRegionAvail().y * 0.62f, action);
+        draw_rows(ImGui::GetContentRegionAvail().y * 0.7f, action);
         draw_details();
     }
     ImGui::End();

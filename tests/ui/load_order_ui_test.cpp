@@ -166,7 +166,7 @@ TEST_F(LoadOrderUi, SelectingAnEntryListsItsFiles)
     ASSERT_TRUE(wait_for_index());
     ASSERT_TRUE(click("##row x"));
     EXPECT_TRUE(contains(texts_shown(), "a.txt  to y"));
-    EXPECT_TRUE(contains(texts_shown(), "x: wins 0 files, loses 1"));
+    EXPECT_TRUE(contains(texts_shown(), "x: files won 0, lost 1"));
 }
 
 TEST_F(LoadOrderUi, AnotherPackShowsItsOwnSetAndNoPackClosesTheWindow)
