@@ -118,7 +118,8 @@ void draw_set_heading(LoadOrderSet set)
 void draw_row(const LoadOrderRow& row, RowAction& action)
 {
     const SetEntry& entry = load_order_set(row.set).entries[row.entry];
-    const bool locked = load_order_moves_locked();
+    const bool writable = order_name_is_writable(entry.name);
+    const bool locked = load_order_moves_locked() || !writable;
     // The labels below hold the name: "###" in it must not make two rows
     // share their items.
     push_name_id(entry.name);
@@ -130,8 +131,10 @@ void draw_row(const LoadOrderRow& row, RowAction& action)
 
     ImGui::TableSetColumnIndex(1);
     bool enabled = entry.enabled;
+    ImGui::BeginDisabled(!writable);
     if (ImGui::Checkbox(("##on " + entry.name).c_str(), &enabled))
         action = {RowAction::toggle, row.set, row.entry, 0};
+    ImGui::EndDisabled();
 
     ImGui::TableSetColumnIndex(2);
     const ImVec2 name_place = ImGui::GetCursorScreenPos();

@@ -193,6 +193,8 @@ TEST_F(LoadOrderUi, ALongListDrawsOnlyTheRowsInViewAllOfOneHeight)
         fs::create_directories(data() + format_text("mods/G/P/mod %03d", i));
     load("P");
     ASSERT_TRUE(open_window());
+    // 605 folders and the game folder: the window says so before Play does.
+    EXPECT_TRUE(contains(texts_shown(), "Play will refuse this: 606 layers, over the overlay's limit of 500."));
     log_texts = false;
     frame();
     frame();
