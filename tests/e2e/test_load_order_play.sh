@@ -20,28 +20,7 @@ LOAD_ORDER_ITEM="240 53"
 SECOND_ROW_CHECKBOX="283 207"     # the pack's first entry, below the global set's one
 NOWHERE="900 300"
 
-stdout_has_line() {  # exact line
-    grep -qxF -- "$1" "$E2E_STDOUT"
-}
-
-wait_for_line() {  # exact line
-    e2e_wait_for 10 "the line '$1'" stdout_has_line "$1"
-}
-
-# Whether this machine lets the loader use namespaces at all.
-probe="$E2E_DIR/probe"
-mkdir -p "$probe/game" "$probe/xdg/Quornhal/tallowick/mods/P/_global" "$probe/xdg/Quornhal/tallowick/mods/P/p"
-printf '#!/bin/sh\nexit 0\n' >"$probe/game/game.sh"
-chmod +x "$probe/game/game.sh"
-set +e
-probe_line=$(XDG_DATA_HOME="$probe/xdg" "$real_loader" --exe "$probe/game/game.sh" --cwd "$probe/game" \
-    --game P --modpack p 2>&1 >/dev/null)
-probe_status=$?
-set -e
-if [ "$probe_status" = 69 ]; then
-    echo "SKIP: the loader cannot use namespaces here: $probe_line"
-    exit 77
-fi
+e2e_skip_without_namespaces "$real_loader"
 
 # The game records which a.txt and b.txt it sees.
 game="$E2E_DIR/Games/Demo"
@@ -76,12 +55,12 @@ e2e_start_program
 e2e_click $FILE_MENU
 e2e_click $LOAD_GAME
 e2e_click $FIRST_LISTED_GAME
-wait_for_line "[ INFO ] Demo (1 packs) loaded!"
+e2e_wait_for_line "[ INFO ] Demo (1 packs) loaded!"
 e2e_click $NOWHERE
 e2e_click $PACKS_MENU
 e2e_click $LOAD_PACK
 e2e_click $FIRST_LISTED_PACK
-wait_for_line "[ INFO ] Pack Night loaded!"
+e2e_wait_for_line "[ INFO ] Pack Night loaded!"
 e2e_click $NOWHERE
 
 e2e_assert_eq "$(play_and_read)" "a.txt=pack b.txt=global" "what the game saw with the mod on"
