@@ -120,7 +120,9 @@ struct PathClaim {
     std::vector<size_t> losers;              // indices into the plan, highest first
 };
 struct WinnerIndex {
-    std::vector<PathClaim> claims;           // only paths provided more than once, sorted by path
+    std::vector<PathClaim> claims;           // only paths provided more than once, in tree
+                                             // order (by name, one folder level at a time:
+                                             // "a", "a/x", "a-b/x"; folded with fold_case)
     std::vector<size_t> wins;                // per plan entry: paths it wins against another entry
     std::vector<size_t> losses;              // per plan entry: paths it loses
     std::vector<std::string> problems;       // folders that could not be read
