@@ -173,7 +173,9 @@ void draw_row(const LoadOrderRow& row, RowAction& action)
 
     ImGui::TableSetColumnIndex(4);
     ImGui::AlignTextToFramePadding();
-    if (row.marked && (row.wins > 0 || row.losses > 0))
+    if (!entry.name.empty() && entry.name[0] == '.')
+        ImGui::TextDisabled("never applied");  // Play skips names starting with a dot
+    else if (row.marked && (row.wins > 0 || row.losses > 0))
         text(format_text("wins %zu, loses %zu", row.wins, row.losses));
 
     ImGui::TableSetColumnIndex(5);

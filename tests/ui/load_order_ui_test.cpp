@@ -117,6 +117,13 @@ TEST_F(LoadOrderUi, TheWindowListsBothSetsInOrderWithWholeNames)
     EXPECT_FALSE(contains(texts_shown(), "indexing..."));
     EXPECT_TRUE(contains(texts_shown(), "wins 1, loses 0")) << "y wins a.txt";
     EXPECT_TRUE(contains(texts_shown(), "wins 0, loses 1"));
+
+    // Refresh reads the disk again and indexes anew.
+    fs::create_directories(data() + "mods/G/P/.hidden");
+    ASSERT_TRUE(click("Refresh##load order"));
+    EXPECT_TRUE(contains(texts_shown(), ".hidden"));
+    EXPECT_TRUE(contains(texts_shown(), "never applied"));
+    EXPECT_TRUE(contains(texts_shown(), "indexing..."));
 }
 
 TEST_F(LoadOrderUi, TheCheckboxTurnsTheRightEntryOffOnDisk)
