@@ -187,6 +187,9 @@ protected:
 
 TEST_F(WinnerIndexFiles, ALinkInsideAModIsAFileAndIsNeverFollowed)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "folder links need a privilege on Windows";
+#endif
     fs::create_directories(root_ + "/A/Data/real");
     write_text_file(root_ + "/A/Data/real/x", "a");
     fs::create_directories(root_ + "/B/Data");
