@@ -12,7 +12,8 @@
 #      atlas cache warm, as at every start but the first);
 #   3. CPU per frame with 10,000 and 100,000 entries in each mod list and
 #      100,000 console lines, as a ratio to an empty frame
-#      (bench/frame_bench.cpp);
+#      (bench/frame_bench.cpp), and the frame thread's CPU per frame with the
+#      Load Order window open on 500 mods and while its winner index is built;
 #   4. the time of "Mods" on two folders of 10,000 and of 100,000 entries
 #      each, as a ratio to a bare listing of the same folders;
 #   5. peak and steady memory (VmHWM, and VmRSS after the idle run), and the

@@ -6,11 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "modset/mod_set.h"              // PlanEntry, the plan for Play
+#include "modset/mod_set.h"              // PlanEntry, the plan for Play, max_overlay_layers
 #include "platform/loader_exit_codes.h"  // the loader_exit_ statuses
-
-// The overlay takes at most this many lower layers (mods and the game).
-constexpr size_t max_overlay_layers = 500;
 
 // The four values the program passes.
 struct LoaderArguments {

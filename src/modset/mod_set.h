@@ -98,6 +98,10 @@ struct PlanEntry {
 // names starting with a dot skipped.
 std::vector<PlanEntry> play_plan(const ModSet& global_set, const ModSet& pack_set);
 
+// The overlay takes at most this many lower layers (mods, staging folders and
+// the game folder): the loader refuses a plan over it, the program names it.
+constexpr size_t max_overlay_layers = 500;
+
 // The overlay's lower layers the plan needs: one per folder entry, one per run
 // of consecutive file entries of one set (staged together), and the game
 // folder. The loader's plan_layers makes exactly this many.
