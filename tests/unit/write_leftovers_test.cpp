@@ -16,8 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const digits = "0123456789abcdef";
-
 enum class Kind { file, folder, link_to_file };
 
 struct LeftoverCase {
@@ -25,8 +23,6 @@ struct LeftoverCase {
     Kind kind;
     bool removed;
 };
-
-const std::string tmp = std::string(".tmp-") + digits;
 
 const std::vector<LeftoverCase> leftover_cases = {
     // Ours, where the program writes atomically.
@@ -36,7 +32,7 @@ const std::vector<LeftoverCase> leftover_cases = {
     // Lookalike names.
     {"config.ini.tmp-0123456789abcde", Kind::file, false},
     {"config.ini.tmp-0123456789abcdef0", Kind::file, false},
-    {"config.ini.tmp-0123456789ABCDEF", Kind::file, false},
+    {"upper.ini.tmp-0123456789ABCDEF", Kind::file, false},  // own name: Windows folds case
     {"config.ini.tmp-0123456789abcdeg", Kind::file, false},
     {"config.ini.tmp0123456789abcdef", Kind::file, false},
     {".tmp-0123456789abcdef", Kind::file, false},
@@ -108,7 +104,7 @@ TEST_F(InterruptedWriteLeftovers, LinkedFoldersAreNotEntered)
 {
     const std::string elsewhere = root() + "/elsewhere";
     fs::create_directories(elsewhere + "/Game");
-    const std::string outside_file = elsewhere + "/Game/config.ini" + tmp;
+    const std::string outside_file = elsewhere + "/Game/config.ini.tmp-0123456789abcdef";
     write_text_file(outside_file, "not ours to remove");
     fs::create_directories(at("mods"));
     fs::create_directory_symlink(elsewhere + "/Game", at("mods/Linked"));
