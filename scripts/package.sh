@@ -22,13 +22,17 @@ mkdir -p dist
 if [ "$want_deb" = 1 ]; then
     scripts/setup.sh
     echo "== Debian package (build-package)"
-    # The flags Debian builds its own packages with (hardening included).
-    eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+    # The flags Debian builds its own packages with (hardening included),
+    # for this build only: they are read into variables and passed to CMake,
+    # never exported, so the Windows stage's compilers never see them.
+    deb_flag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+    deb_cflags=$(deb_flag CFLAGS) deb_cxxflags=$(deb_flag CXXFLAGS)
+    deb_cppflags=$(deb_flag CPPFLAGS) deb_ldflags=$(deb_flag LDFLAGS)
     # Passed on every run (CMake reads the environment's flags only once);
     # CPPFLAGS (_FORTIFY_SOURCE) joins the compile flags.
     cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-        -DCMAKE_C_FLAGS="$CFLAGS $CPPFLAGS" -DCMAKE_CXX_FLAGS="$CXXFLAGS $CPPFLAGS" \
-        -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
+        -DCMAKE_C_FLAGS="$deb_cflags $deb_cppflags" -DCMAKE_CXX_FLAGS="$deb_cxxflags $deb_cppflags" \
+        -DCMAKE_EXE_LINKER_FLAGS="$deb_ldflags" \
         -DTALLOWICK_PACKAGE=ON -DTALLOWICK_TESTS=OFF >/dev/null
     cmake --build build-package -j "$(nproc)"
     rm -rf build-package/dist

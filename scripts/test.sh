@@ -27,8 +27,8 @@ run_suite build
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite build-sanitize -DTALLOWICK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-echo "== Debian package: build, check, install, use, purge"
-scripts/package.sh --deb
+echo "== packages, as the README builds them; the Debian one checked, installed, used, purged"
+scripts/package.sh
 if [ "$(id -u)" = 0 ]; then
     bash tests/package/test_deb.sh dist/tallowick_*.deb
 else

@@ -14,6 +14,11 @@ root=$(pwd)
 build_only=0
 [ "${1:-}" = "--build" ] && build_only=1
 
+# No flags from the environment reach the mingw builds (the libraries' and
+# the program's): CFLAGS, LDFLAGS and the like are meant for this machine's
+# own compiler, and the mingw linker refuses some of them (-z relro).
+unset CFLAGS CXXFLAGS CPPFLAGS LDFLAGS RCFLAGS
+
 scripts/setup.sh --windows
 
 jobs=$(nproc)
@@ -115,6 +120,16 @@ cmake -S . -B build >/dev/null
 cmake --build build -j "$jobs" --target loader
 
 echo "== Windows build (build-windows)"
+# CMake takes the environment's flags into its cache when the folder is
+# first configured and keeps them. This script passes none, so a cache that
+# holds some was made with flags from elsewhere (an earlier package build's,
+# say): it is not reused, the folder is configured and built afresh.
+foreign_flags=$(grep -E '^CMAKE_(C|CXX|RC|EXE_LINKER|SHARED_LINKER|MODULE_LINKER|STATIC_LINKER)_FLAGS:[A-Z]+=.+' \
+                    build-windows/CMakeCache.txt 2>/dev/null | tr '\n' ' ' || true)
+if [ -n "$foreign_flags" ]; then
+    echo "windows: build-windows was configured with flags from elsewhere (${foreign_flags% }); configuring it afresh"
+    rm -rf build-windows/CMakeCache.txt build-windows/CMakeFiles
+fi
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DSDL2_DIR="$sdl_prefix/lib/cmake/SDL2" \
     -DFREETYPE_LIBRARY="$ft_prefix/lib/libfreetype.a" \

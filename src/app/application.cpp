@@ -53,13 +53,28 @@ const bool idle_wait_enabled = SDL_getenv("TALLOWICK_BENCH_NO_IDLE_WAIT") == nul
 constexpr bool idle_wait_enabled = true;
 #endif
 
+// SDL's video drivers that draw into memory only: SDL falls back to the
+// first when it finds no display.
+bool shows_no_window(const char* driver)
+{
+    return driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
 void create_window()
 {
     sdl_window = SDL_CreateWindow("Tallowick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   static_cast<int>(window_size.width),
                                   static_cast<int>(window_size.height), SDL_WINDOW_BORDERLESS);
-    if (sdl_window == nullptr)
+    // The hit test's line follows (it needs the window); this one says why.
+    if (sdl_window == nullptr) {
+        log_error(format_text("Failed to create the window! %s", SDL_GetError()));
         return;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (shows_no_window(driver))
+        log_error(format_text("No window can be shown: SDL's video driver is \"%s\", which draws off "
+                              "screen (SDL's choice when it finds no display).",
+                              driver));
     native_window = platform_query_native_window(sdl_window);
 
     // Without this hint SDL on X11 backs the "surface" with an OpenGL
@@ -95,7 +110,7 @@ void install_frame_thread_wake()
 
 void install_hit_test()
 {
-    // A missing window fails here too, with the error of its creation.
+    // A missing window fails here too (its own line came first).
     if (sdl_window == nullptr || SDL_SetWindowHitTest(sdl_window, hit_test, nullptr) != 0) {
         log_error(format_text("Failed to init hit test! %s", SDL_GetError()));
         quit_requested = true;

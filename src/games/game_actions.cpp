@@ -55,6 +55,10 @@ void delete_loaded_game()
         return;
     }
     const std::string folder = game_folder_slashed(name);
+    if (folder.empty()) {
+        log_error(format_text("Unable to delete game %s: %s.", name.c_str(), no_data_directory));
+        return;
+    }
     show_mod_windows = false;
     try {
         trash_path(folder, true);

@@ -23,6 +23,11 @@ namespace {
 bool read_game_record(const std::string& name, Selection& record)
 {
     std::string file = game_file_path(name);
+    if (file.empty()) {
+        log_error(format_text("Game %s not loaded! Unable to find its folder: %s.", name.c_str(),
+                              no_data_directory));
+        return false;
+    }
     const IniFileHandle store{read_ini_file(file)};
     if (store == nullptr) {
         log_error(format_text("Game %s not loaded! Unable to read \"%s\".", name.c_str(), file.c_str()));
@@ -86,6 +91,12 @@ void load_default_game(const std::string& name)
                               "Resetting default game.",
                               name.c_str()));
         write_default_game(" ");
+        return;
+    }
+    // Without a data directory nothing says the game is gone: keep the setting.
+    if (game_file_path(name).empty()) {
+        log_error(format_text("Default game %s not loaded! Unable to find its folder: %s.", name.c_str(),
+                              no_data_directory));
         return;
     }
     bool found = false;

@@ -56,6 +56,11 @@ bool new_game_fields_valid(const std::string& name, const std::string& path, con
         log_error(format_text("Game Name \"%s\" invalid. It cannot hold \"##\".", name.c_str()));
         return false;
     }
+    // Without a data directory the folder would be made in the working one.
+    if (folder.empty()) {
+        log_error(format_text("Unable to create game %s: %s.", name.c_str(), no_data_directory));
+        return false;
+    }
     if (path_exists(folder) && game_file_usable(name)) {
         std::string mods_folder = mods_directory();
         log_error(format_text("\"%s\" already exists at \"%s\"!", name.c_str(), mods_folder.c_str()));
@@ -106,7 +111,8 @@ std::string derive_working_directory(const std::string& path)
 std::string default_mod_folder_hint()
 {
     std::string name = new_game_name[0] != '\0' ? std::string(new_game_name) : "{GAME_NAME}";
-    return game_folder_path(name) + separator;
+    const std::string folder = game_folder_path(name);
+    return folder.empty() ? folder : folder + separator;
 }
 
 bool finish_new_game()

@@ -53,7 +53,7 @@ bool finish_new_pack()
 {
     const std::string name = typed_pack_name();
     const std::string game_folder = game_folder_path(selection.game_name);
-    const std::string folder = game_folder + path_separator + name;
+    const std::string folder = game_folder.empty() ? game_folder : game_folder + path_separator + name;
     log_line("WARNING", folder);
 
     if (name.empty()) {
@@ -78,6 +78,11 @@ bool finish_new_pack()
     if (name.find("##") != std::string::npos) {
         log_error(format_text("Pack name \"%s\" is not a valid folder name. It cannot hold \"##\".",
                               name.c_str()));
+        return false;
+    }
+    // Without a data directory the folder would be made below the root.
+    if (game_folder.empty()) {
+        log_error(format_text("Unable to create pack %s: %s.", name.c_str(), no_data_directory));
         return false;
     }
     if (!create_pack_folder(game_folder, folder))
@@ -114,6 +119,11 @@ void delete_chosen_pack()
         return;
     }
     const std::string folder = mod_set_folder_slashed(selection.game_name, selection.pack_name);
+    if (folder.empty()) {
+        log_error(format_text("Could not delete the pack %s: %s.", selection.pack_name.c_str(),
+                              no_data_directory));
+        return;
+    }
     show_mod_windows = false;
     try {
         trash_path(folder, true);

@@ -37,6 +37,11 @@ bool byte_order_less(const std::string& a, const std::string& b)
 void list_registered_games()
 {
     std::string mods_folder = mods_directory();
+    if (mods_folder.empty()) {
+        game_list.clear();
+        log_error(format_text("Unable to list the games: %s.", no_data_directory));
+        return;
+    }
     try {
         game_list = list_directories(mods_folder, "");
     } catch (const std::exception& error) {

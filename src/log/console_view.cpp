@@ -58,11 +58,20 @@ void update_layout()
     layout.measured = console_lines.size();
 }
 
+// Error and warning lines stand out from the others; their text is as logged.
+const ImVec4 error_text_color(1.00f, 0.42f, 0.40f, 1.00f);
+const ImVec4 warning_text_color(0.95f, 0.78f, 0.30f, 1.00f);
+
 void draw_line(size_t index)
 {
     // Unformatted: a "%" in a line is text, never a directive.
     const std::string& line = console_lines[index];
+    const LineLevel level = line_level(line);
+    if (level != LineLevel::other)
+        ImGui::PushStyleColor(ImGuiCol_Text, level == LineLevel::error ? error_text_color : warning_text_color);
     ImGui::TextUnformatted(line.data(), line.data() + line.size());
+    if (level != LineLevel::other)
+        ImGui::PopStyleColor();
 }
 
 }  // namespace

@@ -7,9 +7,23 @@
 std::vector<std::string> console_lines;
 const ProgramRecord console_lines_record{"log", console_lines};
 
+namespace {
+
+std::string line_start(const std::string& level)
+{
+    return "[ " + level + " ] ";
+}
+
+bool starts_with(const std::string& text, const std::string& start)
+{
+    return text.compare(0, start.size(), start) == 0;
+}
+
+}  // namespace
+
 void log_line(const std::string& level, const std::string& message)
 {
-    std::string line = "[ " + level + " ] " + message;
+    std::string line = line_start(level) + message;
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -24,6 +38,15 @@ void log_error(const std::string& message)
 void log_info(const std::string& message)
 {
     log_line("INFO", message);
+}
+
+LineLevel line_level(const std::string& line)
+{
+    if (starts_with(line, line_start("ERROR")))
+        return LineLevel::error;
+    if (starts_with(line, line_start("WARNING")))
+        return LineLevel::warning;
+    return LineLevel::other;
 }
 
 void reset_log()

@@ -17,5 +17,9 @@ void log_error(const std::string& message);
 // log_line with the level "INFO".
 void log_info(const std::string& message);
 
+// What a line of console_lines reports, by the level it was logged with.
+enum class LineLevel { error, warning, other };
+LineLevel line_level(const std::string& line);
+
 // Empties console_lines (for tests).
 void reset_log();

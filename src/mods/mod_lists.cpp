@@ -63,6 +63,10 @@ void rebuild_one(ModScope scope)
     // names then reuse its memory instead of adding to it on every "Mods".
     const size_t expected = list.size();
     std::vector<ModEntry>().swap(list);
+    if (folder.empty()) {
+        log_error(format_text("Could not list the mods: %s.", no_data_directory));
+        return;
+    }
     try {
         read_mod_list(folder, expected, list);
     } catch (const std::exception& error) {
@@ -113,6 +117,10 @@ bool delete_mod_entry(ModScope scope, size_t index)
         !mod_folders_named())
         return false;
     const std::string path = mod_entry_path(scope, list[index].name);
+    if (path.empty()) {
+        log_error(format_text("Could not delete %s: %s.", list[index].name.c_str(), no_data_directory));
+        return false;
+    }
     try {
         trash_path(path, false);
     } catch (const std::exception& error) {
@@ -125,13 +133,17 @@ bool delete_mod_entry(ModScope scope, size_t index)
 
 void explore_folder(const std::string& path)
 {
-    if (!platform_explore_folder(path))
+    if (path.empty())
+        log_error(format_text("Could not open the folder: %s.", no_data_directory));
+    else if (!platform_explore_folder(path))
         log_error(format_text("Could not open the folder %s", path.c_str()));
 }
 
 void open_mod_file(const std::string& path)
 {
-    if (!platform_open_file(path))
+    if (path.empty())
+        log_error(format_text("Could not open the file: %s.", no_data_directory));
+    else if (!platform_open_file(path))
         log_error(format_text("Could not open the file %s", path.c_str()));
 }
 

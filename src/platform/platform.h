@@ -50,7 +50,10 @@ bool platform_explore_folder(const std::string& folder);
 bool platform_open_file(const std::string& file);
 
 // Shows the system's open-file dialog for an executable, titled "Select your
-// game executable", starting from the text in `buffer` and `initial_folder`.
+// game executable". On Windows it starts from the text in `buffer` and
+// `initial_folder` and shows .exe files; elsewhere, where games are seldom
+// .exe files, it starts in the user's home folder and shows all files (the
+// .exe filter offered second), and `initial_folder` is not used.
 // On confirmation writes the chosen path into `buffer` (at most size - 1
 // bytes, zero-terminated) and returns true; on cancel leaves `buffer` alone.
 // Sets `error` when no dialog could be shown. Blocks until it is closed.

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -94,8 +95,27 @@ bool platform_open_file(const std::string& file)
     return spawn_detached("xdg-open", {"xdg-open", file});
 }
 
-bool platform_choose_executable(char* buffer, size_t size, const std::string& initial_folder,
-                                std::string& error)
+namespace {
+
+// The user's home folder (HOME, else the password database), with one "/" at
+// the end, so that the dialog opens the folder and selects nothing in it;
+// empty when neither knows it.
+std::string home_folder_for_dialog()
+{
+    std::string home;
+    if (const char* variable = std::getenv("HOME"); variable != nullptr && *variable != '\0') {
+        home = variable;
+    } else if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+        home = entry->pw_dir;
+    }
+    if (!home.empty() && home.back() != '/')
+        home += '/';
+    return home;
+}
+
+}  // namespace
+
+bool platform_choose_executable(char* buffer, size_t size, const std::string&, std::string& error)
 {
     if (!on_path("zenity")) {
         error = "no file dialog program found (install zenity)";
@@ -110,9 +130,16 @@ bool platform_choose_executable(char* buffer, size_t size, const std::string& in
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-    const std::vector<std::string> arguments = {
-        "zenity", "--file-selection", "--title=Select your game executable",
-        "--file-filter=Executable (.exe) | *.exe", "--filename=" + initial_folder};
+    // Games here are rarely .exe files, and the program's own folder (the
+    // working directory, which holds loader.exe) is no place to look for
+    // them: the dialog opens in the home folder and shows every file, with
+    // the .exe filter offered second for Windows games.
+    std::vector<std::string> arguments = {"zenity", "--file-selection", "--title=Select your game executable",
+                                          "--file-filter=All files | *",
+                                          "--file-filter=Executable (.exe) | *.exe"};
+    const std::string home = home_folder_for_dialog();
+    if (!home.empty())
+        arguments.push_back("--filename=" + home);
     std::vector<char*> argv = argv_of(arguments);
     pid_t pid = 0;
     const int code = posix_spawnp(&pid, "zenity", &actions, nullptr, argv.data(), environ);

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "storage/filesystem.h"
 #include "storage/paths.h"
+#include "storage/write_leftovers.h"
 
 namespace fs = std::filesystem;
 
@@ -135,5 +136,6 @@ void prepare_data_directory()
     if (!path_exists(mods))
         make_directories(mods);
 
+    remove_interrupted_write_leftovers();
     move_fonts_folder();
 }

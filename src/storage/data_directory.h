@@ -13,8 +13,9 @@ void refresh_settings_path();
 std::string current_directory();
 
 // Start-up preparation: creates the data directory's "mods" folder when
-// missing, and moves a "fonts" folder found in the working directory into the
-// data directory's "fonts" folder, then removes the emptied source tree.
+// missing, removes what interrupted writes left (write_leftovers.h), and
+// moves a "fonts" folder found in the working directory into the data
+// directory's "fonts" folder, then removes the emptied source tree.
 // Links are never followed: a "fonts" that is a link is left alone, and links
 // inside it stay in place, as does anything but regular files and folders.
 // Raises filesystem_error when the mods folder cannot be made; any problem

@@ -170,11 +170,16 @@ void move_contents(const fs::path& source, const fs::path& destination, bool cre
     });
 }
 
+// A temporary file's name is its target's, then this marker and 16
+// lower-case hexadecimal digits (is_atomic_write_temporary_name).
+const char temporary_marker[] = ".tmp-";
+constexpr size_t temporary_digits = 16;
+
 // A name for a temporary file beside `path` that no other file has yet.
 std::string temporary_name_beside(const std::string& path)
 {
     static std::mt19937_64 random{std::random_device{}()};
-    return path + format_text(".tmp-%016llx", static_cast<unsigned long long>(random()));
+    return path + temporary_marker + format_text("%016llx", static_cast<unsigned long long>(random()));
 }
 
 }  // namespace
@@ -289,6 +294,24 @@ bool write_file_atomically(const std::string& path, const std::string& bytes, st
         // A name that cannot be converted was never created either.
     }
     return false;
+}
+
+bool is_atomic_write_temporary_name(const std::string& name)
+{
+    const size_t marker_length = sizeof temporary_marker - 1;
+    const size_t suffix_length = marker_length + temporary_digits;
+    // A target's name comes first: a bare ".tmp-..." was never ours.
+    if (name.size() <= suffix_length)
+        return false;
+    const size_t marker_at = name.size() - suffix_length;
+    if (name.compare(marker_at, marker_length, temporary_marker) != 0)
+        return false;
+    for (size_t i = marker_at + marker_length; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
 }
 
 void make_directories(const std::string& path)

@@ -85,6 +85,12 @@ void trash_path(const std::string& path, bool recursive);
 // file is gone.
 bool write_file_atomically(const std::string& path, const std::string& bytes, std::string& error);
 
+// True when `name` (a file name without its folder) has the form of the
+// temporary files write_file_atomically makes: the target's name, ".tmp-" and
+// 16 lower-case hexadecimal digits. A kill between the write and the rename
+// leaves such a file beside its target.
+bool is_atomic_write_temporary_name(const std::string& name);
+
 // Creates the folder and every missing folder above it. Existing folders are
 // no error; a file in the way is ("create_directories").
 void make_directories(const std::string& path);

@@ -4,14 +4,26 @@
 
 const char* const global_folder_name = "_global";
 
+const char* const no_data_directory = "there is no data directory";
+
 namespace {
 
-// `data` + `name` + separator, or empty when there is no data directory.
-std::string data_subdirectory(const char* name)
+// `data` + `text`, or empty when there is no data directory: a path built
+// from nothing would be relative, and land in whatever the working directory
+// happens to be.
+std::string in_data_directory(const std::string& text)
 {
     const std::string data = data_directory();
-    return data.empty() ? std::string() : data + name + path_separator;
+    return data.empty() ? std::string() : data + text;
 }
+
+// `base` + `text`, or empty when `base` is (it has no data directory).
+std::string below(const std::string& base, const std::string& text)
+{
+    return base.empty() ? std::string() : base + text;
+}
+
+const std::string separator(1, path_separator);
 
 }  // namespace
 
@@ -22,77 +34,76 @@ std::string data_directory()
 
 std::string settings_file_path()
 {
-    const std::string data = data_directory();
-    return data.empty() ? std::string() : data + "config.ini";
+    return in_data_directory("config.ini");
 }
 
 std::string mods_directory()
 {
-    return data_directory() + "mods" + path_separator;
+    return in_data_directory("mods" + separator);
 }
 
 std::string game_folder_path(const std::string& game)
 {
-    return mods_directory() + game;
+    return below(mods_directory(), game);
 }
 
 std::string game_file_path(const std::string& game)
 {
-    return game_folder_path(game) + path_separator + "config.ini";
+    return below(game_folder_path(game), separator + "config.ini");
 }
 
 std::string mod_set_folder(const std::string& game, const std::string& folder)
 {
-    return game_folder_path(game) + path_separator + folder + path_separator;
+    return below(game_folder_path(game), separator + folder + separator);
 }
 
 std::string game_folder_slashed(const std::string& game)
 {
-    return data_directory() + "mods/" + game;
+    return in_data_directory("mods/" + game);
 }
 
 std::string mod_set_folder_slashed(const std::string& game, const std::string& folder)
 {
-    return game_folder_slashed(game) + "/" + folder;
+    return below(game_folder_slashed(game), "/" + folder);
 }
 
 std::string mod_set_entry_path(const std::string& game, const std::string& folder, const std::string& name)
 {
-    return mod_set_folder_slashed(game, folder) + "/" + name;
+    return below(mod_set_folder_slashed(game, folder), "/" + name);
 }
 
 std::string fonts_directory()
 {
-    return data_directory() + "fonts";
+    return in_data_directory("fonts");
 }
 
 std::string font_file_path(const std::string& file)
 {
-    return fonts_directory() + "/" + file;
+    return below(fonts_directory(), "/" + file);
 }
 
 std::string overwrite_directory()
 {
-    return data_subdirectory("overwrite");
+    return in_data_directory("overwrite" + separator);
 }
 
 std::string overwrite_path(const std::string& game, const std::string& name)
 {
-    const std::string folder = data_directory() + "overwrite/" + game;
-    return name.empty() ? folder : folder + "/" + name;
+    const std::string folder = in_data_directory("overwrite/" + game);
+    return name.empty() ? folder : below(folder, "/" + name);
 }
 
 std::string logs_directory()
 {
-    return data_subdirectory("logs");
+    return in_data_directory("logs" + separator);
 }
 
 std::string order_folder(const std::string& game)
 {
-    return data_directory() + "order/" + game;
+    return in_data_directory("order/" + game);
 }
 
 std::string order_file_path(const std::string& game, const std::string& set)
 {
-    return order_folder(game) + "/" + set + ".txt";
+    return below(order_folder(game), "/" + set + ".txt");
 }

@@ -19,6 +19,11 @@
 // slashes after DATA, which Windows accepts too. Each text is kept exactly as
 // the program has always built it: log lines and tests show these texts.
 // Nothing here checks names: callers pass plain names.
+//
+// Every path below is empty when there is no data directory (SDL gives no
+// path): one built from nothing would be relative, and land in whatever the
+// working directory happens to be. Callers that act on a path refuse an
+// empty one with a line naming no_data_directory.
 
 // The per-user data directory, the folder SDL_GetPrefPath("Quornhal",
 // "tallowick") gives, ending with a path separator: platform_data_folder(),
@@ -27,8 +32,10 @@
 // when the system gives no such folder.
 std::string data_directory();
 
-// DATA + "config.ini"; empty when there is no data directory (a bare
-// "config.ini" would land in whatever the working directory happens to be).
+// The reason such a line gives: "there is no data directory".
+extern const char* const no_data_directory;
+
+// DATA + "config.ini".
 std::string settings_file_path();
 
 // DATA + "mods" + separator.
@@ -63,7 +70,7 @@ std::string fonts_directory();
 // DATA + "fonts/" + file.
 std::string font_file_path(const std::string& file);
 
-// DATA + "overwrite" + separator; empty when there is no data directory.
+// DATA + "overwrite" + separator.
 std::string overwrite_directory();
 
 // DATA + "overwrite/" + game + "/" + name: the loader's folders and files of
@@ -71,7 +78,7 @@ std::string overwrite_directory();
 // empty name, the game's overwrite folder itself (no "/" at the end).
 std::string overwrite_path(const std::string& game, const std::string& name);
 
-// DATA + "logs" + separator; empty when there is no data directory.
+// DATA + "logs" + separator.
 std::string logs_directory();
 
 // DATA + "order/" + game: the folder of a game's order files (no "/" at the

@@ -19,6 +19,8 @@
 #                              exits 77 (skipped) when the real loader says it
 #                              cannot use namespaces on this machine
 #     e2e_stop_program         SIGTERM, then wait; sets E2E_STATUS (exit status)
+#     e2e_stdout_has_line LINE the program's standard output holds LINE exactly
+#     e2e_wait_for_line LINE   waits up to 10 s for that line; fails without it
 #     e2e_assert_eq / e2e_assert_contains / e2e_assert_file_contains / e2e_fail
 #
 # Screen coordinates. The 1280x720 window fills the 1280x720 screen at (0,0).
@@ -49,12 +51,19 @@ E2E_STDERR="$E2E_DIR/stderr.txt"
 E2E_XVFB_PID=""
 E2E_PID=""
 E2E_STATUS=""
+# A command the clean-up runs before it ends the program and the X server
+# (the package test purges its package there).
+E2E_CLEANUP_FIRST=""
 mkdir -p "$E2E_WORK" "$E2E_XDG"
 # In the sanitizer build, leaks of the system libraries SDL loads are not ours.
 export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan-system-libraries.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 e2e_cleanup() {
     local status=$?
+    # Every step runs whatever an earlier one met: the processes this test
+    # started must not outlive it.
+    set +e
+    [ -n "$E2E_CLEANUP_FIRST" ] && $E2E_CLEANUP_FIRST
     if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
         kill -KILL "$E2E_PID" 2>/dev/null || true
         wait "$E2E_PID" 2>/dev/null || true
@@ -91,6 +100,14 @@ e2e_assert_contains() {  # text needle what
 
 e2e_assert_file_contains() {  # file exact-line what
     grep -qxF -- "$2" "$1" || e2e_fail "$3: line '$2' not in $1"
+}
+
+e2e_stdout_has_line() {  # exact line
+    grep -qxF -- "$1" "$E2E_STDOUT"
+}
+
+e2e_wait_for_line() {  # exact line
+    e2e_wait_for 10 "the line '$1'" e2e_stdout_has_line "$1"
 }
 
 # Polls `command...` every 0.1 s for up to `seconds`; fails when it never succeeds.
@@ -157,14 +174,6 @@ e2e_click() {  # x y
 e2e_type() {  # text
     xdotool type --delay 40 -- "$1"
     sleep 0.15
-}
-
-e2e_stdout_has_line() {  # exact line
-    grep -qxF -- "$1" "$E2E_STDOUT"
-}
-
-e2e_wait_for_line() {  # exact line
-    e2e_wait_for 10 "the line '$1'" e2e_stdout_has_line "$1"
 }
 
 # The loader itself tells (exit 69) whether this machine lets it use

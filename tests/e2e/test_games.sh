@@ -17,14 +17,6 @@ PATH_FIELD="650 269"
 FINISH="813 484"
 NOWHERE="900 300"                 # a click here closes every open menu
 
-stdout_has_line() {  # exact line
-    grep -qxF -- "$1" "$E2E_STDOUT"
-}
-
-wait_for_line() {  # exact line
-    e2e_wait_for 10 "the line '$1'" stdout_has_line "$1"
-}
-
 executable="$E2E_DIR/Games/Demo/demo.exe"
 mkdir -p "$(dirname "$executable")"
 echo "MZ" >"$executable"
@@ -41,7 +33,7 @@ e2e_type "Demo"
 e2e_click $PATH_FIELD
 e2e_type "$executable"
 e2e_click $FINISH
-wait_for_line "[ INFO ] Finished setup for Demo!"
+e2e_wait_for_line "[ INFO ] Finished setup for Demo!"
 e2e_assert_file_contains "$E2E_STDOUT" "[ INFO ] \"Demo\" created at \"$game_folder\"" "creation line"
 [ -d "$game_folder/_global" ] || e2e_fail "no _global folder in $game_folder"
 e2e_assert_eq "$(cat "$game_folder/config.ini")" \
@@ -51,7 +43,7 @@ e2e_assert_eq "$(cat "$game_folder/config.ini")" \
 e2e_click $FILE_MENU
 e2e_click $LOAD_GAME
 e2e_click $FIRST_LISTED_GAME
-wait_for_line "[ INFO ] Demo (0 packs) loaded!"
+e2e_wait_for_line "[ INFO ] Demo (0 packs) loaded!"
 e2e_click $NOWHERE
 e2e_click $FILE_MENU
 e2e_click $OPEN_ON_STARTUP
@@ -70,7 +62,7 @@ e2e_assert_eq "$status" 0 "exit status after File > Exit"
 
 # The next start loads the default game.
 e2e_start_program
-wait_for_line "[ INFO ] Default game Demo (0 packs) loaded!"
+e2e_wait_for_line "[ INFO ] Default game Demo (0 packs) loaded!"
 
 # Delete it: the folder goes to the trash, the settings keep naming it.
 e2e_click $FILE_MENU

@@ -17,14 +17,6 @@ PLAY="165 28"
 FIRST_PACK_MOD_X="742 115"        # "X" of the first row of Pack Mods
 NOWHERE="900 300"                 # a click here closes every open menu
 
-stdout_has_line() {  # exact line
-    grep -qxF -- "$1" "$E2E_STDOUT"
-}
-
-wait_for_line() {  # exact line
-    e2e_wait_for 10 "the line '$1'" stdout_has_line "$1"
-}
-
 loader_records() {
     grep -c '^end$' "$E2E_WORK/loader-calls.txt" 2>/dev/null
 }
@@ -47,7 +39,7 @@ e2e_start_program
 e2e_click $FILE_MENU
 e2e_click $LOAD_GAME
 e2e_click $FIRST_LISTED_GAME
-wait_for_line "[ INFO ] Demo (0 packs) loaded!"
+e2e_wait_for_line "[ INFO ] Demo (0 packs) loaded!"
 e2e_click $NOWHERE
 
 # Create the pack "Night".
@@ -56,7 +48,7 @@ e2e_click $NEW_PACK
 e2e_click $PACK_NAME_FIELD
 e2e_type "Night"
 e2e_click $FINISH_PACK
-wait_for_line "[ INFO ] Finished setup for pack Night!"
+e2e_wait_for_line "[ INFO ] Finished setup for pack Night!"
 e2e_assert_file_contains "$E2E_STDOUT" "[ WARNING ] $game_folder/Night" "pack folder line"
 [ -d "$game_folder/Night" ] || e2e_fail "no pack folder $game_folder/Night"
 

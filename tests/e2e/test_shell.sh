@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The shell end to end: the program starts under X, draws its first frame on
 # the background colour, writes every console line to standard output, and
-# ends with status 0 on SIGTERM; without a display it logs SDL's error and
-# still ends with status 0.
+# ends with status 0 on SIGTERM; without a display it logs why no window can
+# be shown and still ends with status 0.
 source "$(dirname "$0")/lib.sh" "$@"
 
 # A default game that does not exist gives a known start-up line.
@@ -31,13 +31,35 @@ if grep -vqE '^\[ (INFO|ERROR|WARNING) \] ' "$E2E_STDOUT"; then
     e2e_fail "standard output holds something other than log lines"
 fi
 
-# No display: SDL cannot start; its error is the one line, no window, status 0.
-: >"$E2E_STDOUT"
-set +e
-(cd "$E2E_WORK" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 \
-    XDG_DATA_HOME="$E2E_XDG" XDG_CACHE_HOME="$E2E_XDG/cache" timeout 20 "$E2E_PROGRAM") >"$E2E_STDOUT" 2>"$E2E_STDERR"
-status=$?
-set -e
-e2e_assert_eq "$status" 0 "exit status without a display"
+# Starts the program without a display, SDL's video driver as given ("" for
+# SDL's own choice); its status must be 0.
+start_without_display() {  # driver
+    : >"$E2E_STDOUT"
+    set +e
+    (cd "$E2E_WORK" && env -u DISPLAY -u WAYLAND_DISPLAY ${1:+SDL_VIDEODRIVER=$1} \
+        XDG_DATA_HOME="$E2E_XDG" XDG_CACHE_HOME="$E2E_XDG/cache" timeout 20 "$E2E_PROGRAM") \
+        >"$E2E_STDOUT" 2>"$E2E_STDERR"
+    status=$?
+    set -e
+    e2e_assert_eq "$status" 0 "exit status without a display (driver '$1')"
+}
+
+# No display, the X11 driver asked for: SDL cannot start; its error is the
+# one line, no window, status 0.
+start_without_display x11
 grep -qE '^\[ ERROR \] .+' "$E2E_STDOUT" || e2e_fail "no ERROR line without a display"
+
+# A driver that draws off screen (SDL's choice without a display, where it
+# has one): the hit test's line is not the only one; the line before it
+# says why no window can be shown.
+start_without_display dummy
+e2e_assert_eq "$(head -n1 "$E2E_STDOUT")" \
+    "[ ERROR ] No window can be shown: SDL's video driver is \"dummy\", which draws off screen (SDL's choice when it finds no display)." \
+    "the reason without a display"
+e2e_assert_contains "$(sed -n 2p "$E2E_STDOUT")" "[ ERROR ] Failed to init hit test! " "the hit test's line"
+start_without_display ""
+if grep -q '^\[ ERROR \] Failed to init hit test!' "$E2E_STDOUT" &&
+   ! grep -qE '^\[ ERROR \] (No window can be shown|Failed to create the window)' "$E2E_STDOUT"; then
+    e2e_fail "without a display the hit test's line comes without its reason: $(cat "$E2E_STDOUT")"
+fi
 echo "ok"

@@ -13,7 +13,7 @@
 #   5. purged: nothing of the package is left outside the user's data
 #      directory, which is kept.
 #   bash tests/package/test_deb.sh PACKAGE.deb
-# Needs root (apt); scripts/test.sh runs it after scripts/package.sh --deb.
+# Needs root (apt); scripts/test.sh runs it after scripts/package.sh.
 set -euo pipefail
 deb=$(realpath "$1")
 [ "$(id -u)" = 0 ] || { echo "test_deb: needs root to install the package" >&2; exit 1; }
@@ -24,18 +24,20 @@ program_dir=/usr/lib/tallowick
 # and its cache included).
 package_names='tallowick|quornhal'
 
-# The end-to-end helpers (display, clicks, waits); their clean-up also
-# stops the program and the X server. The package is purged first.
+# The end-to-end helpers (display, clicks, waits); their clean-up stops the
+# program and the X server this test started, also when it fails, after
+# purging the package.
 source "$(dirname "$0")/../e2e/lib.sh" /usr/bin/tallowick /usr/bin/tallowick
 installed=0
 package_cleanup() {
     if [ "$installed" = 1 ]; then
-        [ -n "$E2E_PID" ] && kill -KILL "$E2E_PID" 2>/dev/null || true
+        [ -n "$E2E_PID" ] && kill -KILL "$E2E_PID" 2>/dev/null
         E2E_PID=""
-        apt-get purge -y -qq -o DPkg::Lock::Timeout=300 tallowick >/dev/null 2>&1 || true
+        apt-get purge -y -qq -o DPkg::Lock::Timeout=300 tallowick >/dev/null 2>&1
     fi
+    return 0
 }
-trap 'status=$?; package_cleanup; (exit "$status"); e2e_cleanup' EXIT
+E2E_CLEANUP_FIRST=package_cleanup
 
 step() { echo "-- $*"; }
 
@@ -152,7 +154,6 @@ NEW_GAME="48 69"; LOAD_GAME="45 94"; FIRST_LISTED_GAME="199 97"
 LOAD_PACK="80 94"; FIRST_PACK="172 97"
 NAME_FIELD="660 253"; PATH_FIELD="660 281"; FINISH="811 488"
 NOWHERE="900 300"
-wait_for_line() { e2e_wait_for 10 "the line '$1'" grep -qxF -- "$1" "$E2E_STDOUT"; }
 
 step "create a game through the New Game window"
 e2e_click $FILE_MENU
@@ -162,7 +163,7 @@ e2e_type "Demo"
 e2e_click $PATH_FIELD
 e2e_type "$game"
 e2e_click $FINISH
-wait_for_line "[ INFO ] Finished setup for Demo!"
+e2e_wait_for_line "[ INFO ] Finished setup for Demo!"
 e2e_assert_eq "$(cat "$E2E_DATA/mods/Demo/config.ini")" \
     "$(printf '[game]\nPath = "%s"\nCWD = "%s/"' "$game" "$(dirname "$game")")" "game file"
 
@@ -179,12 +180,12 @@ if [ -x "$program_dir/loader.exe" ]; then
     e2e_click $FILE_MENU
     e2e_click $LOAD_GAME
     e2e_click $FIRST_LISTED_GAME
-    wait_for_line "[ INFO ] Demo (1 packs) loaded!"
+    e2e_wait_for_line "[ INFO ] Demo (1 packs) loaded!"
     e2e_click $NOWHERE
     e2e_click $PACKS_MENU
     e2e_click $LOAD_PACK
     e2e_click $FIRST_PACK
-    wait_for_line "[ INFO ] Pack Extra loaded!"
+    e2e_wait_for_line "[ INFO ] Pack Extra loaded!"
     e2e_click $NOWHERE
     e2e_click $PLAY
     e2e_wait_for 30 "the fake game's record" test -s "$record"

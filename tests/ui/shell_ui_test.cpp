@@ -226,6 +226,56 @@ TEST_F(Console, LinesLoggedBeforeTheFirstFrameAreShown)
     EXPECT_TRUE(contains(texts("Console"), "[ ERROR ] Failed to init hit test! no window"));
 }
 
+// Error and warning lines were drawn in the colour of every other line.
+class ConsoleLineColours : public UiHarness {
+protected:
+    // The colours of the glyphs the console drew in the last frame (its
+    // border and scroll bar use the atlas's white pixel, glyphs never do).
+    std::vector<ImU32> glyph_colours()
+    {
+        std::vector<ImU32> colours;
+        const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+        for (const ImDrawVert& vertex : window("Console")->DrawList->VtxBuffer) {
+            if ((vertex.uv.x != white.x || vertex.uv.y != white.y) &&
+                std::find(colours.begin(), colours.end(), vertex.col) == colours.end())
+                colours.push_back(vertex.col);
+        }
+        return colours;
+    }
+
+    // The one colour of a console holding just this line.
+    ImU32 colour_of_line(const std::string& level)
+    {
+        reset_log();
+        log_line(level, "Something happened");
+        frame();
+        const std::vector<ImU32> colours = glyph_colours();
+        EXPECT_EQ(colours.size(), 1u) << level;
+        return colours.empty() ? 0 : colours[0];
+    }
+};
+
+TEST_F(ConsoleLineColours, ErrorsAndWarningsStandOutInColoursOfTheirOwn)
+{
+    const ImU32 info = colour_of_line("INFO");
+    const ImU32 error = colour_of_line("ERROR");
+    const ImU32 warning = colour_of_line("WARNING");
+    const auto channel = [](ImU32 colour, int shift) { return (colour >> shift) & 0xFFu; };
+
+    EXPECT_EQ(info, ImGui::GetColorU32(ImGuiCol_Text));
+    EXPECT_NE(error, info);
+    EXPECT_NE(warning, info);
+    EXPECT_NE(warning, error);
+    // Red for errors, amber for warnings, both opaque.
+    EXPECT_GT(channel(error, IM_COL32_R_SHIFT), channel(error, IM_COL32_G_SHIFT) + 64);
+    EXPECT_GT(channel(error, IM_COL32_R_SHIFT), channel(error, IM_COL32_B_SHIFT) + 64);
+    EXPECT_GT(channel(warning, IM_COL32_G_SHIFT), channel(warning, IM_COL32_B_SHIFT) + 64);
+    EXPECT_EQ(channel(error, IM_COL32_A_SHIFT), 0xFFu);
+    EXPECT_EQ(channel(warning, IM_COL32_A_SHIFT), 0xFFu);
+    // The text is as logged.
+    EXPECT_EQ(texts("Console"), std::vector<std::string>{"[ WARNING ] Something happened"});
+}
+
 // ---- The drag strip ---------------------------------------------------------
 
 struct HitCase {

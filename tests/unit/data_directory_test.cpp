@@ -71,8 +71,6 @@ TEST_F(DataDirectoryPaths, AreEmptyWhenThereIsNoDataFolder)
 
     EXPECT_EQ(data_directory(), "");
     EXPECT_EQ(settings_path, "");
-    EXPECT_EQ(overwrite_directory(), "");
-    EXPECT_EQ(logs_directory(), "");
     try {
         prepare_data_directory();
         ADD_FAILURE() << "no error raised";

@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "platform/platform.h"
 #include "support/temp_data_dir.h"
 
@@ -174,22 +177,67 @@ TEST_F(PlatformChooseExecutable, WithoutZenityReportsIt)
     EXPECT_STREQ(buffer, "typed");
 }
 
-TEST_F(PlatformChooseExecutable, ChosenPathFillsTheBuffer)
+// The dialog as Linux games need it: opened in the home folder, not in the
+// program's own (where it selected loader.exe), every file shown first.
+class PlatformChooseExecutableHere : public StandInPrograms {
+protected:
+    void SetUp() override
+    {
+        StandInPrograms::SetUp();
+        const char* home = std::getenv("HOME");
+        had_home_ = home != nullptr;
+        saved_home_ = had_home_ ? home : "";
+        args_ = root() + "/zenity-args.txt";
+        add_program("zenity", "for a in \"$@\"; do echo \"$a\" >> '" + args_ +
+                                  "'; done\necho '/games/My Game/game.exe'\n");
+    }
+
+    void TearDown() override
+    {
+        if (had_home_)
+            setenv("HOME", saved_home_.c_str(), 1);
+        else
+            unsetenv("HOME");
+        StandInPrograms::TearDown();
+    }
+
+    // The dialog's arguments when the program runs in `working_folder`.
+    std::vector<std::string> dialog_arguments(const std::string& working_folder)
+    {
+        char buffer[260] = "typed";
+        std::string error;
+        EXPECT_TRUE(platform_choose_executable(buffer, sizeof buffer, working_folder, error));
+        EXPECT_STREQ(buffer, "/games/My Game/game.exe");
+        EXPECT_EQ(error, "");
+        return lines_of(args_);
+    }
+
+    static std::vector<std::string> expected(const std::string& home)
+    {
+        return {"--file-selection", "--title=Select your game executable", "--file-filter=All files | *",
+                "--file-filter=Executable (.exe) | *.exe", "--filename=" + home};
+    }
+
+    std::string args_;
+    bool had_home_ = false;
+    std::string saved_home_;
+};
+
+TEST_F(PlatformChooseExecutableHere, OpensInTheHomeFolderShowingAllFiles)
 {
-    const std::string args = root() + "/zenity-args.txt";
-    add_program("zenity", "for a in \"$@\"; do echo \"$a\" >> '" + args +
-                              "'; done\necho '/games/My Game/game.exe'\n");
-    char buffer[260] = "typed";
-    std::string error;
+    setenv("HOME", "/home/player", 1);
+    EXPECT_EQ(dialog_arguments("/opt/tallowick/"), expected("/home/player/"));
+}
 
-    EXPECT_TRUE(platform_choose_executable(buffer, sizeof buffer, "/games/", error));
-
-    EXPECT_STREQ(buffer, "/games/My Game/game.exe");
-    EXPECT_EQ(error, "");
-    EXPECT_EQ(lines_of(args), (std::vector<std::string>{"--file-selection",
-                                                        "--title=Select your game executable",
-                                                        "--file-filter=Executable (.exe) | *.exe",
-                                                        "--filename=/games/"}));
+TEST_F(PlatformChooseExecutableHere, WithoutHomeTheUsersEntryNamesIt)
+{
+    unsetenv("HOME");
+    const passwd* entry = getpwuid(getuid());
+    ASSERT_NE(entry, nullptr);
+    std::string home = entry->pw_dir;
+    if (home.back() != '/')
+        home += '/';
+    EXPECT_EQ(dialog_arguments("/opt/tallowick/"), expected(home));
 }
 
 struct DialogOutcome {
