@@ -127,3 +127,26 @@ std::string platform_data_folder();
 // on POSIX, %LOCALAPPDATA%\Quornhal\tallowick\ on Windows. Not created here.
 // Empty when the system names no such folder.
 std::string platform_cache_folder();
+
+// A lock held on a file by this process (a file descriptor on POSIX, a
+// HANDLE on Windows); platform_no_lock when none is held.
+using PlatformLock = long long;
+constexpr PlatformLock platform_no_lock = -1;
+
+// Takes an exclusive lock on the file `path` (created when missing) without
+// waiting, for as long as `lock` is held: until platform_release_lock, or
+// the process ends (a kill included). Another holder, in this process or
+// another one, keeps it from being taken. 1 when taken (`lock` set), 0 when
+// someone else holds it, -1 on failure with `error` set.
+int platform_try_lock(const std::string& path, PlatformLock& lock, std::string& error);
+
+// Releases a lock platform_try_lock took; nothing for platform_no_lock.
+void platform_release_lock(PlatformLock lock);
+
+// Makes the text conversions of the C library on the calling thread treat
+// narrow text as UTF-8 (archive readers convert names through them), and
+// gives back what puts the previous state back through
+// platform_restore_thread_text. Nothing on Windows, whose narrow text is
+// UTF-8 through the program's manifest.
+void* platform_utf8_text_on_this_thread();
+void platform_restore_thread_text(void* previous);

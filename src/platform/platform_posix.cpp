@@ -9,6 +9,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
+#include <sys/file.h>
 #include <memory>
 #include <pwd.h>
 #include <spawn.h>
@@ -332,4 +334,57 @@ std::string platform_data_folder()
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
     return folder + "/";
+}
+
+int platform_try_lock(const std::string& path, PlatformLock& lock, std::string& error)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    // flock belongs to the open file: a second open in this process is
+    // refused too, and the lock ends with the process.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        close(fd);
+        if (code == EWOULDBLOCK)
+            return 0;
+        error = std::strerror(code);
+        return -1;
+    }
+    lock = fd;
+    return 1;
+}
+
+void platform_release_lock(PlatformLock lock)
+{
+    if (lock != platform_no_lock)
+        close(static_cast<int>(lock));
+}
+
+void* platform_utf8_text_on_this_thread()
+{
+    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (utf8 == static_cast<locale_t>(nullptr))
+        return nullptr;
+    struct Saved {
+        locale_t previous;
+        locale_t own;
+    };
+    return new Saved{uselocale(utf8), utf8};
+}
+
+void platform_restore_thread_text(void* previous)
+{
+    struct Saved {
+        locale_t previous;
+        locale_t own;
+    };
+    if (previous == nullptr)
+        return;
+    Saved* saved = static_cast<Saved*>(previous);
+    uselocale(saved->previous);
+    freelocale(saved->own);
+    delete saved;
 }

@@ -382,3 +382,40 @@ std::string platform_data_folder()
                         nullptr);
     return text;
 }
+
+int platform_try_lock(const std::string& path, PlatformLock& lock, std::string& error)
+{
+    std::wstring wide;
+    try {
+        wide = platform_widen(path);
+    } catch (const std::system_error& failure) {
+        error = failure.what();
+        return -1;
+    }
+    // No sharing: a second open, here or in another process, fails until the
+    // handle is closed, which a kill does too.
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_SHARING_VIOLATION)
+            return 0;
+        error = system_error_text(code);
+        return -1;
+    }
+    lock = reinterpret_cast<PlatformLock>(file);
+    return 1;
+}
+
+void platform_release_lock(PlatformLock lock)
+{
+    if (lock != platform_no_lock)
+        CloseHandle(reinterpret_cast<HANDLE>(lock));
+}
+
+void* platform_utf8_text_on_this_thread()
+{
+    return nullptr;
+}
+
+void platform_restore_thread_text(void*) {}

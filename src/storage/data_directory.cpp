@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "storage/filesystem.h"
 #include "storage/paths.h"
+#include "storage/install_folders.h"
 #include "storage/write_leftovers.h"
 
 namespace fs = std::filesystem;
@@ -137,5 +138,6 @@ void prepare_data_directory()
         make_directories(mods);
 
     remove_interrupted_write_leftovers();
+    remove_install_leftovers();
     move_fonts_folder();
 }

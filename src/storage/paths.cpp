@@ -98,6 +98,11 @@ std::string logs_directory()
     return in_data_directory("logs" + separator);
 }
 
+std::string installs_directory()
+{
+    return in_data_directory("installing" + separator);
+}
+
 std::string order_folder(const std::string& game)
 {
     return in_data_directory("order/" + game);

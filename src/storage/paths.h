@@ -12,6 +12,8 @@
 //   DATA/logs/                       the loader's log
 //   DATA/order/GAME/PACK.txt         a pack's load order (order files)
 //   DATA/order/GAME/_global.txt      the global set's load order
+//   DATA/installing/ID/              a mod being installed, until it is whole
+//   DATA/installing/ID.lock          held by the process installing it
 //
 // DATA is data_directory() (it ends with the separator). Most paths join
 // their names with the platform's separator; the delete paths, the paths of
@@ -80,6 +82,11 @@ std::string overwrite_path(const std::string& game, const std::string& name);
 
 // DATA + "logs" + separator.
 std::string logs_directory();
+
+// DATA + "installing" + separator: where installs extract, each into a
+// folder of its own, before the whole mod is renamed into its set. Outside
+// the mods folder, where every entry would be listed as a pack or a mod.
+std::string installs_directory();
 
 // DATA + "order/" + game: the folder of a game's order files (no "/" at the
 // end). Outside the mods folder, since every entry of a set folder is a mod.

@@ -1,0 +1,276 @@
+#include "install/install.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "common/format_text.h"
+#include "common/plain_name.h"
+#include "install/install_extract.h"
+#include "install/install_names.h"
+#include "modset/mod_set.h"
+#include "platform/platform.h"
+#include "storage/filesystem.h"
+#include "storage/ini_files.h"
+#include "storage/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string set_label(const std::string& set)
+{
+    return set == global_folder_name ? std::string("the global mods") : set;
+}
+
+// The last part of `path`, trailing separators aside.
+std::string last_name(std::string path)
+{
+    while (path.size() > 1 && (path.back() == '/' || path.back() == path_separator))
+        path.pop_back();
+    const size_t cut = path.find_last_of(std::string("/") + path_separator);
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string mod_path(const InstallTarget& target, const std::string& name)
+{
+    return mod_set_folder(target.game, target.set) + name;
+}
+
+// The names at the top of `folder`, with whether each is a folder.
+std::vector<std::pair<std::string, bool>> top_entries(const std::string& folder)
+{
+    std::vector<std::pair<std::string, bool>> entries;
+    list_folder(folder, [&entries](const char* name, size_t length, bool is_folder) {
+        entries.emplace_back(std::string(name, length), is_folder);
+    });
+    return entries;
+}
+
+bool game_has_top_entry(const std::string& game_folder, const std::string& name)
+{
+    try {
+        for (const auto& entry : top_entries(game_folder))
+            if (folded_path(entry.first) == folded_path(name))
+                return true;
+    } catch (const std::exception&) {
+        // An unreadable game folder holds nothing the wrapper could be.
+    }
+    return false;
+}
+
+std::string joined_names(std::vector<std::string> names, size_t most)
+{
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < most; ++i)
+        text += (i == 0 ? "" : ", ") + names[i];
+    if (names.size() > most)
+        text += ", \xe2\x80\xa6";
+    return text;
+}
+
+void add_matches_nothing_line(const std::string& folder, const InstallTarget& target, const std::string& name,
+                              std::vector<InstallLine>& lines)
+{
+    std::string problem;
+    const std::vector<std::string> mod_top = top_level_folders(folder, problem);
+    std::string game_problem;
+    const std::vector<std::string> game_top = top_level_folders(target.game_folder, game_problem);
+    if (!problem.empty() || !game_problem.empty() || !mod_matches_nothing(mod_top, game_top))
+        return;
+    lines.push_back({"WARNING", format_text("%s matches nothing in the game folder: the mod holds %s; the game "
+                                            "folder holds %s.",
+                                            name.c_str(), joined_names(mod_top, 10).c_str(),
+                                            game_top.empty() ? "no folders" : joined_names(game_top, 10).c_str())});
+}
+
+}  // namespace
+
+int install_exit_status(InstallStatus status)
+{
+    switch (status) {
+    case InstallStatus::installed: return 0;
+    case InstallStatus::usage_error: return 64;
+    case InstallStatus::refused:
+    case InstallStatus::cancelled: return 65;
+    case InstallStatus::cannot_write: return 73;
+    case InstallStatus::damaged: return 74;
+    }
+    return 65;
+}
+
+std::string size_text(uint64_t bytes)
+{
+    if (bytes < 1000)
+        return format_text("%llu bytes", static_cast<unsigned long long>(bytes));
+    static const char* const units[] = {"KB", "MB", "GB", "TB"};
+    double value = static_cast<double>(bytes) / 1000.0;
+    size_t unit = 0;
+    while (value >= 1000.0 && unit + 1 < sizeof units / sizeof units[0]) {
+        value /= 1000.0;
+        ++unit;
+    }
+    return format_text("%.1f %s", value, units[unit]);
+}
+
+InstallStatus resolve_install_target(const std::string& game, const std::string& pack, bool replace,
+                                     InstallTarget& target, std::vector<InstallLine>& lines)
+{
+    const auto refuse = [&lines](const std::string& text) {
+        lines.push_back({"ERROR", text});
+        return InstallStatus::refused;
+    };
+    if (!is_plain_folder_name(game))
+        return refuse(format_text("There is no game \"%s\".", game.c_str()));
+    const std::string file = game_file_path(game);
+    if (file.empty())
+        return refuse(format_text("Cannot install into game %s: %s.", game.c_str(), no_data_directory));
+    const IniFileHandle store{read_ini_file(file)};
+    if (store == nullptr)
+        return refuse(format_text("There is no game \"%s\".", game.c_str()));
+    const char* cwd = store->value("game", "cwd");
+    const std::string folder = cwd != nullptr ? cwd : "";
+    if (folder.empty())
+        return refuse(format_text("Game %s has no folder in \"%s\".", game.c_str(), file.c_str()));
+    target.game = game;
+    target.game_folder = folder;
+    target.replace = replace;
+    if (pack.empty()) {
+        target.set = global_folder_name;
+        try {
+            make_directories(mod_set_folder(game, global_folder_name));
+        } catch (const std::exception& failure) {
+            lines.push_back({"ERROR", format_text("Cannot install into the global mods: %s", failure.what())});
+            return InstallStatus::cannot_write;
+        }
+        return InstallStatus::installed;
+    }
+    bool present = false;
+    try {
+        present = is_plain_folder_name(pack) && pack != global_folder_name &&
+                  path_exists(mod_set_folder(game, pack));
+    } catch (const std::exception&) {
+    }
+    if (!present)
+        return refuse(format_text("Game %s has no pack \"%s\".", game.c_str(), pack.c_str()));
+    target.set = pack;
+    return InstallStatus::installed;
+}
+
+StagedMod stage_mod(const std::string& source, const InstallTarget& target, const InstallLimits& limits,
+                    const InstallProgress& progress, const std::atomic<bool>* cancelled)
+{
+    StagedMod staged;
+    staged.source = source;
+    const auto refuse = [&staged](InstallStatus status, const std::string& text) {
+        staged.status = status;
+        staged.lines.push_back({"ERROR", text});
+        return staged;
+    };
+    try {
+        const fs::file_status status = fs::status(native_path(source));
+        const bool is_folder = fs::is_directory(status);
+        if (!is_folder && !fs::is_regular_file(status))
+            return refuse(InstallStatus::refused, format_text("Refused \"%s\": there is no such file or folder.",
+                                                              source.c_str()));
+        const std::string file_name = last_name(source);
+        staged.name = is_folder ? file_name : mod_name_for_archive(file_name);
+        for (size_t i = 0; i < staged.name.size(); ++i)
+            if (is_folder && (staged.name[i] == '.' && i == 0))
+                staged.name[i] = '_';
+        if (!is_plain_folder_name(staged.name))
+            return refuse(InstallStatus::refused,
+                          format_text("Refused \"%s\": \"%s\" cannot be a mod's name.", source.c_str(),
+                                      staged.name.c_str()));
+        if (!target.replace && entry_present(mod_path(target, staged.name)))
+            return refuse(InstallStatus::refused,
+                          format_text("Refused \"%s\": %s already holds a mod named %s.", source.c_str(),
+                                      set_label(target.set).c_str(), staged.name.c_str()));
+        std::string error;
+        if (!open_install_folder(staged.folder, error))
+            return refuse(InstallStatus::cannot_write,
+                          format_text("Could not install \"%s\": no install folder: %s", source.c_str(), error.c_str()));
+        const std::string content = staged.folder.path + "/" + staged.name;
+        make_directory(content);
+        ExtractReport report = is_folder ? copy_folder(source, source, content, limits, progress, cancelled)
+                                         : extract_archive(source, source, content, limits, progress, cancelled);
+        staged.lines.insert(staged.lines.end(), report.lines.begin(), report.lines.end());
+        staged.status = report.status;
+        staged.files = report.files;
+        staged.bytes = report.bytes;
+        if (staged.status != InstallStatus::installed) {
+            close_install_folder(staged.folder);
+            return staged;
+        }
+        if (staged.files == 0) {
+            close_install_folder(staged.folder);
+            return refuse(InstallStatus::refused, format_text("Refused \"%s\": it holds no files.", source.c_str()));
+        }
+        // A single top-level folder is a wrapper, unless the game has an
+        // entry of that name: then it is the mod's own folder.
+        staged.content = content;
+        const auto top = top_entries(content);
+        if (top.size() == 1 && top[0].second && !game_has_top_entry(target.game_folder, top[0].first))
+            staged.content = content + "/" + top[0].first;
+    } catch (const std::exception& failure) {
+        close_install_folder(staged.folder);
+        return refuse(InstallStatus::cannot_write, format_text("Could not install \"%s\": %s", source.c_str(),
+                                                               failure.what()));
+    }
+    return staged;
+}
+
+void discard_staged_mod(StagedMod& staged)
+{
+    close_install_folder(staged.folder);
+}
+
+InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target)
+{
+    if (staged.status != InstallStatus::installed) {
+        discard_staged_mod(staged);
+        return staged.status;
+    }
+    const std::string destination = mod_path(target, staged.name);
+    const auto fail = [&staged](InstallStatus status, const std::string& text) {
+        staged.lines.push_back({"ERROR", text});
+        staged.status = status;
+        discard_staged_mod(staged);
+        return status;
+    };
+    try {
+        if (entry_present(destination)) {
+            if (!target.replace)
+                return fail(InstallStatus::refused,
+                            format_text("Refused \"%s\": %s already holds a mod named %s.", staged.source.c_str(),
+                                        set_label(target.set).c_str(), staged.name.c_str()));
+            trash_path(destination, true);
+        }
+        std::error_code code;
+        fs::rename(native_path(staged.content), native_path(destination), code);
+        if (code)
+            throw filesystem_error("rename", code, staged.content, destination);
+    } catch (const std::exception& failure) {
+        return fail(InstallStatus::cannot_write,
+                    format_text("Could not install \"%s\": %s", staged.source.c_str(), failure.what()));
+    }
+    discard_staged_mod(staged);
+    staged.lines.push_back({"INFO", format_text("Installed %s into %s (%llu file%s, %s)", staged.name.c_str(),
+                                                set_label(target.set).c_str(),
+                                                static_cast<unsigned long long>(staged.files),
+                                                staged.files == 1 ? "" : "s", size_text(staged.bytes).c_str())});
+    add_matches_nothing_line(destination, target, staged.name, staged.lines);
+    return InstallStatus::installed;
+}
+
+InstallStatus install_mod(const std::string& source, const InstallTarget& target, const InstallLimits& limits,
+                          std::vector<InstallLine>& lines, const InstallProgress& progress,
+                          const std::atomic<bool>* cancelled)
+{
+    StagedMod staged = stage_mod(source, target, limits, progress, cancelled);
+    const InstallStatus status = place_staged_mod(staged, target);
+    lines.insert(lines.end(), staged.lines.begin(), staged.lines.end());
+    return status;
+}

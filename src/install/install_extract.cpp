@@ -1,0 +1,526 @@
+#include "install/install_extract.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <system_error>
+
+#include "common/format_text.h"
+#include "install/install_names.h"
+#include "platform/platform.h"
+#include "storage/filesystem.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t chunk_size = 1 << 16;
+
+bool is_cancelled(const std::atomic<bool>* cancelled)
+{
+    return cancelled != nullptr && cancelled->load();
+}
+
+// What the free space allows to be written, the margin kept.
+uint64_t writable_bytes(const std::string& destination, const InstallLimits& limits)
+{
+    uint64_t available = 0;
+    if (limits.free_space >= 0) {
+        available = static_cast<uint64_t>(limits.free_space);
+    } else {
+        std::error_code code;
+        const fs::space_info space = fs::space(native_path(destination), code);
+        if (code)
+            return UINT64_MAX;  // unknown: the writes themselves will say
+        available = space.available;
+    }
+    if (available <= limits.space_margin)
+        return 0;
+    // The mod plus 5 % of it must fit in what is left after the margin.
+    return (available - limits.space_margin) / 105 * 100;
+}
+
+bool looks_like_bomb(uint64_t out_bytes, uint64_t archive_bytes, const InstallLimits& limits)
+{
+    return out_bytes > limits.bomb_floor && out_bytes / (archive_bytes == 0 ? 1 : archive_bytes) > limits.bomb_ratio;
+}
+
+// The user's read and write permission, and run where any run bit was set;
+// never setuid or setgid. Where the system keeps no such bits, nothing.
+void restrict_permissions(const std::string& path, bool runnable)
+{
+    fs::perms perms = fs::perms::owner_read | fs::perms::owner_write;
+    if (runnable)
+        perms |= fs::perms::owner_exec;
+    std::error_code code;
+    fs::permissions(native_path(path), perms, fs::perm_options::replace, code);
+}
+
+void restrict_folder_permissions(const std::string& path)
+{
+    std::error_code code;
+    fs::permissions(native_path(path), fs::perms::owner_all, fs::perm_options::replace, code);
+}
+
+struct ArchiveCloser {
+    void operator()(struct archive* reader) const { archive_read_free(reader); }
+};
+using ArchiveReader = std::unique_ptr<struct archive, ArchiveCloser>;
+
+// Puts the thread's text conversions back when the extraction ends.
+class Utf8Text {
+public:
+    Utf8Text() : previous_(platform_utf8_text_on_this_thread()) {}
+    ~Utf8Text() { platform_restore_thread_text(previous_); }
+    Utf8Text(const Utf8Text&) = delete;
+    Utf8Text& operator=(const Utf8Text&) = delete;
+
+private:
+    void* previous_;
+};
+
+ArchiveReader open_reader(const std::string& archive, std::string& error)
+{
+    ArchiveReader reader(archive_read_new());
+    if (!reader) {
+        error = "out of memory";
+        return reader;
+    }
+    archive_read_support_format_all(reader.get());
+    archive_read_support_filter_all(reader.get());
+    int opened = ARCHIVE_FATAL;
+    try {
+#ifdef _WIN32
+        opened = archive_read_open_filename_w(reader.get(), native_path(archive).c_str(), chunk_size);
+#else
+        opened = archive_read_open_filename(reader.get(), native_path(archive).c_str(), chunk_size);
+#endif
+    } catch (const std::exception& failure) {
+        error = failure.what();
+        return ArchiveReader();
+    }
+    if (opened != ARCHIVE_OK) {
+        const char* reason = archive_error_string(reader.get());
+        error = reason != nullptr ? reason : "it cannot be opened";
+        return ArchiveReader();
+    }
+    return reader;
+}
+
+std::string reader_error(struct archive* reader)
+{
+    const char* reason = archive_error_string(reader);
+    return reason != nullptr ? reason : "unknown error";
+}
+
+// One entry as the checks see it.
+struct EntryCheck {
+    enum Kind { file, folder, skipped, refused } kind = refused;
+    std::string path;    // UTF-8, '/' between parts, accepted parts only
+    std::string reason;  // why skipped or refused
+    bool runnable = false;
+};
+
+EntryCheck check_entry(struct archive_entry* entry)
+{
+    EntryCheck check;
+    const char* raw = archive_entry_pathname(entry);
+    if (raw == nullptr)
+        raw = archive_entry_pathname_utf8(entry);
+    if (raw == nullptr) {
+        check.reason = "an entry's name cannot be read";
+        return check;
+    }
+    const std::string name = utf8_or_cp437(raw);
+    const std::string problem = entry_path_problem(name.data(), name.size());
+    if (!problem.empty()) {
+        check.reason = format_text("entry \"%s\": %s", name.c_str(), problem.c_str());
+        return check;
+    }
+    std::string joined;
+    for (const std::string& part : entry_path_parts(name))
+        joined += (joined.empty() ? "" : "/") + part;
+    check.path = joined;
+    if (archive_entry_is_encrypted(entry)) {
+        check.reason = format_text("entry \"%s\" is encrypted", name.c_str());
+        return check;
+    }
+    const char* kind = nullptr;
+    if (archive_entry_hardlink(entry) != nullptr) {
+        kind = "a hard link";
+    } else {
+        switch (archive_entry_filetype(entry)) {
+        case AE_IFREG: check.kind = EntryCheck::file; break;
+        case AE_IFDIR: check.kind = EntryCheck::folder; break;
+        case AE_IFLNK: kind = "a symbolic link"; break;
+        case AE_IFIFO: kind = "a FIFO"; break;
+        case AE_IFCHR:
+        case AE_IFBLK: kind = "a device file"; break;
+        default: kind = "a special file"; break;
+        }
+    }
+    if (kind != nullptr) {
+        check.kind = EntryCheck::skipped;
+        check.reason = format_text("Skipped \"%s\": it is %s.", joined.c_str(), kind);
+    }
+    check.runnable = (archive_entry_perm(entry) & 0111) != 0;
+    return check;
+}
+
+bool is_indexed_format(struct archive* reader)
+{
+    const int base = archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK;
+    return base == ARCHIVE_FORMAT_ZIP || base == ARCHIVE_FORMAT_7ZIP;
+}
+
+// The extraction's state, shared by the archive's passes.
+class Extraction {
+public:
+    Extraction(const std::string& archive, const std::string& label, const std::string& destination,
+               const InstallLimits& limits, const InstallProgress& progress, const std::atomic<bool>* cancelled)
+        : archive_(archive), label_(label), destination_(destination), limits_(limits), progress_(progress),
+          cancelled_(cancelled)
+    {
+    }
+
+    ExtractReport run()
+    {
+        std::error_code code;
+        archive_bytes_ = fs::file_size(native_path(archive_), code);
+        if (code)
+            archive_bytes_ = 0;
+        room_ = writable_bytes(destination_, limits_);
+        // Zip and 7z name every entry and its size up front: read them all
+        // before anything is written.
+        bool indexed = false;
+        if (!pass(false, indexed))
+            return report_;
+        if (indexed && !pass(true, indexed))
+            return report_;
+        return report_;
+    }
+
+private:
+    bool fail(InstallStatus status, const std::string& text)
+    {
+        report_.status = status;
+        report_.lines.push_back({"ERROR", text});
+        return false;
+    }
+
+    bool refuse(const std::string& reason)
+    {
+        return fail(InstallStatus::refused, format_text("Refused \"%s\": %s.", label_.c_str(), reason.c_str()));
+    }
+
+    bool damaged(struct archive* reader)
+    {
+        return fail(InstallStatus::damaged,
+                    format_text("Refused \"%s\": the archive is damaged: %s.", label_.c_str(),
+                                reader_error(reader).c_str()));
+    }
+
+    bool cancel()
+    {
+        report_.status = InstallStatus::cancelled;
+        report_.lines.push_back({"INFO", format_text("Cancelled the install of \"%s\".", label_.c_str())});
+        return false;
+    }
+
+    bool over_limits(uint64_t out_bytes)
+    {
+        if (out_bytes > room_)
+            return !refuse(format_text("it would not fit the free space (%s)", size_text(out_bytes).c_str()));
+        if (looks_like_bomb(out_bytes, archive_bytes_, limits_))
+            return !refuse("it looks like an archive bomb");
+        return false;
+    }
+
+    bool check_case(const std::string& path)
+    {
+        if (!limits_.fold_case)
+            return true;
+        const std::string folded = folded_path(path);
+        auto found = folded_paths_.find(folded);
+        if (found == folded_paths_.end()) {
+            folded_paths_.emplace(folded, path);
+            return true;
+        }
+        if (found->second == path)
+            return true;
+        return refuse(format_text("\"%s\" and \"%s\" differ only in letter case", found->second.c_str(), path.c_str()));
+    }
+
+    // One pass over the archive. Without `write`, stops after the first
+    // header unless the format is indexed (then reads every header, checks
+    // them and the total size). With `write`, extracts.
+    bool pass(bool write, bool& indexed)
+    {
+        std::string error;
+        ArchiveReader reader = open_reader(archive_, error);
+        if (!reader)
+            return fail(InstallStatus::damaged,
+                        format_text("Refused \"%s\": the archive is damaged: %s.", label_.c_str(), error.c_str()));
+        folded_paths_.clear();
+        uint64_t declared = 0;
+        bool first = true;
+        for (;;) {
+            if (is_cancelled(cancelled_))
+                return cancel();
+            struct archive_entry* entry = nullptr;
+            const int status = archive_read_next_header(reader.get(), &entry);
+            if (status == ARCHIVE_EOF)
+                break;
+            if (status < ARCHIVE_WARN)
+                return damaged(reader.get());
+            if (first && !write) {
+                first = false;
+                indexed = is_indexed_format(reader.get());
+                if (!indexed)
+                    return extract_from(reader.get(), entry);
+            }
+            const EntryCheck check = check_entry(entry);
+            if (check.kind == EntryCheck::refused)
+                return refuse(check.reason);
+            if (check.kind != EntryCheck::skipped && !check_case(check.path))
+                return false;
+            if (!write) {
+                if (check.kind == EntryCheck::file && archive_entry_size_is_set(entry))
+                    declared += static_cast<uint64_t>(archive_entry_size(entry));
+                continue;
+            }
+            if (!write_entry(reader.get(), entry, check))
+                return false;
+        }
+        if (!write)
+            return !over_limits(declared);
+        return true;
+    }
+
+    // The rest of a stream archive, from its first header on.
+    bool extract_from(struct archive* reader, struct archive_entry* entry)
+    {
+        for (;;) {
+            const EntryCheck check = check_entry(entry);
+            if (check.kind == EntryCheck::refused)
+                return refuse(check.reason);
+            if (check.kind != EntryCheck::skipped && !check_case(check.path))
+                return false;
+            if (!write_entry(reader, entry, check))
+                return false;
+            if (is_cancelled(cancelled_))
+                return cancel();
+            const int status = archive_read_next_header(reader, &entry);
+            if (status == ARCHIVE_EOF)
+                return true;
+            if (status < ARCHIVE_WARN)
+                return damaged(reader);
+        }
+    }
+
+    bool write_entry(struct archive* reader, struct archive_entry*, const EntryCheck& check)
+    {
+        if (check.kind == EntryCheck::skipped) {
+            report_.lines.push_back({"WARNING", check.reason});
+            return true;
+        }
+        const std::string path = destination_ + "/" + check.path;
+        try {
+            if (check.kind == EntryCheck::folder) {
+                make_directories(path);
+                restrict_folder_permissions(path);
+                return true;
+            }
+            const size_t slash = path.rfind('/');
+            make_directories(path.substr(0, slash));
+            if (entry_present(path))
+                remove_path(path, false);  // the same path twice: the later one wins
+        } catch (const std::exception& failure) {
+            return fail(InstallStatus::cannot_write,
+                        format_text("Could not install \"%s\": %s", label_.c_str(), failure.what()));
+        }
+        std::ofstream out(native_path(path), std::ios::binary | std::ios::trunc);
+        if (!out)
+            return fail(InstallStatus::cannot_write,
+                        format_text("Could not install \"%s\": cannot create \"%s\".", label_.c_str(), path.c_str()));
+        std::unique_ptr<char[]> buffer(new char[chunk_size]);
+        for (;;) {
+            const la_ssize_t got = archive_read_data(reader, buffer.get(), chunk_size);
+            if (got < 0)
+                return damaged(reader);
+            if (got == 0)
+                break;
+            out.write(buffer.get(), got);
+            if (!out)
+                return fail(InstallStatus::cannot_write, format_text("Could not install \"%s\": cannot write \"%s\".",
+                                                                     label_.c_str(), path.c_str()));
+            report_.bytes += static_cast<uint64_t>(got);
+            if (over_limits(report_.bytes))
+                return false;
+            if (progress_)
+                progress_(static_cast<uint64_t>(archive_filter_bytes(reader, -1)), archive_bytes_, check.path);
+            if (is_cancelled(cancelled_))
+                return cancel();
+        }
+        out.close();
+        if (!out)
+            return fail(InstallStatus::cannot_write,
+                        format_text("Could not install \"%s\": cannot write \"%s\".", label_.c_str(), path.c_str()));
+        restrict_permissions(path, check.runnable);
+        ++report_.files;
+        return true;
+    }
+
+    const std::string archive_;
+    const std::string label_;
+    const std::string destination_;
+    const InstallLimits& limits_;
+    const InstallProgress& progress_;
+    const std::atomic<bool>* cancelled_;
+    uint64_t archive_bytes_ = 0;
+    uint64_t room_ = 0;
+    std::map<std::string, std::string> folded_paths_;
+    ExtractReport report_;
+};
+
+}  // namespace
+
+ExtractReport extract_archive(const std::string& archive, const std::string& label, const std::string& destination,
+                              const InstallLimits& limits, const InstallProgress& progress,
+                              const std::atomic<bool>* cancelled)
+{
+    Utf8Text utf8;
+    try {
+        return Extraction(archive, label, destination, limits, progress, cancelled).run();
+    } catch (const std::exception& failure) {
+        ExtractReport report;
+        report.status = InstallStatus::cannot_write;
+        report.lines.push_back({"ERROR", format_text("Could not install \"%s\": %s", label.c_str(), failure.what())});
+        return report;
+    }
+}
+
+namespace {
+
+// The folder's entries, checked, with the size of its files.
+struct FolderPlan {
+    std::vector<std::pair<std::string, bool>> entries;  // relative path, is folder
+    std::vector<std::string> skipped;
+    uint64_t bytes = 0;
+};
+
+bool plan_folder_copy(const std::string& source, const std::string& label, FolderPlan& plan,
+                      ExtractReport& report)
+{
+    const fs::path root = native_path(source);
+    std::error_code code;
+    // Links are never followed: a linked folder is skipped, not entered.
+    for (fs::recursive_directory_iterator walk(root, code), end; !code && walk != end; walk.increment(code)) {
+        std::string relative;
+        for (const fs::path& part : walk->path().lexically_relative(root))
+            relative += (relative.empty() ? "" : "/") + narrow_path(part);
+        const fs::file_status status = walk->symlink_status(code);
+        if (code)
+            break;
+        const std::string problem = entry_path_problem(relative.data(), relative.size());
+        if (!problem.empty()) {
+            report.status = InstallStatus::refused;
+            report.lines.push_back({"ERROR", format_text("Refused \"%s\": entry \"%s\": %s.", label.c_str(),
+                                                         relative.c_str(), problem.c_str())});
+            return false;
+        }
+        if (fs::is_directory(status)) {
+            plan.entries.emplace_back(relative, true);
+        } else if (fs::is_regular_file(status)) {
+            plan.entries.emplace_back(relative, false);
+            plan.bytes += walk->file_size(code);
+        } else {
+            plan.skipped.push_back(format_text("Skipped \"%s\": it is %s.", relative.c_str(),
+                                               fs::is_symlink(status) ? "a symbolic link" : "a special file"));
+        }
+    }
+    if (code) {
+        report.status = InstallStatus::refused;
+        report.lines.push_back({"ERROR", format_text("Refused \"%s\": %s", label.c_str(),
+                                                     filesystem_error("directory_iterator", code, source).what())});
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ExtractReport copy_folder(const std::string& source, const std::string& label, const std::string& destination,
+                          const InstallLimits& limits, const InstallProgress& progress,
+                          const std::atomic<bool>* cancelled)
+{
+    ExtractReport report;
+    try {
+        FolderPlan plan;
+        if (!plan_folder_copy(source, label, plan, report))
+            return report;
+        if (plan.bytes > writable_bytes(destination, limits)) {
+            report.status = InstallStatus::refused;
+            report.lines.push_back({"ERROR", format_text("Refused \"%s\": it would not fit the free space (%s).",
+                                                         label.c_str(), size_text(plan.bytes).c_str())});
+            return report;
+        }
+        for (const std::string& line : plan.skipped)
+            report.lines.push_back({"WARNING", line});
+        std::unique_ptr<char[]> buffer(new char[chunk_size]);
+        for (const auto& [relative, is_folder] : plan.entries) {
+            const std::string to = destination + "/" + relative;
+            if (is_folder) {
+                make_directories(to);
+                restrict_folder_permissions(to);
+                continue;
+            }
+            const std::string from = source + "/" + relative;
+            std::ifstream in(native_path(from), std::ios::binary);
+            std::ofstream out(native_path(to), std::ios::binary | std::ios::trunc);
+            if (!in || !out) {
+                report.status = !in ? InstallStatus::refused : InstallStatus::cannot_write;
+                report.lines.push_back({"ERROR", format_text("Could not install \"%s\": cannot copy \"%s\".",
+                                                             label.c_str(), relative.c_str())});
+                return report;
+            }
+            while (in) {
+                in.read(buffer.get(), chunk_size);
+                const std::streamsize got = in.gcount();
+                if (got <= 0)
+                    break;
+                out.write(buffer.get(), got);
+                report.bytes += static_cast<uint64_t>(got);
+                if (progress)
+                    progress(report.bytes, plan.bytes, relative);
+                if (is_cancelled(cancelled)) {
+                    report.status = InstallStatus::cancelled;
+                    report.lines.push_back({"INFO", format_text("Cancelled the install of \"%s\".", label.c_str())});
+                    return report;
+                }
+            }
+            out.close();
+            if (in.bad() || !out) {
+                report.status = in.bad() ? InstallStatus::refused : InstallStatus::cannot_write;
+                report.lines.push_back({"ERROR", format_text("Could not install \"%s\": cannot copy \"%s\".",
+                                                             label.c_str(), relative.c_str())});
+                return report;
+            }
+            std::error_code code;
+            const fs::perms perms = fs::status(native_path(from), code).permissions();
+            restrict_permissions(to, (perms & (fs::perms::owner_exec | fs::perms::group_exec |
+                                               fs::perms::others_exec)) != fs::perms::none);
+            ++report.files;
+        }
+    } catch (const std::exception& failure) {
+        report.status = InstallStatus::cannot_write;
+        report.lines.push_back({"ERROR", format_text("Could not install \"%s\": %s", label.c_str(), failure.what())});
+    }
+    return report;
+}
