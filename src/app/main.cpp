@@ -4,10 +4,26 @@
 #include "common/format_text.h"
 #include "common/shell_values.h"
 #include "log/log.h"
+#ifdef TALLOWICK_INSTALL
+#include "install/install_command.h"
+#endif
 
-// SDL's entry point (SDL_main on Windows). The arguments are ignored.
-int main(int, char*[])
+#include <string>
+#include <vector>
+
+// SDL's entry point (SDL_main on Windows). Without arguments the window
+// opens; `--install ...` installs mods and ends before SDL starts.
+int main(int argc, char* argv[])
 {
+    if (argc > 1) {
+        const std::vector<std::string> arguments(argv + 1, argv + argc);
+#ifdef TALLOWICK_INSTALL
+        return run_install_command(arguments);
+#else
+        log_error("This build cannot install mods: it was made without libarchive.");
+        return 64;
+#endif
+    }
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log_error(format_text("%s", SDL_GetError()));
         quit_requested = true;

@@ -104,7 +104,7 @@ int install_exit_status(InstallStatus status)
 std::string size_text(uint64_t bytes)
 {
     if (bytes < 1000)
-        return format_text("%llu bytes", static_cast<unsigned long long>(bytes));
+        return format_text("%llu byte%s", static_cast<unsigned long long>(bytes), bytes == 1 ? "" : "s");
     static const char* const units[] = {"KB", "MB", "GB", "TB"};
     double value = static_cast<double>(bytes) / 1000.0;
     size_t unit = 0;

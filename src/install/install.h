@@ -100,5 +100,5 @@ InstallStatus install_mod(const std::string& source, const InstallTarget& target
                           std::vector<InstallLine>& lines, const InstallProgress& progress = InstallProgress(),
                           const std::atomic<bool>* cancelled = nullptr);
 
-// "532 bytes", "12.0 KB", "3.4 MB", "1.2 GB" (units of 1000).
+// "1 byte", "532 bytes", "12.0 KB", "3.4 MB", "1.2 GB" (units of 1000).
 std::string size_text(uint64_t bytes);
