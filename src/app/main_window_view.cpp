@@ -31,4 +31,7 @@ void draw_main_window()
     draw_new_pack_window();
     draw_mod_windows();
     draw_load_order_window();
+#ifdef TALLOWICK_INSTALL
+    draw_install_window();
+#endif
 }

@@ -67,7 +67,7 @@ std::string joined_names(std::vector<std::string> names, size_t most)
     for (size_t i = 0; i < names.size() && i < most; ++i)
         text += (i == 0 ? "" : ", ") + names[i];
     if (names.size() > most)
-        text += ", \xe2\x80\xa6";
+        text += ", ...";  // the interface font has no ellipsis
     return text;
 }
 

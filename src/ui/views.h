@@ -44,3 +44,8 @@ void draw_load_order_item();
 // The Load Order window, drawn while it is open.
 void draw_load_order_window();
 
+// "Install Mod..." in the Manage menu and the Install Mod window, drawn
+// while it is open (builds with libarchive only: TALLOWICK_INSTALL).
+void draw_install_mod_item();
+void draw_install_window();
+

@@ -1,0 +1,143 @@
+#include "install/install_window.h"
+
+#include <memory>
+
+#include "common/format_text.h"
+#include "common/frame_thread.h"
+#include "common/program_state.h"
+#include "games/selection.h"
+#include "install/install.h"
+#include "log/log.h"
+#include "mods/mod_lists.h"
+
+InstallWindow install_window;
+
+namespace {
+
+void stop_running_install()
+{
+    if (install_window.cancel)
+        install_window.cancel->store(true);
+}
+
+// A reset cancels the install first: its result, posted later, finds an
+// older generation and is discarded.
+const bool stop_install_registered = (register_program_reset("install", stop_running_install), true);
+const ProgramRecord install_window_record{"install", install_window};
+
+// Never reset: a result posted before a reset must not match a later one.
+unsigned long last_generation = 0;
+
+void log_install_lines(const std::vector<InstallLine>& lines)
+{
+    for (const InstallLine& line : lines)
+        log_line(line.level, line.text);
+}
+
+void deliver_progress(unsigned long generation, uint64_t done, uint64_t total, const std::string& current)
+{
+    InstallWindow& w = install_window;
+    if (!w.running || generation != w.generation)
+        return;
+    w.done = done;
+    w.total = total;
+    w.current = current;
+}
+
+void deliver_staged_mod(unsigned long generation, const std::shared_ptr<StagedMod>& staged,
+                        const InstallTarget& target)
+{
+    InstallWindow& w = install_window;
+    const bool current = w.running && generation == w.generation;
+    if (!current || (w.cancel && w.cancel->load())) {
+        // Cancelled, closed or reset meanwhile: the mod is not placed.
+        discard_staged_mod(*staged);
+        if (current && staged->status == InstallStatus::installed)
+            log_info(format_text("Cancelled the install of \"%s\".", staged->source.c_str()));
+        else if (current)
+            log_install_lines(staged->lines);
+        if (current) {
+            w.running = false;
+            w.cancel.reset();
+        }
+        return;
+    }
+    place_staged_mod(*staged, target);
+    log_install_lines(staged->lines);
+    w.running = false;
+    w.cancel.reset();
+    if (selection.game_name == target.game)
+        rebuild_mod_lists();
+}
+
+}  // namespace
+
+void open_install_window()
+{
+    if (selection.game_name.empty())
+        return;
+    install_window.open = true;
+    install_window.global = selection.pack_name.empty();
+}
+
+void close_install_window()
+{
+    stop_running_install();
+    install_window.open = false;
+}
+
+bool start_install_from_window()
+{
+    InstallWindow& w = install_window;
+    if (w.running)
+        return false;
+    const std::string source = w.path;
+    if (source.empty()) {
+        log_error("Choose an archive or a folder to install.");
+        return false;
+    }
+    if (!w.global && selection.pack_name.empty()) {
+        log_error("Choose a pack to install into, or install into the global mods.");
+        return false;
+    }
+    std::vector<InstallLine> lines;
+    InstallTarget target;
+    const InstallStatus resolved = resolve_install_target(selection.game_name, w.global ? std::string() : selection.pack_name,
+                                                          w.replace, target, lines);
+    log_install_lines(lines);
+    if (resolved != InstallStatus::installed)
+        return false;
+
+    w.generation = ++last_generation;
+    w.running = true;
+    w.done = 0;
+    w.total = 0;
+    w.current.clear();
+    const unsigned long generation = w.generation;
+    w.cancel = start_background_work([generation, source, target](const std::atomic<bool>& cancelled) {
+        // At most one progress post per whole per cent (and per entry).
+        uint64_t last_shown = UINT64_MAX;
+        std::string last_entry;
+        const InstallProgress progress = [&](uint64_t done, uint64_t total, const std::string& entry) {
+            const uint64_t step = total == 0 ? done : done * 100 / total;
+            if (step == last_shown && entry == last_entry)
+                return;
+            last_shown = step;
+            last_entry = entry;
+            post_to_frame_thread([generation, done, total, entry] { deliver_progress(generation, done, total, entry); });
+        };
+        auto staged = std::make_shared<StagedMod>(stage_mod(source, target, InstallLimits(), progress, &cancelled));
+        post_to_frame_thread([generation, staged, target] { deliver_staged_mod(generation, staged, target); });
+    });
+    if (!w.cancel) {
+        log_error("Could not start the install: no thread to run it.");
+        w.running = false;
+        return false;
+    }
+    return true;
+}
+
+void cancel_install_from_window()
+{
+    stop_running_install();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The Install Mod window's record and its actions: the archive or folder to
+// install, into the chosen pack or the global mods, run off the frame thread
+// with its progress shown and a Cancel. Nothing here draws
+// (install_window_view.cpp does); tests call the actions directly.
+#include <cstdint>
+#include <string>
+
+#include "common/background_work.h"
+
+struct InstallWindow {
+    bool open = false;
+    char path[1024] = {};    // the archive or folder, as typed
+    bool global = false;     // into the global mods instead of the pack
+    bool replace = false;    // a mod of that name goes to the trash
+    bool running = false;
+    unsigned long generation = 0;  // of the install running or last run
+    CancelFlag cancel;
+    uint64_t done = 0;       // progress of the running install
+    uint64_t total = 0;
+    std::string current;     // the entry being written
+};
+
+extern InstallWindow install_window;
+
+// "Install Mod..." in the Manage menu: opens the window for the loaded game,
+// into the chosen pack (the global mods when no pack is chosen).
+void open_install_window();
+
+// Closes the window; an install still running is cancelled and leaves
+// nothing behind.
+void close_install_window();
+
+// "Install": checks the target (a line when the game or pack is gone) and
+// starts the install of `path` off the frame thread. Its lines reach the
+// console on the frame thread when it ends; the mod lists are rebuilt then.
+// False, after a line, when it could not start. Nothing while one runs.
+bool start_install_from_window();
+
+// "Cancel": asks the running install to stop; it leaves nothing behind.
+void cancel_install_from_window();

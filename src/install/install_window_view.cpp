@@ -1,0 +1,52 @@
+// The Install Mod window and its item in the Manage menu.
+#include <imgui.h>
+
+#include "common/format_text.h"
+#include "games/selection.h"
+#include "install/install_window.h"
+#include "ui/views.h"
+
+void draw_install_mod_item()
+{
+    // "..." not "…": the interface font has no ellipsis.
+    if (ImGui::MenuItem("Install Mod..."))
+        open_install_window();
+}
+
+void draw_install_window()
+{
+    InstallWindow& w = install_window;
+    if (!w.open)
+        return;
+    ImGui::SetNextWindowSize(ImVec2(560, 230), ImGuiCond_FirstUseEver);
+    bool open = true;
+    if (ImGui::Begin("Install Mod###install mod", &open, ImGuiWindowFlags_NoCollapse)) {
+        ImGui::TextUnformatted(format_text("Game: %s", selection.game_name.c_str()).c_str());
+        if (w.running)
+            ImGui::BeginDisabled();
+        ImGui::InputText("Archive or folder", w.path, sizeof w.path);
+        if (ImGui::RadioButton(format_text("Pack %s", selection.pack_name.empty() ? "(none chosen)"
+                                                                                   : selection.pack_name.c_str())
+                                   .c_str(),
+                               !w.global))
+            w.global = false;
+        ImGui::SameLine();
+        if (ImGui::RadioButton("Global mods", w.global))
+            w.global = true;
+        ImGui::Checkbox("Replace a mod of the same name (the old one goes to the trash)", &w.replace);
+        if (ImGui::Button("Install"))
+            start_install_from_window();
+        if (w.running)
+            ImGui::EndDisabled();
+        if (w.running) {
+            const float fraction = w.total == 0 ? 0.0f : static_cast<float>(static_cast<double>(w.done) / w.total);
+            ImGui::ProgressBar(fraction, ImVec2(-1.0f, 0.0f));
+            ImGui::TextUnformatted(w.current.c_str());
+            if (ImGui::Button("Cancel"))
+                cancel_install_from_window();
+        }
+    }
+    ImGui::End();
+    if (!open)
+        close_install_window();
+}
