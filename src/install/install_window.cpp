@@ -8,6 +8,7 @@
 #include "games/selection.h"
 #include "install/install.h"
 #include "log/log.h"
+#include "mods/load_order.h"
 #include "mods/mod_lists.h"
 
 InstallWindow install_window;
@@ -66,8 +67,12 @@ void deliver_staged_mod(unsigned long generation, const std::shared_ptr<StagedMo
     log_install_lines(staged->lines);
     w.running = false;
     w.cancel.reset();
-    if (selection.game_name == target.game)
+    if (selection.game_name == target.game) {
         rebuild_mod_lists();
+        // The new mod is a new row of the Load Order window.
+        if (load_order_window.open)
+            refresh_load_order();
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "common/program_state.h"
 #include "games/selection.h"
 #include "install/install_window.h"
+#include "mods/load_order.h"
 #include "log/log.h"
 #include "storage/paths.h"
 #include "support/temp_data_dir.h"
@@ -65,6 +66,7 @@ protected:
 
 TEST_F(InstallWindowTest, installs_off_the_frame_thread_and_logs_on_it)
 {
+    open_load_order_window();
     ASSERT_TRUE(start_install_from_window());
     EXPECT_TRUE(install_window.running);
     finish();
@@ -72,6 +74,11 @@ TEST_F(InstallWindowTest, installs_off_the_frame_thread_and_logs_on_it)
     ASSERT_FALSE(console_lines.empty());
     EXPECT_NE(console_lines.back().find("Installed Tex into Main (1 file, 3.0 MB)"), std::string::npos);
     EXPECT_TRUE(staging_empty());
+    // The open Load Order window lists the new mod.
+    bool listed = false;
+    for (const SetEntry& entry : load_order_window.pack_set.entries)
+        listed = listed || entry.name == "Tex";
+    EXPECT_TRUE(listed);
 }
 
 TEST_F(InstallWindowTest, cancel_and_reset_leave_no_mod_and_no_staging_folder)
