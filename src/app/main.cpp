@@ -4,6 +4,7 @@
 #include "common/format_text.h"
 #include "common/shell_values.h"
 #include "log/log.h"
+#include "platform/platform.h"
 #ifdef TALLOWICK_INSTALL
 #include "install/install_command.h"
 #endif
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
 {
     if (argc > 1) {
         const std::vector<std::string> arguments(argv + 1, argv + argc);
+        platform_use_parent_console();
 #ifdef TALLOWICK_INSTALL
         return run_install_command(arguments);
 #else

@@ -150,3 +150,9 @@ void platform_release_lock(PlatformLock lock);
 // UTF-8 through the program's manifest.
 void* platform_utf8_text_on_this_thread();
 void platform_restore_thread_text(void* previous);
+
+// Command-line use of the windowed program: on Windows, where it has no
+// console of its own, standard output and error go to the console of the
+// process that started it, when there is one (otherwise they stay where
+// they were, a redirection included). Nothing elsewhere.
+void platform_use_parent_console();

@@ -388,3 +388,5 @@ void platform_restore_thread_text(void* previous)
     freelocale(saved->own);
     delete saved;
 }
+
+void platform_use_parent_console() {}

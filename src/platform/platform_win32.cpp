@@ -419,3 +419,15 @@ void* platform_utf8_text_on_this_thread()
 }
 
 void platform_restore_thread_text(void*) {}
+
+void platform_use_parent_console()
+{
+    // A redirected output (a pipe, a file) is kept as it is.
+    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN)
+        return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    std::FILE* ignored = nullptr;
+    (void)freopen_s(&ignored, "CONOUT$", "w", stdout);
+    (void)freopen_s(&ignored, "CONOUT$", "w", stderr);
+}
