@@ -176,10 +176,7 @@ StagedMod stage_mod(const std::string& source, const InstallTarget& target, cons
             return refuse(InstallStatus::refused, format_text("Refused \"%s\": there is no such file or folder.",
                                                               source.c_str()));
         const std::string file_name = last_name(source);
-        staged.name = is_folder ? file_name : mod_name_for_archive(file_name);
-        for (size_t i = 0; i < staged.name.size(); ++i)
-            if (is_folder && (staged.name[i] == '.' && i == 0))
-                staged.name[i] = '_';
+        staged.name = is_folder ? mod_name_for_folder(file_name) : mod_name_for_archive(file_name);
         if (!is_plain_folder_name(staged.name))
             return refuse(InstallStatus::refused,
                           format_text("Refused \"%s\": \"%s\" cannot be a mod's name.", source.c_str(),

@@ -104,6 +104,12 @@ std::string mod_name_for_archive(const std::string& file_name)
             break;
         }
     }
+    return mod_name_for_folder(name);
+}
+
+std::string mod_name_for_folder(const std::string& folder_name)
+{
+    std::string name = folder_name;
     for (size_t i = 0; i < name.size(); ++i) {
         if (refused_in_pack_name(static_cast<unsigned char>(name[i])) || (i == 0 && name[i] == '.') ||
             (i > 0 && name[i] == '#' && name[i - 1] == '#'))

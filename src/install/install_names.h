@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
-// The mod's name for the archive or folder named `file_name` (no folder
+// The mod's name for the archive named `file_name` (no folder
 // part): without one suffix among .zip .7z .rar .tar .tar.gz .tgz .tar.bz2
 // .tar.xz .tar.zst (letter case aside), each character a pack name may not
 // hold (/ \ < > : " | ? *, control characters, the second '#' of "##") and a
 // leading dot made '_'. The result may still fail is_plain_folder_name (a
 // reserved name, a trailing dot or space): callers refuse it then.
 std::string mod_name_for_archive(const std::string& file_name);
+
+// The same for a folder copied as a mod: no suffix is dropped.
+std::string mod_name_for_folder(const std::string& folder_name);
 
 // Why the entry path `path` (as the archive names it, '/' between its parts)
 // may not be written inside the mod's folder, or empty when it may: an empty

@@ -344,6 +344,7 @@ TEST(ModName, drops_one_archive_suffix_and_makes_refused_characters_underscores)
     };
     for (const auto& [file, name] : cases)
         EXPECT_EQ(mod_name_for_archive(file), name) << file;
+    EXPECT_EQ(mod_name_for_folder(".Mod:v2.zip"), "_Mod_v2.zip");
 }
 
 TEST_F(InstallTest, a_name_that_stays_refused_is_refused)
