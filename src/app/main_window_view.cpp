@@ -29,5 +29,6 @@ void draw_main_window()
     // window so that they lie above it.
     draw_new_game_window();
     draw_new_pack_window();
+    draw_game_window();
     draw_mod_windows();
 }

@@ -55,6 +55,14 @@ bool platform_open_file(const std::string& file);
 bool platform_choose_executable(char* buffer, size_t size, const std::string& initial_folder,
                                 std::string& error);
 
+// Shows the system's folder dialog, titled "Select the folder the mods go
+// over", starting in `initial_folder` (when it exists). On confirmation
+// writes the chosen folder's full path into `buffer` (at most size - 1 bytes,
+// zero-terminated; a longer path counts as a cancel) and returns true; on
+// cancel leaves `buffer` alone. Sets `error` when no dialog could be shown.
+// Blocks until it is closed.
+bool platform_choose_folder(char* buffer, size_t size, const std::string& initial_folder, std::string& error);
+
 // Makes `folder` the process's current directory; false on failure.
 bool platform_set_current_directory(const std::string& folder);
 

@@ -114,8 +114,13 @@ bool platform_open_file(const std::string& file)
     return spawn_detached("xdg-open", {"xdg-open", file});
 }
 
-bool platform_choose_executable(char* buffer, size_t size, const std::string& initial_folder,
-                                std::string& error)
+namespace {
+
+// Runs zenity with `arguments` and writes the path it prints (its choice)
+// into `buffer`. False when cancelled, when the path does not fit, or (with
+// `error` set) when no dialog could be shown. Blocks until it is closed.
+bool choose_with_zenity(const std::vector<std::string>& arguments, char* buffer, size_t size,
+                        std::string& error)
 {
     if (!on_path("zenity")) {
         error = "no file dialog program found (install zenity)";
@@ -130,9 +135,6 @@ bool platform_choose_executable(char* buffer, size_t size, const std::string& in
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-    const std::vector<std::string> arguments = {
-        "zenity", "--file-selection", "--title=Select your game executable",
-        "--file-filter=Executable (.exe) | *.exe", "--filename=" + initial_folder};
     std::vector<char*> argv = argv_of(arguments);
     pid_t pid = 0;
     const int code = posix_spawnp(&pid, "zenity", &actions, nullptr, argv.data(), environ);
@@ -165,6 +167,27 @@ bool platform_choose_executable(char* buffer, size_t size, const std::string& in
         return false;
     std::memcpy(buffer, output.c_str(), output.size() + 1);
     return true;
+}
+
+}  // namespace
+
+bool platform_choose_executable(char* buffer, size_t size, const std::string& initial_folder,
+                                std::string& error)
+{
+    return choose_with_zenity({"zenity", "--file-selection", "--title=Select your game executable",
+                               "--file-filter=Executable (.exe) | *.exe", "--filename=" + initial_folder},
+                              buffer, size, error);
+}
+
+bool platform_choose_folder(char* buffer, size_t size, const std::string& initial_folder, std::string& error)
+{
+    // zenity opens a folder named with a trailing separator itself.
+    std::string start = initial_folder;
+    if (!start.empty() && start.back() != '/')
+        start += '/';
+    return choose_with_zenity({"zenity", "--file-selection", "--directory",
+                               "--title=Select the folder the mods go over", "--filename=" + start},
+                              buffer, size, error);
 }
 
 bool platform_set_current_directory(const std::string& folder)

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <commdlg.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <SDL_syswm.h>
 
@@ -17,6 +18,7 @@
 #include <climits>
 #include <filesystem>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -467,4 +469,49 @@ std::string platform_cache_folder()
     } catch (const std::system_error&) {
         return {};
     }
+}
+
+namespace {
+
+// Starts the folder dialog in the folder whose wide path `data` points to.
+int CALLBACK select_initial_folder(HWND dialog, UINT message, LPARAM, LPARAM data)
+{
+    if (message == BFFM_INITIALIZED && data != 0)
+        SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
+    return 0;
+}
+
+}  // namespace
+
+bool platform_choose_folder(char* buffer, size_t size, const std::string& initial_folder, std::string& error)
+{
+    return with_wide_paths(error, [&] {
+        const std::wstring start = platform_widen(initial_folder);
+        // The dialog's resizable style needs COM on this thread.
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        BROWSEINFOW request;
+        ZeroMemory(&request, sizeof request);
+        request.hwndOwner = owner_window();
+        request.lpszTitle = L"Select the folder the mods go over";
+        request.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+        request.lpfn = select_initial_folder;
+        request.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
+        LPITEMIDLIST chosen = SHBrowseForFolderW(&request);
+        std::wstring path;
+        if (chosen != nullptr) {
+            wchar_t text[MAX_PATH] = L"";
+            if (SHGetPathFromIDListW(chosen, text))
+                path = text;
+            CoTaskMemFree(chosen);
+        }
+        if (SUCCEEDED(com))
+            CoUninitialize();
+        if (path.empty())
+            return false;
+        const std::string narrow = platform_narrow(path);
+        if (size == 0 || narrow.size() > size - 1)
+            return false;
+        std::memcpy(buffer, narrow.c_str(), narrow.size() + 1);
+        return true;
+    });
 }

@@ -250,6 +250,23 @@ TEST_F(PlatformChooseExecutable, ChosenPathFillsTheBuffer)
                                                         "--filename=/games/"}));
 }
 
+TEST_F(PlatformChooseExecutable, ChosenFolderFillsTheBuffer)
+{
+    const std::string args = root() + "/zenity-args.txt";
+    add_program("zenity", "for a in \"$@\"; do echo \"$a\" >> '" + args +
+                              "'; done\necho '/usr/share/games/my game'\n");
+    char buffer[260] = "typed";
+    std::string error;
+
+    EXPECT_TRUE(platform_choose_folder(buffer, sizeof buffer, "/usr/games", error));
+
+    EXPECT_STREQ(buffer, "/usr/share/games/my game");
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(lines_of(args), (std::vector<std::string>{"--file-selection", "--directory",
+                                                        "--title=Select the folder the mods go over",
+                                                        "--filename=/usr/games/"}));
+}
+
 struct DialogOutcome {
     const char* label;
     std::string script;
@@ -264,6 +281,9 @@ TEST_P(PlatformDialogLeavesBuffer, ReturnsFalse)
     char buffer[16] = "typed";
     std::string error;
     EXPECT_FALSE(platform_choose_executable(buffer, sizeof buffer, "/", error));
+    EXPECT_STREQ(buffer, "typed");
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(platform_choose_folder(buffer, sizeof buffer, "/", error));
     EXPECT_STREQ(buffer, "typed");
     EXPECT_EQ(error, "");
 }
