@@ -1,7 +1,10 @@
 #include "mods/loader_report.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -21,9 +24,27 @@ bool starts_with(const std::string& text, const std::string& start)
     return text.compare(0, start.size(), start) == 0;
 }
 
+// Held while a follower posts; once the program has begun to end (its
+// static records are about to go), nothing is posted any more.
+std::mutex posting;
+bool program_ending = false;
+
+void stop_posting()
+{
+    const std::lock_guard<std::mutex> lock(posting);
+    program_ending = true;
+}
+
+void post_report(std::function<void()> deliver)
+{
+    const std::lock_guard<std::mutex> lock(posting);
+    if (!program_ending)
+        post_to_frame_thread(std::move(deliver));
+}
+
 void post_lines(std::vector<std::string> lines)
 {
-    post_to_frame_thread([lines = std::move(lines)] {
+    post_report([lines = std::move(lines)] {
         for (const std::string& line : lines)
             log_loader_line(line);
     });
@@ -139,7 +160,7 @@ void follow_loader(WatchedProcess loader, const std::string& game, const std::st
     if (!pending.empty())
         post_lines({pending});
     LoaderEnding ending = loader_ending(game, pack, platform_wait_watched_process(loader));
-    post_to_frame_thread([ending = std::move(ending)] {
+    post_report([ending = std::move(ending)] {
         if (ending.error)
             log_error(ending.message);
         else
@@ -149,6 +170,10 @@ void follow_loader(WatchedProcess loader, const std::string& game, const std::st
 
 void follow_loader_in_background(WatchedProcess loader, const std::string& game, const std::string& pack)
 {
+    // A loader may still write while the program ends: registered after the
+    // frame thread's queue exists, this runs before the queue is destroyed.
+    static const bool stops_at_exit = std::atexit(stop_posting) == 0;
+    (void)stops_at_exit;
     ++followed;
     try {
         std::thread([loader, game, pack] {

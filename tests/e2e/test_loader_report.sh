@@ -4,7 +4,8 @@
 # the meaning of its status; then (where namespaces are allowed) a game that
 # writes on its standard error and ends with status 3: its line goes to the
 # program's standard error, not into the console, and the console says how
-# it ended. Run as   bash test_loader_report.sh PROGRAM FAKE_LOADER LOADER
+# it ended; and a game still running when the program is closed goes on to
+# its end, as does its loader. Run as   bash test_loader_report.sh PROGRAM FAKE_LOADER LOADER
 source "$(dirname "$0")/lib.sh" "$@"
 [ -n "${3:-}" ] || e2e_fail "no loader given"
 real_loader=$(realpath "$3")
@@ -27,9 +28,25 @@ wait_for_line() {  # exact line
     e2e_wait_for 20 "the line '$1'" stdout_has_line "$1"
 }
 
+loader_results_are() {  # count
+    [ "$(grep -c 'result: exit status 3' "$E2E_DATA/logs/loader.log")" = "$1" ]
+}
+
 game="$E2E_DIR/Games/Demo"
 mkdir -p "$game"
-printf '#!/bin/sh\necho "the game says hello" >&2\nexit 3\n' >"$game/game.sh"
+# The game: says a line on its standard error; while the file "hold" exists
+# it says it is running and waits, then says so again and records its end.
+cat >"$game/game.sh" <<EOF
+#!/bin/sh
+echo "the game says hello" >&2
+if [ -e "$E2E_DIR/hold" ]; then
+    : >"$E2E_DIR/running"
+    while [ -e "$E2E_DIR/hold" ]; do sleep 0.05; done
+    echo "the game outlived the program" >&2
+    : >"$E2E_DIR/ended"
+fi
+exit 3
+EOF
 chmod +x "$game/game.sh"
 mods="$E2E_DATA/mods/Demo"
 mkdir -p "$mods/_global" "$mods/Night"
@@ -77,6 +94,23 @@ if [ "$probe_status" != 69 ]; then
     if grep -qF "the game says hello" "$E2E_STDOUT"; then
         e2e_fail "the game's standard error reached the console"
     fi
+
+    # Closing the program while a game runs ends neither the game nor its
+    # loader, and the loader's last lines (into a pipe nobody reads) do not
+    # stop it.
+    : >"$E2E_DIR/hold"
+    e2e_click $NOWHERE
+    e2e_click $PLAY
+    e2e_wait_for 20 "the game to run" test -e "$E2E_DIR/running"
+    e2e_stop_program
+    e2e_assert_eq "$E2E_STATUS" 0 "exit status after SIGTERM"
+    rm "$E2E_DIR/hold"
+    e2e_wait_for 20 "the game's end" test -e "$E2E_DIR/ended"
+    e2e_wait_for 20 "the loader's second result" loader_results_are 2
+    e2e_wait_for 10 "the game's last line on the program's stderr" \
+        grep -qxF "the game outlived the program" "$E2E_STDERR"
+    echo "ok"
+    exit 0
 else
     echo "the loader cannot use namespaces here: only the refusal was tested"
 fi
