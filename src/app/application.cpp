@@ -12,6 +12,7 @@
 #include <imgui_internal.h>  // ErrorCheckEndFrameRecover
 #include "ui/sdl_window.h"
 #include "app/views.h"
+#include "common/background_work.h"
 #include "common/format_text.h"
 #include "common/frame_thread.h"
 #include "common/shell_values.h"
@@ -288,5 +289,6 @@ void run_application()
         }
     }
     set_frame_thread_wake(nullptr);
+    stop_background_work();
     shutdown_application();
 }

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "modset/mod_set.h"
 #include "platform/loader_linux.h"
-#include "storage/data_directory.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -90,18 +90,6 @@ void loader_say(const std::string& log_file, const std::string& line)
     std::fflush(file);
 }
 
-std::vector<ModSetEntry> list_mod_entries(const std::string& folder)
-{
-    std::vector<ModSetEntry> entries;
-    std::error_code code;
-    fs::directory_iterator it(folder, code);
-    for (const fs::directory_iterator end; !code && it != end; it.increment(code)) {
-        std::error_code status_code;
-        entries.push_back({it->path().filename().string(), fs::is_directory(it->path(), status_code)});
-    }
-    return entries;
-}
-
 bool stage_file_entries(const LayerPlan& plan, const std::string& stage_root, const LoaderSay& say)
 {
     std::error_code code;
@@ -153,149 +141,226 @@ void make_work_folder_usable(const std::string& work)
     }
 }
 
-int run_loader(const std::vector<std::string>& argv)
-{
-    std::string log_file;
-    const LoaderSay say = [&log_file](const std::string& line) { loader_say(log_file, line); };
+namespace {
 
-    const std::string data = data_directory();
-    if (!data.empty()) {
-        std::error_code code;
-        fs::create_directories(logs_directory(), code);
-        if (!code)
-            log_file = logs_directory() + "loader.log";
-    }
+// The status a step returns when the run goes on.
+constexpr int go_on = -1;
 
+// What the checked command line names: the game, its folder and the sets.
+struct LoaderRequest {
     LoaderArguments arguments;
+    std::string data;           // the data directory
+    std::string target;         // the game folder, resolved
+    std::string global_folder;  // the two sets' folders
+    std::string pack_folder;
+};
+
+// The loader's folders of one game and pack, outside the game folder and
+// outside mods: the game's writes, the overlay's work folder, the staged
+// files and the lock.
+struct OverwriteFolders {
+    std::string upper;
+    std::string work;
+    std::string stage;
+    std::string lock;
+};
+
+// DATA/logs/loader.log once its folder exists, else "" (stderr only).
+std::string open_log_file(const std::string& data)
+{
+    if (data.empty())
+        return std::string();
+    std::error_code code;
+    fs::create_directories(logs_directory(), code);
+    return code ? std::string() : logs_directory() + "loader.log";
+}
+
+// Reads the command line and checks the names, the two set folders and the
+// game folder.
+int check_request(const std::vector<std::string>& argv, const LoaderSay& say, LoaderRequest& request)
+{
     std::string error;
-    if (!parse_loader_arguments(argv, arguments, error)) {
+    if (!parse_loader_arguments(argv, request.arguments, error)) {
         say(error);
         say(loader_usage());
         return loader_exit_usage;
     }
+    const LoaderArguments& arguments = request.arguments;
     say("game \"" + arguments.game + "\", pack \"" + arguments.pack + "\": \"" + arguments.exe + "\" in \"" +
         arguments.cwd + "\"");
-    if (data.empty()) {
+    if (request.data.empty()) {
         say("refused: there is no data directory");
         return loader_exit_refused;
     }
-
     const std::string names = check_names(arguments.game, arguments.pack);
     if (!names.empty()) {
         say("refused: " + names);
         return loader_exit_refused;
     }
-    const std::string global_folder = mod_set_folder_slashed(arguments.game, global_folder_name);
-    const std::string pack_folder = mod_set_folder_slashed(arguments.game, arguments.pack);
-    for (const std::string& folder : {global_folder, pack_folder}) {
+    request.global_folder = mod_set_folder_slashed(arguments.game, global_folder_name);
+    request.pack_folder = mod_set_folder_slashed(arguments.game, arguments.pack);
+    for (const std::string& folder : {request.global_folder, request.pack_folder}) {
         std::error_code code;
         if (!fs::is_directory(folder, code)) {
             say("refused: the mod folder \"" + folder + "\" does not exist");
             return loader_exit_refused;
         }
     }
-    const std::string target = real_path(arguments.cwd);
+    request.target = real_path(arguments.cwd);
     std::error_code target_code;
-    if (target.empty() || !fs::is_directory(target, target_code)) {
+    if (request.target.empty() || !fs::is_directory(request.target, target_code)) {
         say("refused: the game folder \"" + arguments.cwd + "\" does not exist");
         return loader_exit_refused;
     }
-    const std::string data_real = real_path(data);
-    const std::string target_problem = check_target(target, real_path(environment("HOME")), data_real);
+    const std::string target_problem =
+        check_target(request.target, real_path(environment("HOME")), real_path(request.data));
     if (!target_problem.empty()) {
         say("refused: " + target_problem);
         return loader_exit_refused;
     }
+    return go_on;
+}
 
-    // The game's writes, its work folder, the staged files and the lock,
-    // one set per game and pack, outside the game folder and outside mods.
-    const std::string game_overwrite = overwrite_path(arguments.game, std::string());
-    if (!make_folder(game_overwrite, say))
+// Makes the game's overwrite folders, takes the lock of the game and pack,
+// and checks that the overlay may use the folders.
+int prepare_overwrite(const LoaderRequest& request, const LoaderSay& say, OverwriteFolders& folders)
+{
+    const std::string& game = request.arguments.game;
+    const std::string& pack = request.arguments.pack;
+    if (!make_folder(overwrite_path(game, std::string()), say))
         return loader_exit_system;
-    const std::string lock = overwrite_path(arguments.game, "." + arguments.pack + ".lock");
-    const int locked = platform_lock_file(lock, error);
+    folders.lock = overwrite_path(game, "." + pack + ".lock");
+    std::string error;
+    const int locked = platform_lock_file(folders.lock, error);
     if (locked < 0) {
-        say("cannot take the lock \"" + lock + "\": " + error);
+        say("cannot take the lock \"" + folders.lock + "\": " + error);
         return loader_exit_system;
     }
     if (locked == 0) {
-        say("refused: another loader is running game \"" + arguments.game + "\" with pack \"" +
-            arguments.pack + "\" (" + lock + ")");
+        say("refused: another loader is running game \"" + game + "\" with pack \"" + pack + "\" (" +
+            folders.lock + ")");
         return loader_exit_busy;
     }
-    const std::string upper = overwrite_path(arguments.game, arguments.pack);
-    const std::string work = overwrite_path(arguments.game, "." + arguments.pack + ".work");
-    const std::string stage = overwrite_path(arguments.game, "." + arguments.pack + ".stage");
-    if (!make_folder(upper, say) || !make_folder(work, say))
+    folders.upper = overwrite_path(game, pack);
+    folders.work = overwrite_path(game, "." + pack + ".work");
+    folders.stage = overwrite_path(game, "." + pack + ".stage");
+    if (!make_folder(folders.upper, say) || !make_folder(folders.work, say))
         return loader_exit_system;
     // The kernel would take these inside the game folder; never let it.
-    for (const std::string& folder : {upper, work}) {
-        if (path_is_within(real_path(folder), target)) {
-            say("refused: the folder \"" + folder + "\" lies inside the game folder \"" + target + "\"");
+    for (const std::string& folder : {folders.upper, folders.work}) {
+        if (path_is_within(real_path(folder), request.target)) {
+            say("refused: the folder \"" + folder + "\" lies inside the game folder \"" + request.target + "\"");
             return loader_exit_refused;
         }
     }
-    if (!platform_same_filesystem(upper, work)) {
-        say("refused: \"" + upper + "\" and \"" + work + "\" are on different filesystems");
+    if (!platform_same_filesystem(folders.upper, folders.work)) {
+        say("refused: \"" + folders.upper + "\" and \"" + folders.work + "\" are on different filesystems");
         return loader_exit_refused;
     }
-    make_work_folder_usable(work);
+    make_work_folder_usable(folders.work);
+    return go_on;
+}
 
-    const LayerPlan plan = plan_layers(real_path(pack_folder), list_mod_entries(pack_folder),
-                                       real_path(global_folder), list_mod_entries(global_folder), stage, target);
+// Reads the two sets with their order files, plans the layers, checks them
+// and stages the file entries.
+int plan_mods(const LoaderRequest& request, const OverwriteFolders& folders, const LoaderSay& say,
+              LayerPlan& plan)
+{
+    const std::string& game = request.arguments.game;
+    const ModSet global_set =
+        read_mod_set_at(real_path(request.global_folder), order_file_path(game, global_folder_name));
+    const ModSet pack_set =
+        read_mod_set_at(real_path(request.pack_folder), order_file_path(game, request.arguments.pack));
+    for (const ModSet* set : {&global_set, &pack_set})
+        for (const std::string& problem : set->problems)
+            say(problem);
+    plan = plan_layers(play_plan(global_set, pack_set), folders.stage, request.target);
     if (plan.layers.size() > max_overlay_layers) {
         say("refused: " + std::to_string(plan.layers.size()) + " layers (" + std::to_string(plan.layers.size() - 1) +
             " mods and staging folders, and the game folder), but the overlay takes at most " +
             std::to_string(max_overlay_layers));
         return loader_exit_usage;
     }
-    std::vector<std::string> folders = plan.layers;
-    folders.push_back(upper);
-    folders.push_back(work);
+    std::vector<std::string> layer_folders = plan.layers;
+    layer_folders.push_back(folders.upper);
+    layer_folders.push_back(folders.work);
     const std::string mounted_below =
-        mount_point_below(mount_points_of(read_whole_file("/proc/self/mountinfo")), folders);
+        mount_point_below(mount_points_of(read_whole_file("/proc/self/mountinfo")), layer_folders);
     if (!mounted_below.empty()) {
         say("refused: \"" + mounted_below + "\" is a mount point inside a layer; the overlay cannot be "
             "mounted over it");
         return loader_exit_refused;
     }
-    if (!stage_file_entries(plan, stage, say))
+    if (!stage_file_entries(plan, folders.stage, say))
         return loader_exit_system;
+    return go_on;
+}
+
+// The game's command: the program itself, or Wine with it for a Windows
+// program (refused while a wineserver of the prefix runs outside).
+int choose_command(const LoaderArguments& arguments, const LoaderSay& say, NamespaceLaunch& launch)
+{
+    if (!is_windows_program(first_bytes(arguments.exe, 2))) {
+        launch.command = {arguments.exe};
+        return go_on;
+    }
+    const std::string wine = environment("WINE").empty() ? "wine" : environment("WINE");
+    std::string prefix = environment("WINEPREFIX");
+    if (prefix.empty())
+        prefix = environment("HOME") + "/.wine";
+    const WineServerProbe probe = platform_probe_wineserver(prefix);
+    if (probe.running) {
+        say("refused: a wineserver for the prefix \"" + prefix + "\" is already running outside the "
+            "loader (" + probe.socket + "); through it the game would see the real game folder and write "
+            "into it. End it (WINEPREFIX=\"" + prefix + "\" wineserver -k) and press Play again");
+        return loader_exit_busy;
+    }
+    launch.wine = true;
+    launch.wineserver = environment("WINESERVER").empty() ? "wineserver" : environment("WINESERVER");
+    launch.command = {wine, arguments.exe};
+    say("a Windows program: running it with \"" + wine + "\" (prefix \"" + prefix + "\")");
+    return go_on;
+}
+
+}  // namespace
+
+int run_loader(const std::vector<std::string>& argv)
+{
+    LoaderRequest request;
+    request.data = data_directory();
+    const std::string log_file = open_log_file(request.data);
+    const LoaderSay say = [&log_file](const std::string& line) { loader_say(log_file, line); };
+
+    int status = check_request(argv, say, request);
+    if (status != go_on)
+        return status;
+    OverwriteFolders folders;
+    status = prepare_overwrite(request, say, folders);
+    if (status != go_on)
+        return status;
+    LayerPlan plan;
+    status = plan_mods(request, folders, say, plan);
+    if (status != go_on)
+        return status;
 
     NamespaceLaunch launch;
     launch.layers = plan.layers;
-    launch.upper = upper;
-    launch.work = work;
-    launch.target = target;
-    launch.legacy_options = legacy_overlay_options(plan.layers, upper, work);
+    launch.upper = folders.upper;
+    launch.work = folders.work;
+    launch.target = request.target;
+    launch.legacy_options = legacy_overlay_options(plan.layers, folders.upper, folders.work);
     launch.legacy_only = environment("TALLOWICK_LOADER_MOUNT") == "legacy";
-    launch.cwd = arguments.cwd;
-    if (is_windows_program(first_bytes(arguments.exe, 2))) {
-        const std::string wine = environment("WINE").empty() ? "wine" : environment("WINE");
-        std::string prefix = environment("WINEPREFIX");
-        if (prefix.empty())
-            prefix = environment("HOME") + "/.wine";
-        const WineServerProbe probe = platform_probe_wineserver(prefix);
-        if (probe.running) {
-            say("refused: a wineserver for the prefix \"" + prefix + "\" is already running outside the "
-                "loader (" + probe.socket + "); through it the game would see the real game folder and write "
-                "into it. End it (WINEPREFIX=\"" + prefix + "\" wineserver -k) and press Play again");
-            return loader_exit_busy;
-        }
-        launch.wine = true;
-        launch.wineserver = environment("WINESERVER").empty() ? "wineserver" : environment("WINESERVER");
-        launch.command = {wine, arguments.exe};
-        say("a Windows program: running it with \"" + wine + "\" (prefix \"" + prefix + "\")");
-    } else {
-        launch.command = {arguments.exe};
-    }
+    launch.cwd = request.arguments.cwd;
+    status = choose_command(request.arguments, say, launch);
+    if (status != go_on)
+        return status;
 
     say("layers, highest first:");
     for (size_t i = 0; i < plan.layers.size(); ++i)
         say("  " + std::to_string(i + 1) + ". " + plan.layers[i]);
-    say("writes go to \"" + upper + "\" (work folder \"" + work + "\")");
+    say("writes go to \"" + folders.upper + "\" (work folder \"" + folders.work + "\")");
 
-    const int status = platform_run_in_namespace(launch, say);
+    status = platform_run_in_namespace(launch, say);
     say("result: exit status " + std::to_string(status) +
         (status > 128 && status < 128 + 65 ? " (signal " + std::to_string(status - 128) + ")" : ""));
     return status;

@@ -1,6 +1,7 @@
 #pragma once
 // The loader from its command line to the game's exit status, and the file
-// work it does before mounting (listing, staging, the work folder).
+// work it does before mounting (staging, the work folder). The mod sets are
+// read by the mod-set model (modset/mod_set.h), as the program reads them.
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,10 +14,6 @@ using LoaderSay = std::function<void(const std::string&)>;
 // to `log_file` when that is not empty. Never throws.
 void loader_say(const std::string& log_file, const std::string& line);
 
-// The entries of the mod set `folder`: names and whether each is a folder
-// (a link counts as what it points to). Empty when `folder` cannot be read.
-std::vector<ModSetEntry> list_mod_entries(const std::string& folder);
-
 // Empties `stage_root`, then creates the plan's staging folders and puts each
 // file entry in: a hard link, or a copy where a link is impossible (another
 // filesystem, a protected link). An entry that can be neither is skipped with
@@ -28,6 +25,7 @@ bool stage_file_entries(const LayerPlan& plan, const std::string& stage_root, co
 // owner. Nothing when `work` has no inner folder.
 void make_work_folder_usable(const std::string& work);
 
-// The whole loader: parses `argv`, checks, locks, stages, mounts and runs the
-// game, logging to stderr and DATA/logs/loader.log. Returns the exit status.
+// The whole loader: parses `argv`, checks, locks, reads the two sets with
+// their order files, stages, mounts and runs the game, logging to stderr and
+// DATA/logs/loader.log. Returns the exit status.
 int run_loader(const std::vector<std::string>& argv);

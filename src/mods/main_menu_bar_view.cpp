@@ -48,5 +48,6 @@ void draw_main_menu_bar()
         if (ImGui::Button("Play", ImVec2(0, 0)))
             launch_game();
     }
+    draw_manage_menu();
     ImGui::EndMenuBar();
 }

@@ -1,7 +1,6 @@
 #include "storage/paths.h"
 
 #include "platform/platform.h"
-#include "storage/data_directory.h"
 
 const char* const global_folder_name = "_global";
 
@@ -15,6 +14,11 @@ std::string data_subdirectory(const char* name)
 }
 
 }  // namespace
+
+std::string data_directory()
+{
+    return platform_data_folder();
+}
 
 std::string settings_file_path()
 {
@@ -81,4 +85,14 @@ std::string overwrite_path(const std::string& game, const std::string& name)
 std::string logs_directory()
 {
     return data_subdirectory("logs");
+}
+
+std::string order_folder(const std::string& game)
+{
+    return data_directory() + "order/" + game;
+}
+
+std::string order_file_path(const std::string& game, const std::string& set)
+{
+    return order_folder(game) + "/" + set + ".txt";
 }

@@ -9,11 +9,13 @@ struct ImGuiStyle;
 // program-wide records and runs the action of a click in the same frame.
 
 // The main window filling the program window, its menu bar and console, then
-// the free-standing windows (New Game, New Pack, mod windows), in that order.
+// the free-standing windows (New Game, New Pack, mod windows, Load Order), in
+// that order.
 void draw_main_window();
 
 
-// The menu bar: File, Packs (with a game), Mods and Play (with a pack too).
+// The menu bar: File, Packs (with a game), Mods and Play (with a pack too),
+// then Manage (with a game).
 void draw_main_menu_bar();
 
 // The console panel at the bottom of the main window.
@@ -40,6 +42,14 @@ void draw_delete_pack_item();
 
 // The Global Mods and Pack Mods windows, drawn while show_mod_windows is set.
 void draw_mod_windows();
+
+// The Manage menu after "Play", shown while a game is loaded, and its items:
+// "Load Order..." (enabled with a pack), which opens the Load Order window.
+void draw_manage_menu();
+void draw_load_order_item();
+
+// The Load Order window, drawn while it is open.
+void draw_load_order_window();
 
 // Fonts and style, set up once with the ImGui context.
 void load_fonts(ImGuiIO& io);

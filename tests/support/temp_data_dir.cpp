@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "common/background_work.h"
 #include "common/program_state.h"
 #include "storage/data_directory.h"
 
@@ -56,6 +57,8 @@ void TempDataDir::SetUp()
 
 void TempDataDir::TearDown()
 {
+    // No work of this test may go on reading or posting into the next one.
+    stop_background_work();
     std::error_code ignored;
     fs::current_path(saved_directory_, ignored);
     restore_app_data();

@@ -155,9 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
     BySelection, MenuBarBySelection,
     ::testing::Values(
         MenuBarCase{{"NoGame", "", ""}, {"File"}, {}},
-        MenuBarCase{{"Game", "Demo", ""}, {"File", "Packs"}, {"New Pack", "Load Pack"}},
+        // "Manage", the program's own menu, comes last, with a game.
+        MenuBarCase{{"Game", "Demo", ""}, {"File", "Packs", "Manage"}, {"New Pack", "Load Pack"}},
         MenuBarCase{{"GameAndPack", "Demo", "Extra"},
-                    {"File", "Packs", "Mods", "Play"},
+                    {"File", "Packs", "Mods", "Play", "Manage"},
                     {"New Pack", "Load Pack", "Delete Extra"}}),
     [](const auto& info) { return std::string(info.param.state.name); });
 

@@ -290,6 +290,34 @@ void UiHarness::click_at(const ImVec2& point)
     frame();
 }
 
+bool UiHarness::drag(const std::string& from, const std::string& to)
+{
+    const UiItem* source = find(from);
+    const UiItem* target = find(to);
+    if (source == nullptr || target == nullptr)
+        return false;
+    const ImVec2 start = source->rect.GetCenter();
+    const ImVec2 end = target->rect.GetCenter();
+    ImGuiIO& io = ImGui::GetIO();
+    compat_set_mouse(io, start, false);
+    frame();
+    compat_set_mouse(io, start, true);
+    frame();
+    // Past ImGui's drag threshold first, then on to the target in steps.
+    for (int step = 1; step <= 4; ++step) {
+        const float t = static_cast<float>(step) / 4.0f;
+        compat_set_mouse(io, ImVec2(start.x + (end.x - start.x) * t, start.y + (end.y - start.y) * t + 10.0f * (1.0f - t)),
+                         true);
+        frame();
+    }
+    compat_set_mouse(io, end, true);
+    frame();
+    compat_set_mouse(io, end, false);
+    frame();
+    frame();
+    return true;
+}
+
 bool UiHarness::hover(const std::string& label)
 {
     const UiItem* item = find(label);

@@ -59,6 +59,10 @@ protected:
     // Hover, press and release over the item's centre across three frames,
     // then one more frame. False (and no frame) when it is not found.
     bool click(const std::string& label);
+    // Presses on the item `from`, moves in steps onto the item `to` and
+    // releases there, a frame for each step (a drag and drop); false (and
+    // no frame) when either is not found.
+    bool drag(const std::string& from, const std::string& to);
     // Moves the mouse over the item and runs two frames; false when not found.
     bool hover(const std::string& label);
     // Clicks a menu ("File", "Packs", or a submenu such as "Load Game") so

@@ -1,0 +1,365 @@
+#include "mods/load_order.h"
+
+#include <algorithm>
+#include <exception>
+#include <unordered_map>
+#include <utility>
+
+#include "common/format_text.h"
+#include "common/frame_thread.h"
+#include "common/program_state.h"
+#include "games/selection.h"
+#include "log/log.h"
+#include "platform/platform.h"
+#include "storage/paths.h"
+
+LoadOrderWindow load_order_window;
+namespace {
+// Registered before the record, so it runs first when the record is put back:
+// indexing for the old record stops (its late result would be ignored anyway).
+void stop_indexing_at_reset()
+{
+    if (load_order_window.indexing_cancel)
+        load_order_window.indexing_cancel->store(true);
+}
+const bool stop_indexing_registered = (register_program_reset("load_order", stop_indexing_at_reset), true);
+}  // namespace
+const ProgramRecord load_order_window_record{"load_order", load_order_window};
+
+namespace {
+
+// The last generation handed out. Never reset: a result of indexing posted
+// before a reset must not match a generation handed out after it.
+unsigned long last_generation = 0;
+
+LoadOrderWindow& window()
+{
+    return load_order_window;
+}
+
+bool ascii_lower_equal(char a, char b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(a) == lower(b);
+}
+
+bool name_matches_filter(const std::string& name, const char* filter)
+{
+    const std::string needle(filter);
+    if (needle.empty())
+        return true;
+    if (needle.size() > name.size())
+        return false;
+    for (size_t start = 0; start + needle.size() <= name.size(); ++start) {
+        size_t i = 0;
+        while (i < needle.size() && ascii_lower_equal(name[start + i], needle[i]))
+            ++i;
+        if (i == needle.size())
+            return true;
+    }
+    return false;
+}
+
+// A key for an entry of either set: a plan names entries by set and name.
+std::string entry_key(bool global, const std::string& name)
+{
+    return (global ? "g" : "p") + name;
+}
+
+// Where each entry of the indexed plan is, by set and name.
+std::unordered_map<std::string, size_t> indexed_positions()
+{
+    std::unordered_map<std::string, size_t> positions;
+    const std::vector<PlanEntry>& plan = window().indexed_plan;
+    for (size_t i = 0; i < plan.size(); ++i)
+        positions.emplace(entry_key(plan[i].global, plan[i].name), i);
+    return positions;
+}
+
+void rebuild_rows()
+{
+    LoadOrderWindow& w = window();
+    w.rows.clear();
+    const std::unordered_map<std::string, size_t> positions = indexed_positions();
+    const bool index_fits = w.index.wins.size() == w.indexed_plan.size() &&
+                            w.index.losses.size() == w.indexed_plan.size();
+    size_t position = 0;
+    for (const LoadOrderSet set : {LoadOrderSet::global, LoadOrderSet::pack}) {
+        const std::vector<SetEntry>& entries = load_order_set(set).entries;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const SetEntry& entry = entries[i];
+            if (!entry.present)
+                continue;
+            ++position;
+            if (!name_matches_filter(entry.name, w.filter))
+                continue;
+            LoadOrderRow row;
+            row.set = set;
+            row.entry = i;
+            row.position = position;
+            const auto found = positions.find(entry_key(set == LoadOrderSet::global, entry.name));
+            if (entry.enabled && index_fits && found != positions.end()) {
+                row.marked = true;
+                row.wins = w.index.wins[found->second];
+                row.losses = w.index.losses[found->second];
+            }
+            w.rows.push_back(row);
+        }
+    }
+}
+
+void rebuild_selected_details()
+{
+    LoadOrderWindow& w = window();
+    w.selected_wins.clear();
+    w.selected_losses.clear();
+    if (!w.selected.any)
+        return;
+    const std::unordered_map<std::string, size_t> positions = indexed_positions();
+    const auto found = positions.find(entry_key(w.selected.set == LoadOrderSet::global, w.selected.name));
+    if (found == positions.end())
+        return;
+    for (const PathClaim* claim : claims_won_by(w.index, found->second)) {
+        std::string line = claim->path + "  over ";
+        for (size_t i = 0; i < claim->losers.size(); ++i)
+            line += (i > 0 ? ", " : "") + load_order_plan_name(claim->losers[i]);
+        w.selected_wins.push_back(std::move(line));
+    }
+    for (const PathClaim* claim : claims_lost_by(w.index, found->second))
+        w.selected_losses.push_back(claim->path + "  to " + load_order_plan_name(claim->winner));
+}
+
+void stop_indexing()
+{
+    LoadOrderWindow& w = window();
+    if (w.indexing_cancel)
+        w.indexing_cancel->store(true);
+    w.indexing_cancel.reset();
+    w.indexing = false;
+}
+
+// Builds the winner index of what Play would apply now, off the frame thread,
+// under a new generation.
+void start_indexing()
+{
+    LoadOrderWindow& w = window();
+    stop_indexing();
+    w.generation = ++last_generation;
+    w.indexing = true;
+    const unsigned long generation = w.generation;
+    const std::vector<PlanEntry> plan = play_plan(w.global_set, w.pack_set);
+    const bool fold_case = path_separator == '\\';
+    w.indexing_cancel = start_background_work([generation, plan, fold_case](const std::atomic<bool>& cancelled) {
+        auto index = std::make_shared<WinnerIndex>();
+        try {
+            *index = build_winner_index(plan, fold_case, &cancelled);
+        } catch (const std::exception& e) {
+            index->problems.push_back(format_text("Could not index the mods: %s", e.what()));
+        }
+        if (cancelled.load())
+            return;
+        post_to_frame_thread([generation, index, plan] { deliver_winner_index(generation, index, plan); });
+    });
+    if (!w.indexing_cancel) {
+        log_error("Could not start indexing the mods: no thread to run it.");
+        w.indexing = false;
+    }
+}
+
+void log_problems(const std::vector<std::string>& problems)
+{
+    for (const std::string& problem : problems)
+        log_error(problem);
+}
+
+const char* set_folder_name(LoadOrderSet set)
+{
+    return set == LoadOrderSet::global ? global_folder_name : window().pack.c_str();
+}
+
+void update_layer_count()
+{
+    LoadOrderWindow& w = window();
+    w.layer_count = plan_layer_count(play_plan(w.global_set, w.pack_set));
+}
+
+// After the user changed `set`: writes its order file at once (on failure the
+// list shows what is on disk again), then counts and indexes anew.
+void set_changed(LoadOrderSet set)
+{
+    LoadOrderWindow& w = window();
+    ModSet& changed = load_order_set(set);
+    std::string error;
+    if (!write_order_file(changed, error)) {
+        log_error(format_text("Could not write the load order file %s: %s", changed.order_file.c_str(),
+                              error.c_str()));
+        changed = read_mod_set(w.game, set_folder_name(set));
+    }
+    update_layer_count();
+    rebuild_rows();
+    start_indexing();
+}
+
+bool valid_entry(LoadOrderSet set, size_t entry)
+{
+    const std::vector<SetEntry>& entries = load_order_set(set).entries;
+    return window().open && entry < entries.size() && entries[entry].present;
+}
+
+// The next present entry after `entry` (entries.size() when none).
+size_t next_present(const std::vector<SetEntry>& entries, size_t entry)
+{
+    size_t next = entry + 1;
+    while (next < entries.size() && !entries[next].present)
+        ++next;
+    return next;
+}
+
+bool move_entry(LoadOrderSet set, size_t from, size_t to)
+{
+    if (!move_set_entry(load_order_set(set), from, to))
+        return false;
+    set_changed(set);
+    return true;
+}
+
+}  // namespace
+
+ModSet& load_order_set(LoadOrderSet set)
+{
+    return set == LoadOrderSet::global ? window().global_set : window().pack_set;
+}
+
+std::string load_order_plan_name(size_t plan_entry)
+{
+    const std::vector<PlanEntry>& plan = window().indexed_plan;
+    if (plan_entry >= plan.size())
+        return "?";
+    return plan[plan_entry].global ? plan[plan_entry].name + " (global)" : plan[plan_entry].name;
+}
+
+void open_load_order_window()
+{
+    if (selection.game_name.empty() || selection.pack_name.empty())
+        return;
+    window().open = true;
+    refresh_load_order();
+}
+
+void close_load_order_window()
+{
+    stop_indexing();
+    window() = LoadOrderWindow();
+}
+
+void refresh_load_order()
+{
+    LoadOrderWindow& w = window();
+    if (!w.open)
+        return;
+    w.game = selection.game_name;
+    w.pack = selection.pack_name;
+    w.global_set = read_mod_set(w.game, global_folder_name);
+    w.pack_set = read_mod_set(w.game, w.pack);
+    log_problems(w.global_set.problems);
+    log_problems(w.pack_set.problems);
+    w.indexed_plan.clear();
+    w.index = WinnerIndex();
+    update_layer_count();
+    rebuild_rows();
+    rebuild_selected_details();
+    start_indexing();
+}
+
+void follow_load_order_selection()
+{
+    const LoadOrderWindow& w = window();
+    if (!w.open)
+        return;
+    if (selection.game_name.empty() || selection.pack_name.empty())
+        close_load_order_window();
+    else if (w.game != selection.game_name || w.pack != selection.pack_name)
+        refresh_load_order();
+}
+
+bool toggle_load_order_entry(LoadOrderSet set, size_t entry)
+{
+    if (!valid_entry(set, entry))
+        return false;
+    SetEntry& toggled = load_order_set(set).entries[entry];
+    toggled.enabled = !toggled.enabled;
+    set_changed(set);
+    return true;
+}
+
+bool move_load_order_entry_up(LoadOrderSet set, size_t entry)
+{
+    if (load_order_moves_locked() || !valid_entry(set, entry))
+        return false;
+    const std::vector<SetEntry>& entries = load_order_set(set).entries;
+    size_t above = entry;
+    while (above > 0 && !entries[above - 1].present)
+        --above;
+    if (above == 0)
+        return false;
+    return move_entry(set, entry, above - 1);
+}
+
+bool move_load_order_entry_down(LoadOrderSet set, size_t entry)
+{
+    if (load_order_moves_locked() || !valid_entry(set, entry))
+        return false;
+    const std::vector<SetEntry>& entries = load_order_set(set).entries;
+    const size_t below = next_present(entries, entry);
+    if (below >= entries.size())
+        return false;
+    return move_entry(set, entry, next_present(entries, below));
+}
+
+bool drag_load_order_entry(LoadOrderSet set, size_t from, size_t onto)
+{
+    if (load_order_moves_locked() || from == onto || !valid_entry(set, from) || !valid_entry(set, onto))
+        return false;
+    // Dragged up it goes before the entry it was dropped on, dragged down after it.
+    const size_t to = onto < from ? onto : next_present(load_order_set(set).entries, onto);
+    return move_entry(set, from, to);
+}
+
+void select_load_order_entry(LoadOrderSet set, size_t entry)
+{
+    LoadOrderWindow& w = window();
+    if (!valid_entry(set, entry))
+        return;
+    w.selected.any = true;
+    w.selected.set = set;
+    w.selected.name = load_order_set(set).entries[entry].name;
+    rebuild_selected_details();
+}
+
+void set_load_order_filter(const std::string& text)
+{
+    LoadOrderWindow& w = window();
+    const size_t length = std::min(text.size(), sizeof w.filter - 1);
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), w.filter);
+    std::fill(w.filter + length, w.filter + sizeof w.filter, '\0');
+    rebuild_rows();
+}
+
+bool load_order_moves_locked()
+{
+    return window().filter[0] != '\0';
+}
+
+void deliver_winner_index(unsigned long generation, std::shared_ptr<WinnerIndex> index, std::vector<PlanEntry> plan)
+{
+    LoadOrderWindow& w = window();
+    if (!w.open || !w.indexing || generation != w.generation || !index)
+        return;
+    w.indexing = false;
+    w.indexing_cancel.reset();
+    w.index = std::move(*index);
+    w.indexed_plan = std::move(plan);
+    log_problems(w.index.problems);
+    rebuild_rows();
+    rebuild_selected_details();
+}

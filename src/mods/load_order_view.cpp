@@ -1,0 +1,311 @@
+// The Load Order window: both sets in the order Play applies them, a row per
+// entry (position, on/off, name, kind, files won and lost, up and down), the
+// selected entry's files below. Each click's action runs after the list is
+// drawn, so the rows in view are never changed while they are being drawn.
+#include <imgui.h>
+#include <imgui_internal.h>  // ImHashData, RenderArrow
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "common/format_text.h"
+#include "games/selection.h"
+#include "mods/load_order.h"
+#include "ui/name_button.h"
+#include "ui/views.h"
+
+namespace {
+
+const ImVec2 load_order_window_size(780.0f, 560.0f);
+const ImVec2 load_order_window_place(250.0f, 60.0f);
+const char* const drag_payload_type = "load order entry";
+
+// What a click on a row asked for, run once the list is drawn.
+struct RowAction {
+    enum Kind { none, toggle, up, down, drag, select } kind = none;
+    LoadOrderSet set = LoadOrderSet::global;
+    size_t entry = 0;
+    size_t onto = 0;
+};
+
+// A dragged entry; its name's hash tells a drop that the sets were read
+// again in between.
+struct DragPayload {
+    LoadOrderSet set;
+    size_t entry;
+    ImGuiID name_hash;
+};
+
+ImGuiID name_hash(const std::string& name)
+{
+    return ImHashData(name.data(), name.size());
+}
+
+// A name on one line: line breaks and tabs shown as "\n", "\r" and "\t".
+std::string one_line(const std::string& text)
+{
+    if (text.find_first_of("\n\r\t") == std::string::npos)
+        return text;
+    std::string line;
+    for (const char c : text) {
+        if (c == '\n')
+            line += "\\n";
+        else if (c == '\r')
+            line += "\\r";
+        else if (c == '\t')
+            line += "\\t";
+        else
+            line += c;
+    }
+    return line;
+}
+
+// A square button with an arrow, as ImGui::ArrowButton draws it, that the
+// interface tests can find by its label.
+bool arrow_button(const std::string& label, ImGuiDir direction)
+{
+    const float size = ImGui::GetFrameHeight();
+    const bool pressed = ImGui::Button(label.c_str(), ImVec2(size, size));
+    const float inset = std::max(0.0f, (size - ImGui::GetFontSize()) * 0.5f);
+    const ImVec2 corner = ImGui::GetItemRectMin();
+    ImGui::RenderArrow(ImGui::GetWindowDrawList(), ImVec2(corner.x + inset, corner.y + inset),
+                       ImGui::GetColorU32(ImGuiCol_Text), direction);
+    return pressed;
+}
+
+void text(const std::string& shown)
+{
+    ImGui::TextUnformatted(shown.c_str(), shown.c_str() + shown.size());
+}
+
+void draw_toolbar()
+{
+    LoadOrderWindow& w = load_order_window;
+    if (ImGui::Button("Refresh##load order"))
+        refresh_load_order();
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(220.0f);
+    if (ImGui::InputTextWithHint("##load order filter", "Filter by name", w.filter, sizeof w.filter))
+        set_load_order_filter(w.filter);
+    ImGui::SameLine();
+    text(format_text("%zu layers (at most %zu)", w.layer_count, max_overlay_layers));
+    if (w.indexing) {
+        ImGui::SameLine();
+        ImGui::TextUnformatted("indexing...");
+    }
+    if (w.layer_count > max_overlay_layers) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.4f, 0.4f, 1.0f));
+        text(format_text("Play will refuse this: %zu layers, over the overlay's limit of %zu.", w.layer_count,
+                         max_overlay_layers));
+        ImGui::PopStyleColor();
+    }
+    if (load_order_moves_locked())
+        ImGui::TextDisabled("Moving is off while the filter holds text.");
+}
+
+// The heading row of a set.
+void draw_set_heading(LoadOrderSet set)
+{
+    ImGui::TableSetColumnIndex(2);
+    ImGui::AlignTextToFramePadding();
+    if (set == LoadOrderSet::global)
+        ImGui::TextDisabled("Global mods (applied first)");
+    else
+        ImGui::TextDisabled("%s", one_line("Pack " + load_order_window.pack + " (applied over them)").c_str());
+}
+
+void draw_row(const LoadOrderRow& row, RowAction& action)
+{
+    const SetEntry& entry = load_order_set(row.set).entries[row.entry];
+    const bool locked = load_order_moves_locked();
+    // The labels below hold the name: "###" in it must not make two rows
+    // share their items.
+    push_name_id(entry.name);
+    ImGui::PushID(row.set == LoadOrderSet::global ? "global" : "pack");
+
+    ImGui::TableSetColumnIndex(0);
+    ImGui::AlignTextToFramePadding();
+    text(std::to_string(row.position));
+
+    ImGui::TableSetColumnIndex(1);
+    bool enabled = entry.enabled;
+    if (ImGui::Checkbox(("##on " + entry.name).c_str(), &enabled))
+        action = {RowAction::toggle, row.set, row.entry, 0};
+
+    ImGui::TableSetColumnIndex(2);
+    const ImVec2 name_place = ImGui::GetCursorScreenPos();
+    const LoadOrderSelection& selected = load_order_window.selected;
+    const bool is_selected = selected.any && selected.set == row.set && selected.name == entry.name;
+    // One text line tall: the row's text baseline (AlignTextToFramePadding in
+    // the other cells) already moves it down by the frame padding, and any
+    // taller would make this row taller than the headings the clipper assumes.
+    if (ImGui::Selectable(("##row " + entry.name).c_str(), is_selected, 0, ImVec2(0.0f, ImGui::GetTextLineHeight())))
+        action = {RowAction::select, row.set, row.entry, 0};
+    if (!locked && ImGui::BeginDragDropSource()) {
+        const DragPayload payload{row.set, row.entry, name_hash(entry.name)};
+        ImGui::SetDragDropPayload(drag_payload_type, &payload, sizeof payload);
+        text(one_line(entry.name));
+        ImGui::EndDragDropSource();
+    }
+    if (!locked && ImGui::BeginDragDropTarget()) {
+        if (const ImGuiPayload* dropped = ImGui::AcceptDragDropPayload(drag_payload_type)) {
+            DragPayload payload;
+            std::memcpy(&payload, dropped->Data, sizeof payload);
+            const std::vector<SetEntry>& entries = load_order_set(payload.set).entries;
+            if (payload.set == row.set && payload.entry < entries.size() &&
+                name_hash(entries[payload.entry].name) == payload.name_hash)
+                action = {RowAction::drag, row.set, payload.entry, row.entry};
+        }
+        ImGui::EndDragDropTarget();
+    }
+    // The name itself over the selectable, whole: no "##" handling.
+    ImGui::SetCursorScreenPos(name_place);
+    ImGui::AlignTextToFramePadding();
+    text(one_line(entry.name));
+
+    ImGui::TableSetColumnIndex(3);
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(entry.kind == SetEntryKind::folder ? "folder" : "file");
+
+    ImGui::TableSetColumnIndex(4);
+    ImGui::AlignTextToFramePadding();
+    if (row.marked && (row.wins > 0 || row.losses > 0))
+        text(format_text("wins %zu, loses %zu", row.wins, row.losses));
+
+    ImGui::TableSetColumnIndex(5);
+    ImGui::BeginDisabled(locked);
+    if (arrow_button("##up " + entry.name, ImGuiDir_Up))
+        action = {RowAction::up, row.set, row.entry, 0};
+    ImGui::SameLine();
+    if (arrow_button("##down " + entry.name, ImGuiDir_Down))
+        action = {RowAction::down, row.set, row.entry, 0};
+    ImGui::EndDisabled();
+
+    ImGui::PopID();
+    ImGui::PopID();
+}
+
+// The rows in view, with a heading before each set: every row of one height,
+// so the clipper can skip those out of view.
+void draw_rows(float height, RowAction& action)
+{
+    const LoadOrderWindow& w = load_order_window;
+    const ImGuiTableFlags flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV |
+                                  ImGuiTableFlags_SizingFixedFit;
+    if (!ImGui::BeginTable("##load order rows", 6, flags, ImVec2(0.0f, height)))
+        return;
+    ImGui::TableSetupScrollFreeze(0, 1);
+    ImGui::TableSetupColumn("#");
+    ImGui::TableSetupColumn("On");
+    ImGui::TableSetupColumn("Name", ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn("Kind");
+    ImGui::TableSetupColumn("Files");
+    ImGui::TableSetupColumn("Move");
+    ImGui::TableHeadersRow();
+
+    size_t global_rows = 0;
+    while (global_rows < w.rows.size() && w.rows[global_rows].set == LoadOrderSet::global)
+        ++global_rows;
+    const size_t shown = w.rows.size() + 2;  // and the two headings
+    const float row_height = ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().CellPadding.y;
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(shown), row_height);
+    while (clipper.Step()) {
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+            const size_t line = static_cast<size_t>(i);
+            ImGui::TableNextRow(0, row_height);
+            if (line == 0)
+                draw_set_heading(LoadOrderSet::global);
+            else if (line == global_rows + 1)
+                draw_set_heading(LoadOrderSet::pack);
+            else
+                draw_row(w.rows[line <= global_rows ? line - 1 : line - 2], action);
+        }
+    }
+    ImGui::EndTable();
+}
+
+// A list of one-line texts, clipped.
+void draw_clipped_lines(const std::vector<std::string>& lines)
+{
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(lines.size()));
+    while (clipper.Step()) {
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
+            text(one_line(lines[static_cast<size_t>(i)]));
+    }
+}
+
+void draw_details()
+{
+    const LoadOrderWindow& w = load_order_window;
+    ImGui::BeginChild("##load order details", ImVec2(0.0f, 0.0f), true);
+    if (!w.selected.any) {
+        ImGui::TextDisabled("Select an entry to see the files it wins and loses.");
+    } else {
+        text(one_line(format_text("%s: wins %zu files, loses %zu", w.selected.name.c_str(), w.selected_wins.size(),
+                                  w.selected_losses.size())));
+        if (!w.selected_wins.empty()) {
+            ImGui::TextDisabled("Wins (over):");
+            draw_clipped_lines(w.selected_wins);
+        }
+        if (!w.selected_losses.empty()) {
+            ImGui::TextDisabled("Loses (to):");
+            draw_clipped_lines(w.selected_losses);
+        }
+    }
+    ImGui::EndChild();
+}
+
+void run_row_action(const RowAction& action)
+{
+    switch (action.kind) {
+    case RowAction::none:
+        break;
+    case RowAction::toggle:
+        toggle_load_order_entry(action.set, action.entry);
+        break;
+    case RowAction::up:
+        move_load_order_entry_up(action.set, action.entry);
+        break;
+    case RowAction::down:
+        move_load_order_entry_down(action.set, action.entry);
+        break;
+    case RowAction::drag:
+        drag_load_order_entry(action.set, action.entry, action.onto);
+        break;
+    case RowAction::select:
+        select_load_order_entry(action.set, action.entry);
+        break;
+    }
+}
+
+}  // namespace
+
+void draw_load_order_item()
+{
+    const bool pack_chosen = !selection.game_name.empty() && !selection.pack_name.empty();
+    if (ImGui::MenuItem("Load Order...", nullptr, load_order_window.open, pack_chosen))
+        open_load_order_window();
+}
+
+void draw_load_order_window()
+{
+    follow_load_order_selection();
+    if (!load_order_window.open)
+        return;
+    ImGui::SetNextWindowPos(load_order_window_place, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(load_order_window_size, ImGuiCond_FirstUseEver);
+    bool open = true;
+    RowAction action;
+    if (ImGui::Begin("Load Order###load order", &open)) {
+        draw_toolbar();
+        draw_rows(ImGui::GetContentRegionAvail().y * 0.62f, action);
+        draw_details();
+    }
+    ImGui::End();
+    run_row_action(action);
+    if (!open)
+        close_load_order_window();
+}

@@ -1,0 +1,226 @@
+// The Manage menu and the Load Order window, drawn in real headless frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/format_text.h"
+#include "common/frame_thread.h"
+#include "games/selection.h"
+#include "mods/load_order.h"
+#include "ui/ui_harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const load_order_item = "Load Order...";
+const char* const load_order_title = "Load Order###load order";
+
+bool contains(const std::vector<std::string>& list, const std::string& item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// The present entries of the pack as its order file has them, "-" before
+// those that are off.
+std::vector<std::string> pack_on_disk(const std::string& pack)
+{
+    std::vector<std::string> names;
+    for (const SetEntry& entry : read_mod_set("G", pack).entries) {
+        if (entry.present)
+            names.push_back((entry.enabled ? "" : "-") + entry.name);
+    }
+    return names;
+}
+
+// Game "G" with packs "P" (folders "x", "y", "z##old", "z") and "Q"; the
+// global set holds "base". No game is loaded at first.
+class LoadOrderUi : public UiHarness {
+protected:
+    void SetUp() override
+    {
+        UiHarness::SetUp();
+        const std::string game = data() + "mods/G/";
+        for (const char* file : {"_global/base/a.txt", "P/x/a.txt", "P/y/a.txt", "P/z##old/b.txt", "P/z/b.txt",
+                                 "Q/q/a.txt"}) {
+            fs::create_directories(fs::path(game + file).parent_path());
+            write_text_file(game + file, "x");
+        }
+    }
+
+    void load(const std::string& pack)
+    {
+        selection.game_name = "G";
+        selection.pack_name = pack;
+        selection.packs = {"_global", "P", "Q"};
+        frame();
+    }
+
+    bool open_window()
+    {
+        return open_menu("Manage") && click(load_order_item) && window_exists(load_order_title);
+    }
+
+    // Frames, running posted work, until the index has arrived.
+    bool wait_for_index()
+    {
+        for (int i = 0; i < 5000 && load_order_window.indexing; ++i) {
+            run_posted_to_frame_thread();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        frame();
+        return !load_order_window.indexing;
+    }
+
+    std::vector<std::string> texts_shown() { return texts(load_order_title); }
+};
+
+TEST_F(LoadOrderUi, ManageIsShownWithAGameAndItsItemEnabledWithAPack)
+{
+    EXPECT_EQ(find("Manage"), nullptr) << "no game";
+    load("");
+    ASSERT_TRUE(open_menu("Manage"));
+    ASSERT_NE(find(load_order_item), nullptr);
+    click(load_order_item);
+    EXPECT_FALSE(load_order_window.open) << "no pack: the item is disabled";
+    EXPECT_FALSE(window_exists(load_order_title));
+
+    load("P");
+    ASSERT_TRUE(open_window());
+    EXPECT_TRUE(load_order_window.open);
+    const std::vector<std::string> bar = labels();
+    const auto play = std::find(bar.begin(), bar.end(), "Play");
+    const auto manage = std::find(bar.begin(), bar.end(), "Manage");
+    EXPECT_TRUE(play < manage) << "Manage comes after Play";
+}
+
+TEST_F(LoadOrderUi, TheWindowListsBothSetsInOrderWithWholeNames)
+{
+    load("P");
+    ASSERT_TRUE(open_window());
+    const std::vector<std::string> shown = texts_shown();
+    EXPECT_TRUE(contains(shown, "indexing...")) << "the index arrives only through the frame thread";
+    for (const char* name : {"base", "x", "y", "z##old", "z"})
+        EXPECT_TRUE(contains(shown, name)) << name;
+    EXPECT_TRUE(contains(shown, "6 layers (at most 500)"));
+    // "z##old" and "z" are two rows with items of their own.
+    ASSERT_NE(find("##on z##old"), nullptr);
+    ASSERT_NE(find("##on z"), nullptr);
+    EXPECT_NE(find("##on z##old")->id, find("##on z")->id);
+
+    ASSERT_TRUE(wait_for_index());
+    EXPECT_FALSE(contains(texts_shown(), "indexing..."));
+    EXPECT_TRUE(contains(texts_shown(), "wins 1, loses 0")) << "y wins a.txt";
+    EXPECT_TRUE(contains(texts_shown(), "wins 0, loses 1"));
+}
+
+TEST_F(LoadOrderUi, TheCheckboxTurnsTheRightEntryOffOnDisk)
+{
+    load("P");
+    ASSERT_TRUE(open_window());
+    ASSERT_TRUE(click("##on z##old"));
+    EXPECT_EQ(pack_on_disk("P"), (std::vector<std::string>{"x", "y", "z", "-z##old"}));
+    ASSERT_TRUE(click("##on z##old"));
+    EXPECT_EQ(pack_on_disk("P"), (std::vector<std::string>{"x", "y", "z", "z##old"}));
+}
+
+TEST_F(LoadOrderUi, UpDownAndDragMoveEntries)
+{
+    load("P");
+    ASSERT_TRUE(open_window());
+    ASSERT_TRUE(click("##up y"));
+    EXPECT_EQ(pack_on_disk("P"), (std::vector<std::string>{"y", "x", "z", "z##old"}));
+    ASSERT_TRUE(click("##down y"));
+    EXPECT_EQ(pack_on_disk("P"), (std::vector<std::string>{"x", "y", "z", "z##old"}));
+    ASSERT_TRUE(drag("##row z##old", "##row x"));
+    EXPECT_EQ(pack_on_disk("P"), (std::vector<std::string>{"z##old", "x", "y", "z"}));
+    ASSERT_TRUE(drag("##row x", "##row base"));
+    EXPECT_EQ(pack_on_disk("P"), (std::vector<std::string>{"z##old", "x", "y", "z"})) << "not into another set";
+}
+
+TEST_F(LoadOrderUi, TheFilterNarrowsTheListAndTurnsMovingOff)
+{
+    load("P");
+    ASSERT_TRUE(open_window());
+    set_load_order_filter("Z");
+    frame();
+    EXPECT_EQ(find("##on x"), nullptr);
+    ASSERT_NE(find("##on z"), nullptr);
+    EXPECT_TRUE(contains(texts_shown(), "Moving is off while the filter holds text."));
+    ASSERT_TRUE(click("##up z"));
+    ASSERT_TRUE(drag("##row z", "##row z##old"));
+    EXPECT_EQ(pack_on_disk("P"), (std::vector<std::string>{"x", "y", "z", "z##old"}));
+    ASSERT_TRUE(click("##on z"));
+    EXPECT_EQ(pack_on_disk("P"), (std::vector<std::string>{"x", "y", "-z", "z##old"})) << "toggling still works";
+}
+
+TEST_F(LoadOrderUi, SelectingAnEntryListsItsFiles)
+{
+    load("P");
+    ASSERT_TRUE(open_window());
+    ASSERT_TRUE(wait_for_index());
+    ASSERT_TRUE(click("##row x"));
+    EXPECT_TRUE(contains(texts_shown(), "a.txt  to y"));
+    EXPECT_TRUE(contains(texts_shown(), "x: wins 0 files, loses 1"));
+}
+
+TEST_F(LoadOrderUi, AnotherPackShowsItsOwnSetAndNoPackClosesTheWindow)
+{
+    load("P");
+    ASSERT_TRUE(open_window());
+    selection.pack_name = "Q";
+    frame();
+    EXPECT_TRUE(contains(texts_shown(), "q"));
+    EXPECT_FALSE(contains(texts_shown(), "x"));
+    selection.pack_name.clear();
+    frame();
+    frame();
+    EXPECT_FALSE(window_exists(load_order_title));
+    EXPECT_FALSE(load_order_window.open);
+}
+
+// 600 entries: only the rows in view are drawn, every row (the headings of
+// the two sets too) of one height, so that the clipper places each row where
+// it would be with all drawn, down to the last one.
+TEST_F(LoadOrderUi, ALongListDrawsOnlyTheRowsInViewAllOfOneHeight)
+{
+    for (int i = 0; i < 600; ++i)
+        fs::create_directories(data() + format_text("mods/G/P/mod %03d", i));
+    load("P");
+    ASSERT_TRUE(open_window());
+    log_texts = false;
+    frame();
+    frame();
+    std::vector<float> tops;
+    for (const std::string& label : labels()) {
+        if (label.rfind("##on ", 0) == 0)
+            tops.push_back(find(label)->rect.Min.y);
+    }
+    ASSERT_GT(tops.size(), 5u);
+    EXPECT_LT(tops.size(), 60u);
+    const float row = tops[2] - tops[1];
+    EXPECT_EQ(tops[1] - tops[0], 2 * row) << "base, the pack's heading, then mod 000";
+    for (size_t i = 2; i < tops.size(); ++i)
+        EXPECT_EQ(tops[i] - tops[i - 1], row) << i;
+
+    ImGuiWindow* list = nullptr;
+    for (ImGuiWindow* candidate : GImGui->Windows) {
+        if (std::string(candidate->Name).find("##load order rows") != std::string::npos)
+            list = candidate;
+    }
+    ASSERT_NE(list, nullptr);
+    ImGui::SetScrollY(list, 1.0e7f);
+    frame();
+    frame();
+    const UiItem* last = find("##on z##old");  // after "mod 599", "x", "y" and "z"
+    ASSERT_NE(last, nullptr);
+    EXPECT_LE(last->rect.Max.y, list->InnerRect.Max.y + 0.5f);
+    EXPECT_GT(last->rect.Max.y, list->InnerRect.Max.y - row) << "the last row ends the list";
+}
+
+}  // namespace

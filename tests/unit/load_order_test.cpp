@@ -1,0 +1,292 @@
+// The Load Order window's actions without ImGui: every change lands in the
+// order file at once, moves keep to their set, and an index result lands only
+// on the sets it was built for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/frame_thread.h"
+#include "common/program_state.h"
+#include "games/selection.h"
+#include "log/log.h"
+#include "mods/load_order.h"
+#include "storage/paths.h"
+#include "support/temp_data_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The names of the present entries of `set` as read from disk, "-" before
+// those that are off.
+std::vector<std::string> order_on_disk(const std::string& game, const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const SetEntry& entry : read_mod_set(game, folder).entries) {
+        if (entry.present)
+            names.push_back((entry.enabled ? "" : "-") + entry.name);
+    }
+    return names;
+}
+
+// The same for the window's copy of the set.
+std::vector<std::string> order_shown(LoadOrderSet set)
+{
+    std::vector<std::string> names;
+    for (const SetEntry& entry : load_order_set(set).entries) {
+        if (entry.present)
+            names.push_back((entry.enabled ? "" : "-") + entry.name);
+    }
+    return names;
+}
+
+// Index of the entry named `name` in the window's copy of `set`.
+size_t entry_index(LoadOrderSet set, const std::string& name)
+{
+    const std::vector<SetEntry>& entries = load_order_set(set).entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].name == name)
+            return i;
+    }
+    ADD_FAILURE() << "no entry " << name;
+    return entries.size();
+}
+
+// Runs posted work until the index has arrived (at most ten seconds).
+bool wait_for_index()
+{
+    for (int i = 0; i < 10000 && load_order_window.indexing; ++i) {
+        run_posted_to_frame_thread();
+        if (load_order_window.indexing)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return !load_order_window.indexing;
+}
+
+const LoadOrderRow* row_of(const std::string& name)
+{
+    for (const LoadOrderRow& row : load_order_window.rows) {
+        if (load_order_set(row.set).entries[row.entry].name == name)
+            return &row;
+    }
+    return nullptr;
+}
+
+// Game "G": the global set holds the folder "base" (with a.txt and b.txt);
+// pack "P" holds the folders "x" (a.txt), "y" (a.txt, c.txt) and "z" in that
+// order (byte order, no order file yet); pack "Q" holds "q". The window is
+// open on G / P, its index not yet delivered.
+class LoadOrderActions : public TempDataDir {
+protected:
+    void SetUp() override
+    {
+        TempDataDir::SetUp();
+        const std::string game = data() + "mods/G/";
+        for (const char* file : {"_global/base/a.txt", "_global/base/b.txt", "P/x/a.txt", "P/y/a.txt",
+                                 "P/y/c.txt", "P/z/d.txt", "Q/q/a.txt"}) {
+            fs::create_directories(fs::path(game + file).parent_path());
+            write_text_file(game + file, "x");
+        }
+        selection.game_name = "G";
+        selection.pack_name = "P";
+        selection.packs = {"_global", "P", "Q"};
+        open_load_order_window();
+    }
+};
+
+TEST_F(LoadOrderActions, OpeningReadsBothSetsInPlayOrderAndNumbersThemAcross)
+{
+    ASSERT_TRUE(load_order_window.open);
+    EXPECT_EQ(order_shown(LoadOrderSet::global), (std::vector<std::string>{"base"}));
+    EXPECT_EQ(order_shown(LoadOrderSet::pack), (std::vector<std::string>{"x", "y", "z"}));
+    ASSERT_EQ(load_order_window.rows.size(), 4u);
+    EXPECT_EQ(load_order_window.rows[0].set, LoadOrderSet::global);
+    EXPECT_EQ(load_order_window.rows[3].position, 4u);
+    // The game folder and one layer per folder.
+    EXPECT_EQ(load_order_window.layer_count, 5u);
+}
+
+TEST_F(LoadOrderActions, ToggleWritesTheOrderFileAtOnce)
+{
+    ASSERT_TRUE(toggle_load_order_entry(LoadOrderSet::pack, entry_index(LoadOrderSet::pack, "y")));
+    EXPECT_EQ(order_on_disk("G", "P"), (std::vector<std::string>{"x", "-y", "z"}));
+    EXPECT_EQ(order_shown(LoadOrderSet::pack), order_on_disk("G", "P"));
+    EXPECT_EQ(load_order_window.layer_count, 4u) << "an entry that is off is no layer";
+    ASSERT_TRUE(toggle_load_order_entry(LoadOrderSet::global, 0));
+    EXPECT_EQ(order_on_disk("G", global_folder_name), (std::vector<std::string>{"-base"}));
+    EXPECT_EQ(order_on_disk("G", "P"), (std::vector<std::string>{"x", "-y", "z"})) << "the other set is untouched";
+    EXPECT_FALSE(toggle_load_order_entry(LoadOrderSet::pack, 99));
+}
+
+// Each move, from x y z, as the set ends up on disk and in the window.
+struct MoveCase {
+    const char* what;
+    bool (*move)();
+    bool moved;
+    std::vector<std::string> order;
+};
+
+size_t pack_entry(const char* name)
+{
+    return entry_index(LoadOrderSet::pack, name);
+}
+
+const MoveCase move_cases[] = {
+    {"y up", [] { return move_load_order_entry_up(LoadOrderSet::pack, pack_entry("y")); }, true, {"y", "x", "z"}},
+    {"x up (the top)", [] { return move_load_order_entry_up(LoadOrderSet::pack, pack_entry("x")); }, false,
+     {"x", "y", "z"}},
+    {"y down", [] { return move_load_order_entry_down(LoadOrderSet::pack, pack_entry("y")); }, true,
+     {"x", "z", "y"}},
+    {"z down (the bottom)", [] { return move_load_order_entry_down(LoadOrderSet::pack, pack_entry("z")); }, false,
+     {"x", "y", "z"}},
+    {"z dragged onto x",
+     [] { return drag_load_order_entry(LoadOrderSet::pack, pack_entry("z"), pack_entry("x")); }, true,
+     {"z", "x", "y"}},
+    {"x dragged onto z",
+     [] { return drag_load_order_entry(LoadOrderSet::pack, pack_entry("x"), pack_entry("z")); }, true,
+     {"y", "z", "x"}},
+    {"x dragged onto y",
+     [] { return drag_load_order_entry(LoadOrderSet::pack, pack_entry("x"), pack_entry("y")); }, true,
+     {"y", "x", "z"}},
+    {"y dragged onto itself",
+     [] { return drag_load_order_entry(LoadOrderSet::pack, pack_entry("y"), pack_entry("y")); }, false,
+     {"x", "y", "z"}},
+};
+
+TEST_F(LoadOrderActions, MovesLandInTheOrderFile)
+{
+    for (const MoveCase& move : move_cases) {
+        SCOPED_TRACE(move.what);
+        refresh_load_order();
+        // Each case starts from x y z on disk.
+        std::string error;
+        ModSet& pack = load_order_set(LoadOrderSet::pack);
+        std::sort(pack.entries.begin(), pack.entries.end(),
+                  [](const SetEntry& a, const SetEntry& b) { return a.name < b.name; });
+        ASSERT_TRUE(write_order_file(pack, error)) << error;
+        refresh_load_order();
+
+        EXPECT_EQ(move.move(), move.moved);
+        EXPECT_EQ(order_on_disk("G", "P"), move.order);
+        EXPECT_EQ(order_shown(LoadOrderSet::pack), move.order);
+        std::vector<std::string> rows;
+        for (const LoadOrderRow& row : load_order_window.rows) {
+            if (row.set == LoadOrderSet::pack)
+                rows.push_back(load_order_set(row.set).entries[row.entry].name);
+        }
+        EXPECT_EQ(rows, move.order) << "the rows follow";
+    }
+}
+
+TEST_F(LoadOrderActions, TheFilterNarrowsTheRowsAndStopsMovesButNotToggles)
+{
+    set_load_order_filter("Y");
+    ASSERT_EQ(load_order_window.rows.size(), 1u);
+    EXPECT_EQ(load_order_window.rows[0].position, 3u) << "its place in the whole order";
+    EXPECT_TRUE(load_order_moves_locked());
+    EXPECT_FALSE(move_load_order_entry_up(LoadOrderSet::pack, pack_entry("y")));
+    EXPECT_FALSE(drag_load_order_entry(LoadOrderSet::pack, pack_entry("y"), pack_entry("x")));
+    EXPECT_EQ(order_shown(LoadOrderSet::pack), (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_TRUE(toggle_load_order_entry(LoadOrderSet::pack, pack_entry("y")));
+    set_load_order_filter("");
+    EXPECT_EQ(load_order_window.rows.size(), 4u);
+    EXPECT_TRUE(move_load_order_entry_up(LoadOrderSet::pack, pack_entry("y")));
+}
+
+TEST_F(LoadOrderActions, TheIndexMarksWinnersAndLosersAndTheSelectionListsTheirFiles)
+{
+    ASSERT_TRUE(wait_for_index());
+    // a.txt: base < x < y, y wins it.
+    ASSERT_NE(row_of("y"), nullptr);
+    EXPECT_TRUE(row_of("y")->marked);
+    EXPECT_EQ(row_of("y")->wins, 1u);
+    EXPECT_EQ(row_of("y")->losses, 0u);
+    EXPECT_EQ(row_of("x")->losses, 1u);
+    EXPECT_EQ(row_of("base")->losses, 1u);
+    EXPECT_EQ(row_of("z")->wins + row_of("z")->losses, 0u);
+
+    select_load_order_entry(LoadOrderSet::pack, pack_entry("y"));
+    EXPECT_EQ(load_order_window.selected_wins, (std::vector<std::string>{"a.txt  over x, base (global)"}));
+    select_load_order_entry(LoadOrderSet::pack, pack_entry("x"));
+    EXPECT_EQ(load_order_window.selected_losses, (std::vector<std::string>{"a.txt  to y"}));
+
+    // Moved to the top, x wins: a new index says so, and x stays selected.
+    ASSERT_TRUE(drag_load_order_entry(LoadOrderSet::pack, pack_entry("x"), pack_entry("z")));
+    EXPECT_TRUE(load_order_window.indexing);
+    ASSERT_TRUE(wait_for_index());
+    EXPECT_EQ(row_of("x")->wins, 1u);
+    EXPECT_EQ(load_order_window.selected_wins, (std::vector<std::string>{"a.txt  over y, base (global)"}));
+}
+
+// An index finishing after the user moved on (Refresh, another pack, the
+// window closed) must not land on what the window shows now.
+TEST_F(LoadOrderActions, ALateIndexIsDroppedByItsGeneration)
+{
+    const unsigned long first = load_order_window.generation;
+    auto stale = std::make_shared<WinnerIndex>();
+    stale->wins = {7};
+    stale->losses = {7};
+    const std::vector<PlanEntry> stale_plan{{false, "q", SetEntryKind::folder, "q"}};
+
+    selection.pack_name = "Q";
+    follow_load_order_selection();
+    EXPECT_EQ(load_order_window.pack, "Q");
+    EXPECT_EQ(order_shown(LoadOrderSet::pack), (std::vector<std::string>{"q"}));
+    EXPECT_NE(load_order_window.generation, first);
+    deliver_winner_index(first, stale, stale_plan);
+    EXPECT_TRUE(load_order_window.indexing) << "still waiting for its own index";
+    EXPECT_FALSE(row_of("q")->marked);
+
+    ASSERT_TRUE(wait_for_index());
+    EXPECT_TRUE(row_of("q")->marked);
+    EXPECT_EQ(row_of("q")->wins, 1u) << "q's a.txt over base's";
+
+    // After a reset of every record, a result posted before it is still stale.
+    const unsigned long before_reset = load_order_window.generation;
+    reset_program_state();
+    selection.game_name = "G";
+    selection.pack_name = "P";
+    open_load_order_window();
+    EXPECT_GT(load_order_window.generation, before_reset);
+}
+
+TEST_F(LoadOrderActions, NoPackOrNoGameClosesTheWindow)
+{
+    selection.pack_name.clear();
+    follow_load_order_selection();
+    EXPECT_FALSE(load_order_window.open);
+    EXPECT_TRUE(load_order_window.rows.empty());
+    EXPECT_TRUE(load_order_set(LoadOrderSet::pack).entries.empty());
+
+    selection.pack_name = "P";
+    open_load_order_window();
+    selection = Selection();
+    follow_load_order_selection();
+    EXPECT_FALSE(load_order_window.open);
+    open_load_order_window();
+    EXPECT_FALSE(load_order_window.open) << "nothing to open without a game and a pack";
+}
+
+// A write the file system refuses: an error line, and the list shows what is
+// on disk.
+TEST_F(LoadOrderActions, AFailedWriteIsAnErrorAndTheListShowsTheDisk)
+{
+    const std::string order_file = load_order_set(LoadOrderSet::pack).order_file;
+    ASSERT_FALSE(order_file.empty());
+    fs::create_directories(order_file + "/in the way");  // a folder where the file goes
+    reset_log();
+    EXPECT_TRUE(toggle_load_order_entry(LoadOrderSet::pack, pack_entry("y")));
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_EQ(console_lines[0].rfind("[ ERROR ] Could not write the load order file " + order_file + ": ", 0), 0u)
+        << console_lines[0];
+    EXPECT_EQ(order_shown(LoadOrderSet::pack), order_on_disk("G", "P"));
+    EXPECT_TRUE(load_order_set(LoadOrderSet::pack).entries[pack_entry("y")].enabled);
+}
+
+}  // namespace
