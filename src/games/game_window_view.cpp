@@ -3,8 +3,15 @@
 
 #include "common/format_text.h"
 #include "games/game_window.h"
+#include "games/selection.h"
 #include "ui/dialog_window.h"
 #include "ui/views.h"
+
+void draw_game_item()
+{
+    if (ImGui::MenuItem("Game...", nullptr, show_game_window, !selection.game_name.empty()))
+        open_game_window();
+}
 
 void draw_game_window()
 {

@@ -21,7 +21,8 @@ namespace {
 
 const std::string sep(1, path_separator);
 
-// "Demo" is loaded with its executable in a bin folder; the window is open.
+// "Demo" is loaded (no pack chosen) with its executable in a bin folder; the
+// window is opened from the Manage menu.
 class GameWindowUi : public UiHarness {
 protected:
     void SetUp() override
@@ -35,7 +36,9 @@ protected:
         fs::create_directories(game_folder_path("Demo") + sep + "_global");
         write_text_file(game_file_path("Demo"), "[game]\nPath = \"x\"\nCWD = \"y\"\n");
         selection = Selection{"Demo", bin_ + sep + "demo", bin_ + sep, "", {"_global"}};
-        open_game_window();
+        frame();
+        ASSERT_TRUE(open_menu("Manage"));
+        ASSERT_TRUE(click("Game..."));
         frame();
     }
 
@@ -44,6 +47,8 @@ protected:
 
 TEST_F(GameWindowUi, ShowsBothPathsWithTheirBrowseButtons)
 {
+    EXPECT_EQ(std::string(game_window_path), bin_ + sep + "demo");
+    EXPECT_EQ(std::string(game_window_folder), bin_ + sep);
     EXPECT_EQ(texts("Game Demo###game_file"),
               (std::vector<std::string>{"Game Demo", "Game Path:", "Browse", "Mods go over the folder:", "Browse",
                                         "The game starts in this folder too.", "Close", "Finish"}));
