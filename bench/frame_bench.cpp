@@ -7,15 +7,20 @@
 //    lists rebuilt and their rows measured (the extra time of the first frame
 //    that shows them over the next ones), as a ratio to a bare listing of the
 //    same two folders (every entry's name and kind read, nothing kept);
+//  - the frame thread's CPU time of one frame with the Load Order window open
+//    on a pack of 500 mods, and of one frame while its winner index is being
+//    built on the other thread, as ratios to an empty frame (same run);
 // each figure the median of several runs. With --memory, instead prints how
 // much the resident memory grows per entry after each of five presses of
 // "Mods" on two folders of 100,000 entries (and a few frames showing them),
 // over the program with empty lists, and the worst of them. Runs in a temporary data directory; needs no display.
-// Usage: frame_bench [--memory] [FONT_FOLDER [--atlas-only]], where the
+// Usage: frame_bench [--memory | --load-order] [FONT_FOLDER [--atlas-only]],
+// where --load-order times the Load Order window alone and the
 // folder holds the program's font files (without it, ImGui's built-in font).
 // First it prints the time of the font atlas build.
 #include <SDL.h>
 #include <imgui.h>
+#include <time.h>  // clock_gettime: the frame thread's own CPU time (Linux)
 #include <imgui_impl_sdlrenderer.h>
 
 #include <algorithm>
@@ -31,9 +36,11 @@
 
 #include "app/views.h"
 #include "common/format_text.h"
+#include "common/frame_thread.h"
 #include "common/program_state.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "mods/load_order.h"
 #include "mods/mod_lists.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
@@ -207,6 +214,104 @@ void time_frames(int entries, Contents& full)
     std::printf("frame CPU ratio (target <= 1.5):            %.2f\n", median(ratios));
 }
 
+// CPU milliseconds of this thread only: the index is built on another.
+double thread_cpu_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
+
+double thread_sample_ms()
+{
+    const double start = thread_cpu_ms();
+    for (int i = 0; i < frames_per_sample; ++i)
+        run_frame();
+    return (thread_cpu_ms() - start) / frames_per_sample;
+}
+
+// The game "Order" with the pack "P": 500 mod folders, each with the same
+// `files` files below "Data", so that every file is claimed by every mod and
+// the winner index has every folder to list.
+void fill_load_order_game(int files)
+{
+    const std::string pack = data_directory() + "mods/Order/P";
+    fs::create_directories(data_directory() + "mods/Order/_global");
+    for (int mod = 0; mod < 500; ++mod) {
+        const std::string folder = format_text("%s/mod %03d/Data", pack.c_str(), mod);
+        fs::create_directories(folder);
+        for (int file = 0; file < files; ++file)
+            std::ofstream(format_text("%s/file %04d.dds", folder.c_str(), file));
+    }
+}
+
+// Frames with the Load Order window open on 500 mods (the index shown), and
+// frames while the index is built, against frames with the window open on an
+// empty pack (its floor, as the mod windows' figures have theirs) and with
+// the window closed; the frame thread's CPU only.
+void time_load_order()
+{
+    fill_load_order_game(100);
+    fs::create_directories(data_directory() + "mods/Order/Empty");
+    const Selection saved = selection;
+    selection.game_name = "Order";
+    show_mod_windows = false;
+    const auto show = [](const char* pack) {
+        selection.pack_name = pack;
+        open_load_order_window();
+        while (load_order_window.indexing)
+            run_posted_to_frame_thread();
+        for (int i = 0; i < 30; ++i)
+            run_frame();
+    };
+    std::vector<double> closed_ms, floor_ms, open_ms, indexing_ms, index_build_ms;
+    std::vector<double> open_ratios, indexing_ratios, floor_ratios;
+    size_t rows = 0;
+    for (int s = 0; s < samples; ++s) {
+        close_load_order_window();
+        for (int i = 0; i < 30; ++i)
+            run_frame();
+        closed_ms.push_back(thread_sample_ms());
+        show("Empty");
+        floor_ms.push_back(thread_sample_ms());
+
+        // While the index is built: every frame until it arrives.
+        selection.pack_name = "P";
+        const double started = now_ms();
+        open_load_order_window();
+        double cpu = 0;
+        int frames = 0;
+        while (load_order_window.indexing) {
+            const double start = thread_cpu_ms();
+            run_frame();
+            cpu += thread_cpu_ms() - start;
+            ++frames;
+            run_posted_to_frame_thread();
+        }
+        index_build_ms.push_back(now_ms() - started);
+        indexing_ms.push_back(cpu / std::max(frames, 1));
+
+        for (int i = 0; i < 30; ++i)
+            run_frame();
+        open_ms.push_back(thread_sample_ms());
+        rows = load_order_window.rows.size();
+        open_ratios.push_back(open_ms.back() / floor_ms.back());
+        indexing_ratios.push_back(indexing_ms.back() / floor_ms.back());
+        floor_ratios.push_back(floor_ms.back() / closed_ms.back());
+    }
+    std::printf("frame thread CPU, Load Order window closed:  %.3f ms\n", median(closed_ms));
+    std::printf("window open on an empty pack:                %.3f ms (%.2f x closed)\n", median(floor_ms),
+                median(floor_ratios));
+    std::printf("window open on 500 mods, index shown:        %.3f ms (%zu rows)\n", median(open_ms), rows);
+    std::printf("  / window on an empty pack (target <= 1.5): %.2f\n", median(open_ratios));
+    std::printf("while the index of 500 x 100 files is built: %.3f ms a frame (%.0f ms to build it)\n",
+                median(indexing_ms), median(index_build_ms));
+    std::printf("  / window on an empty pack (target <= 1.5): %.2f\n", median(indexing_ratios));
+    close_load_order_window();
+    selection = saved;
+    show_mod_windows = true;
+}
+
 long resident_kb()
 {
     std::ifstream status("/proc/self/status");
@@ -254,7 +359,9 @@ void measure_memory()
 int main(int argc, char* argv[])
 {
     const bool memory = argc > 1 && std::strcmp(argv[1], "--memory") == 0;
-    const char* font_folder = argc > (memory ? 2 : 1) ? argv[memory ? 2 : 1] : nullptr;
+    const bool load_order_only = argc > 1 && std::strcmp(argv[1], "--load-order") == 0;
+    const int folder_argument = memory || load_order_only ? 2 : 1;
+    const char* font_folder = argc > folder_argument ? argv[folder_argument] : nullptr;
     const fs::path root = fs::temp_directory_path() /
         format_text("tallowick-bench-%ld-%d", static_cast<long>(std::time(nullptr)), memory ? 1 : 0);
     fs::create_directories(root);
@@ -334,6 +441,8 @@ int main(int argc, char* argv[])
 
     if (memory) {
         measure_memory();
+    } else if (load_order_only) {
+        time_load_order();
     } else {
         Contents full;
         std::FILE* saved_stdout = stdout;
@@ -347,6 +456,7 @@ int main(int argc, char* argv[])
         time_frames(100000, full);
         time_mods(10000);
         time_mods(100000);
+        time_load_order();
     }
 
     ImGui_ImplSDLRenderer_Shutdown();

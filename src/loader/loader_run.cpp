@@ -166,7 +166,7 @@ struct OverwriteFolders {
 };
 
 // DATA/logs/loader.log once its folder exists, else "" (stderr only).
-std::string open_log_file(const std::string& data)
+std::string loader_log_path(const std::string& data)
 {
     if (data.empty())
         return std::string();
@@ -328,7 +328,7 @@ int run_loader(const std::vector<std::string>& argv)
 {
     LoaderRequest request;
     request.data = data_directory();
-    const std::string log_file = open_log_file(request.data);
+    const std::string log_file = loader_log_path(request.data);
     const LoaderSay say = [&log_file](const std::string& line) { loader_say(log_file, line); };
 
     int status = check_request(argv, say, request);

@@ -183,18 +183,19 @@ void update_layer_count()
     w.layer_count = plan_layer_count(play_plan(w.global_set, w.pack_set));
 }
 
-// After the user changed `set`: writes its order file at once (on failure the
-// list shows what is on disk again), then counts and indexes anew.
+// After the user changed `set`: writes its order file at once, then shows the
+// set as it is now on disk (the change, or on failure what was there; names
+// the file cannot hold go last once it names anything), counts and indexes
+// anew.
 void set_changed(LoadOrderSet set)
 {
     LoadOrderWindow& w = window();
     ModSet& changed = load_order_set(set);
     std::string error;
-    if (!write_order_file(changed, error)) {
+    if (!write_order_file(changed, error))
         log_error(format_text("Could not write the load order file %s: %s", changed.order_file.c_str(),
                               error.c_str()));
-        changed = read_mod_set(w.game, set_folder_name(set));
-    }
+    changed = read_mod_set(w.game, set_folder_name(set));
     update_layer_count();
     rebuild_rows();
     start_indexing();
@@ -204,6 +205,13 @@ bool valid_entry(LoadOrderSet set, size_t entry)
 {
     const std::vector<SetEntry>& entries = load_order_set(set).entries;
     return window().open && entry < entries.size() && entries[entry].present;
+}
+
+// An entry the user may change: one the order file can name (a name with a
+// line break cannot stand on a line: it is always on, after the others).
+bool changeable_entry(LoadOrderSet set, size_t entry)
+{
+    return valid_entry(set, entry) && order_name_is_writable(load_order_set(set).entries[entry].name);
 }
 
 // The next present entry after `entry` (entries.size() when none).
@@ -284,7 +292,7 @@ void follow_load_order_selection()
 
 bool toggle_load_order_entry(LoadOrderSet set, size_t entry)
 {
-    if (!valid_entry(set, entry))
+    if (!changeable_entry(set, entry))
         return false;
     SetEntry& toggled = load_order_set(set).entries[entry];
     toggled.enabled = !toggled.enabled;
@@ -294,31 +302,31 @@ bool toggle_load_order_entry(LoadOrderSet set, size_t entry)
 
 bool move_load_order_entry_up(LoadOrderSet set, size_t entry)
 {
-    if (load_order_moves_locked() || !valid_entry(set, entry))
+    if (load_order_moves_locked() || !changeable_entry(set, entry))
         return false;
     const std::vector<SetEntry>& entries = load_order_set(set).entries;
     size_t above = entry;
     while (above > 0 && !entries[above - 1].present)
         --above;
-    if (above == 0)
+    if (above == 0 || !order_name_is_writable(entries[above - 1].name))
         return false;
     return move_entry(set, entry, above - 1);
 }
 
 bool move_load_order_entry_down(LoadOrderSet set, size_t entry)
 {
-    if (load_order_moves_locked() || !valid_entry(set, entry))
+    if (load_order_moves_locked() || !changeable_entry(set, entry))
         return false;
     const std::vector<SetEntry>& entries = load_order_set(set).entries;
     const size_t below = next_present(entries, entry);
-    if (below >= entries.size())
+    if (below >= entries.size() || !order_name_is_writable(entries[below].name))
         return false;
     return move_entry(set, entry, next_present(entries, below));
 }
 
 bool drag_load_order_entry(LoadOrderSet set, size_t from, size_t onto)
 {
-    if (load_order_moves_locked() || from == onto || !valid_entry(set, from) || !valid_entry(set, onto))
+    if (load_order_moves_locked() || from == onto || !changeable_entry(set, from) || !changeable_entry(set, onto))
         return false;
     // Dragged up it goes before the entry it was dropped on, dragged down after it.
     const size_t to = onto < from ? onto : next_present(load_order_set(set).entries, onto);

@@ -76,8 +76,9 @@ void refresh_load_order();
 void follow_load_order_selection();
 
 // The checkbox of entry `entry` of `set`: turns it on or off and writes the
-// order file. False (nothing changed) for an index out of range or an entry
-// not on disk.
+// order file. False (nothing changed) for an index out of range, an entry
+// not on disk, and one the order file cannot name (order_name_is_writable);
+// the moves below refuse those too, as the entry moved or passed.
 bool toggle_load_order_entry(LoadOrderSet set, size_t entry);
 
 // The up and down buttons: swaps the entry with the present entry above or

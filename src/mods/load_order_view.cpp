@@ -118,7 +118,8 @@ void draw_set_heading(LoadOrderSet set)
 void draw_row(const LoadOrderRow& row, RowAction& action)
 {
     const SetEntry& entry = load_order_set(row.set).entries[row.entry];
-    const bool locked = load_order_moves_locked();
+    const bool writable = order_name_is_writable(entry.name);
+    const bool locked = load_order_moves_locked() || !writable;
     // The labels below hold the name: "###" in it must not make two rows
     // share their items.
     push_name_id(entry.name);
@@ -130,8 +131,10 @@ void draw_row(const LoadOrderRow& row, RowAction& action)
 
     ImGui::TableSetColumnIndex(1);
     bool enabled = entry.enabled;
+    ImGui::BeginDisabled(!writable);
     if (ImGui::Checkbox(("##on " + entry.name).c_str(), &enabled))
         action = {RowAction::toggle, row.set, row.entry, 0};
+    ImGui::EndDisabled();
 
     ImGui::TableSetColumnIndex(2);
     const ImVec2 name_place = ImGui::GetCursorScreenPos();
@@ -170,7 +173,9 @@ void draw_row(const LoadOrderRow& row, RowAction& action)
 
     ImGui::TableSetColumnIndex(4);
     ImGui::AlignTextToFramePadding();
-    if (row.marked && (row.wins > 0 || row.losses > 0))
+    if (!entry.name.empty() && entry.name[0] == '.')
+        ImGui::TextDisabled("never applied");  // Play skips names starting with a dot
+    else if (row.marked && (row.wins > 0 || row.losses > 0))
         text(format_text("wins %zu, loses %zu", row.wins, row.losses));
 
     ImGui::TableSetColumnIndex(5);
@@ -244,7 +249,7 @@ void draw_details()
     if (!w.selected.any) {
         ImGui::TextDisabled("Select an entry to see the files it wins and loses.");
     } else {
-        text(one_line(format_text("%s: wins %zu files, loses %zu", w.selected.name.c_str(), w.selected_wins.size(),
+        text(one_line(format_text("%s: files won %zu, lost %zu", w.selected.name.c_str(), w.selected_wins.size(),
                                   w.selected_losses.size())));
         if (!w.selected_wins.empty()) {
             ImGui::TextDisabled("Wins (over):");
@@ -301,7 +306,7 @@ void draw_load_order_window()
     RowAction action;
     if (ImGui::Begin("Load Order###load order", &open)) {
         draw_toolbar();
-        draw_rows(ImGui::GetContentRegionAvail().y * 0.62f, action);
+        draw_rows(ImGui::GetContentRegionAvail().y * 0.7f, action);
         draw_details();
     }
     ImGui::End();

@@ -14,6 +14,10 @@
 #     e2e_type TEXT            type text into the focused field
 #     e2e_pixel X Y            prints "R G B" of the screen at X,Y
 #     e2e_screenshot FILE      the whole screen as PNG
+#     e2e_wait_for_line LINE   waits (10 s at most) for LINE, whole, on the program's stdout
+#     e2e_skip_without_namespaces LOADER
+#                              exits 77 (skipped) when the real loader says it
+#                              cannot use namespaces on this machine
 #     e2e_stop_program         SIGTERM, then wait; sets E2E_STATUS (exit status)
 #     e2e_assert_eq / e2e_assert_contains / e2e_assert_file_contains / e2e_fail
 #
@@ -153,6 +157,33 @@ e2e_click() {  # x y
 e2e_type() {  # text
     xdotool type --delay 40 -- "$1"
     sleep 0.15
+}
+
+e2e_stdout_has_line() {  # exact line
+    grep -qxF -- "$1" "$E2E_STDOUT"
+}
+
+e2e_wait_for_line() {  # exact line
+    e2e_wait_for 10 "the line '$1'" e2e_stdout_has_line "$1"
+}
+
+# The loader itself tells (exit 69) whether this machine lets it use
+# namespaces at all, on a trivial game of its own.
+e2e_skip_without_namespaces() {  # loader
+    local probe="$E2E_DIR/probe"
+    mkdir -p "$probe/game" "$probe/xdg/Quornhal/tallowick/mods/P/_global" "$probe/xdg/Quornhal/tallowick/mods/P/p"
+    printf '#!/bin/sh\nexit 0\n' >"$probe/game/game.sh"
+    chmod +x "$probe/game/game.sh"
+    local line status
+    set +e
+    line=$(XDG_DATA_HOME="$probe/xdg" "$1" --exe "$probe/game/game.sh" --cwd "$probe/game" \
+        --game P --modpack p 2>&1 >/dev/null)
+    status=$?
+    set -e
+    if [ "$status" = 69 ]; then
+        echo "SKIP: the loader cannot use namespaces here: $line"
+        exit 77
+    fi
 }
 
 e2e_stop_program() {

@@ -18,29 +18,7 @@ FIRST_LISTED_PACK="190 75"        # first button of the Load Pack submenu
 PLAY="165 28"
 NOWHERE="900 300"                 # a click here closes every open menu
 
-stdout_has_line() {  # exact line
-    grep -qxF -- "$1" "$E2E_STDOUT"
-}
-
-wait_for_line() {  # exact line
-    e2e_wait_for 10 "the line '$1'" stdout_has_line "$1"
-}
-
-# Whether this machine lets the loader use namespaces at all: the loader
-# itself says so (exit 69) on a trivial game.
-probe="$E2E_DIR/probe"
-mkdir -p "$probe/game" "$probe/xdg/Quornhal/tallowick/mods/P/_global" "$probe/xdg/Quornhal/tallowick/mods/P/p"
-printf '#!/bin/sh\nexit 0\n' >"$probe/game/game.sh"
-chmod +x "$probe/game/game.sh"
-set +e
-probe_line=$(XDG_DATA_HOME="$probe/xdg" "$real_loader" --exe "$probe/game/game.sh" --cwd "$probe/game" \
-    --game P --modpack p 2>&1 >/dev/null)
-probe_status=$?
-set -e
-if [ "$probe_status" = 69 ]; then
-    echo "SKIP: the loader cannot use namespaces here: $probe_line"
-    exit 77
-fi
+e2e_skip_without_namespaces "$real_loader"
 
 # The game: records what its folder shows, writes a save, and says it ran.
 game="$E2E_DIR/Games/Demo"
@@ -78,12 +56,12 @@ e2e_start_program
 e2e_click $FILE_MENU
 e2e_click $LOAD_GAME
 e2e_click $FIRST_LISTED_GAME
-wait_for_line "[ INFO ] Demo (1 packs) loaded!"
+e2e_wait_for_line "[ INFO ] Demo (1 packs) loaded!"
 e2e_click $NOWHERE
 e2e_click $PACKS_MENU
 e2e_click $LOAD_PACK
 e2e_click $FIRST_LISTED_PACK
-wait_for_line "[ INFO ] Pack Night loaded!"
+e2e_wait_for_line "[ INFO ] Pack Night loaded!"
 e2e_click $NOWHERE
 
 e2e_click $PLAY

@@ -211,6 +211,25 @@ TEST(LoaderLayers, EachRunOfFileEntriesIsStagedInItsPlaceInTheOrder)
     EXPECT_EQ(plan.staged_files[3].destination, "/s/global-1/x.ini");
 }
 
+// The count the load-order window shows is the count the loader mounts.
+TEST(LoaderLayers, TheirCountIsThePlansLayerCount)
+{
+    // Global entries, "|", pack entries: d a folder, f a file.
+    for (const std::string kinds : {"|", "d|", "f|f", "ff|ff", "fdf|dff", "ddfffd|ffdfd", "|fdfdf"}) {
+        std::vector<PlanEntry> plan;
+        bool global = true;
+        for (char kind : kinds) {
+            if (kind == '|') {
+                global = false;
+                continue;
+            }
+            const std::string name = "m" + std::to_string(plan.size());
+            plan.push_back({global, name, kind == 'd' ? SetEntryKind::folder : SetEntryKind::file, "/x/" + name});
+        }
+        EXPECT_EQ(plan_layers(plan, "/s", "/game").layers.size(), plan_layer_count(plan)) << kinds;
+    }
+}
+
 TEST(LoaderLayers, WithoutModsOnlyTheGameFolder)
 {
     const LayerPlan plan = plan_layers("/p", {}, "/g", {}, "/s", "/game");

@@ -117,6 +117,13 @@ TEST_F(LoadOrderUi, TheWindowListsBothSetsInOrderWithWholeNames)
     EXPECT_FALSE(contains(texts_shown(), "indexing..."));
     EXPECT_TRUE(contains(texts_shown(), "wins 1, loses 0")) << "y wins a.txt";
     EXPECT_TRUE(contains(texts_shown(), "wins 0, loses 1"));
+
+    // Refresh reads the disk again and indexes anew.
+    fs::create_directories(data() + "mods/G/P/.hidden");
+    ASSERT_TRUE(click("Refresh##load order"));
+    EXPECT_TRUE(contains(texts_shown(), ".hidden"));
+    EXPECT_TRUE(contains(texts_shown(), "never applied"));
+    EXPECT_TRUE(contains(texts_shown(), "indexing..."));
 }
 
 TEST_F(LoadOrderUi, TheCheckboxTurnsTheRightEntryOffOnDisk)
@@ -166,7 +173,7 @@ TEST_F(LoadOrderUi, SelectingAnEntryListsItsFiles)
     ASSERT_TRUE(wait_for_index());
     ASSERT_TRUE(click("##row x"));
     EXPECT_TRUE(contains(texts_shown(), "a.txt  to y"));
-    EXPECT_TRUE(contains(texts_shown(), "x: wins 0 files, loses 1"));
+    EXPECT_TRUE(contains(texts_shown(), "x: files won 0, lost 1"));
 }
 
 TEST_F(LoadOrderUi, AnotherPackShowsItsOwnSetAndNoPackClosesTheWindow)
@@ -193,6 +200,8 @@ TEST_F(LoadOrderUi, ALongListDrawsOnlyTheRowsInViewAllOfOneHeight)
         fs::create_directories(data() + format_text("mods/G/P/mod %03d", i));
     load("P");
     ASSERT_TRUE(open_window());
+    // 605 folders and the game folder: the window says so before Play does.
+    EXPECT_TRUE(contains(texts_shown(), "Play will refuse this: 606 layers, over the overlay's limit of 500."));
     log_texts = false;
     frame();
     frame();

@@ -97,9 +97,9 @@ class PlatformDataFolder : public TempDataDir, public ::testing::WithParamInterf
 
 TEST_P(PlatformDataFolder, IsTheFolderSdlGives)
 {
-    const DataFolderCase& c = GetParam();
     fs::current_path(root());
 #ifndef _WIN32
+    const DataFolderCase& c = GetParam();
     write_text_file(root() + "/blocker", "x");
     const char* home = std::getenv("HOME");
     const std::string saved_home = home == nullptr ? std::string() : home;

@@ -273,6 +273,27 @@ TEST_F(LoadOrderActions, NoPackOrNoGameClosesTheWindow)
     EXPECT_FALSE(load_order_window.open) << "nothing to open without a game and a pack";
 }
 
+// A name with a line break cannot stand in the order file: it is always on,
+// and last once the file names anything, so the window neither switches it
+// off nor moves it or past it.
+TEST_F(LoadOrderActions, ANameTheOrderFileCannotHoldIsNeitherSwitchedNorMoved)
+{
+    fs::create_directories(data() + "mods/G/P/two\nlines");
+    refresh_load_order();
+    EXPECT_EQ(order_shown(LoadOrderSet::pack), (std::vector<std::string>{"two\nlines", "x", "y", "z"}));
+    const size_t odd = pack_entry("two\nlines");
+    EXPECT_FALSE(toggle_load_order_entry(LoadOrderSet::pack, odd));
+    EXPECT_FALSE(move_load_order_entry_down(LoadOrderSet::pack, odd));
+    EXPECT_FALSE(move_load_order_entry_up(LoadOrderSet::pack, pack_entry("x")));
+    EXPECT_FALSE(drag_load_order_entry(LoadOrderSet::pack, pack_entry("z"), odd));
+    EXPECT_EQ(order_shown(LoadOrderSet::pack), (std::vector<std::string>{"two\nlines", "x", "y", "z"}));
+
+    EXPECT_TRUE(move_load_order_entry_down(LoadOrderSet::pack, pack_entry("x")));
+    EXPECT_EQ(order_on_disk("G", "P"), (std::vector<std::string>{"y", "x", "z", "two\nlines"}));
+    EXPECT_EQ(order_shown(LoadOrderSet::pack), order_on_disk("G", "P")) << "the window shows the disk";
+    EXPECT_FALSE(move_load_order_entry_down(LoadOrderSet::pack, pack_entry("z")));
+}
+
 // A write the file system refuses: an error line, and the list shows what is
 // on disk.
 TEST_F(LoadOrderActions, AFailedWriteIsAnErrorAndTheListShowsTheDisk)

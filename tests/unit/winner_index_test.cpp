@@ -27,7 +27,7 @@ struct IndexCase {
     const char* label;
     std::vector<EntrySpec> entries;  // lowest first
     bool fold_case;
-    // "path: winner > loser, loser" per claim, sorted by path.
+    // "path: winner > loser, loser" per claim, in tree order.
     std::vector<std::string> claims;
     std::vector<size_t> wins;
     std::vector<size_t> losses;
@@ -166,10 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"ElsewhereLetterCaseCounts", {{"A", {"Data/Foo.esp"}}, {"B", {"data/foo.ESP"}}}, false, {},
                   {0, 0}, {0, 0}},
         IndexCase{"OneEntryAloneContestsNothing", {{"A", {"Data/a", "Data/b"}}}, false, {}, {0}, {0}},
-        IndexCase{"ClaimsAreSortedByPath",
+        IndexCase{"ClaimsComeInTreeOrder",
                   {{"A", {"b/x", "a-b/x", "a/x"}}, {"B", {"b/x", "a-b/x", "a/x"}}},
                   false,
-                  {"a-b/x: B > A", "a/x: B > A", "b/x: B > A"},
+                  {"a/x: B > A", "a-b/x: B > A", "b/x: B > A"},
                   {0, 3},
                   {3, 0}}),
     [](const ::testing::TestParamInfo<IndexCase>& info) { return std::string(info.param.label); });
@@ -187,6 +187,9 @@ protected:
 
 TEST_F(WinnerIndexFiles, ALinkInsideAModIsAFileAndIsNeverFollowed)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "folder links need a privilege on Windows";
+#endif
     fs::create_directories(root_ + "/A/Data/real");
     write_text_file(root_ + "/A/Data/real/x", "a");
     fs::create_directories(root_ + "/B/Data");
