@@ -20,14 +20,6 @@ FIRST_LISTED_PACK="190 75"
 PLAY="165 28"
 NOWHERE="900 300"
 
-stdout_has_line() {  # exact line
-    grep -qxF -- "$1" "$E2E_STDOUT"
-}
-
-wait_for_line() {  # exact line
-    e2e_wait_for 20 "the line '$1'" stdout_has_line "$1"
-}
-
 loader_results_are() {  # count
     [ "$(grep -c 'result: exit status 3' "$E2E_DATA/logs/loader.log")" = "$1" ]
 }
@@ -59,62 +51,46 @@ e2e_start_program
 e2e_click $FILE_MENU
 e2e_click $LOAD_GAME
 e2e_click $FIRST_LISTED_GAME
-wait_for_line "[ INFO ] Demo (1 packs) loaded!"
+e2e_wait_for_line "[ INFO ] Demo (1 packs) loaded!"
 e2e_click $NOWHERE
 e2e_click $PACKS_MENU
 e2e_click $LOAD_PACK
 e2e_click $FIRST_LISTED_PACK
-wait_for_line "[ INFO ] Pack Night loaded!"
+e2e_wait_for_line "[ INFO ] Pack Night loaded!"
 e2e_click $NOWHERE
 
 # The pack's folder goes away behind the program's back: the loader refuses.
 rmdir "$mods/Night"
 e2e_click $PLAY
-wait_for_line "[ ERROR ] loader: refused: the mod folder \"$E2E_DATA/mods/Demo/Night\" does not exist"
-wait_for_line "[ ERROR ] Loader for Demo with Night refused: a name or folder did not pass its checks (status 65)"
-stdout_has_line "[ INFO ] loader: game \"Demo\", pack \"Night\": \"$game/game.sh\" in \"$game\"" ||
+e2e_wait_for_line "[ ERROR ] loader: refused: the mod folder \"$E2E_DATA/mods/Demo/Night\" does not exist"
+e2e_wait_for_line "[ ERROR ] Loader for Demo with Night refused: a name or folder did not pass its checks (status 65)"
+e2e_stdout_has_line "[ INFO ] loader: game \"Demo\", pack \"Night\": \"$game/game.sh\" in \"$game\"" ||
     e2e_fail "the loader's first line is not in the console"
 
-# Whether this machine lets the loader use namespaces at all.
-probe="$E2E_DIR/probe"
-mkdir -p "$probe/game" "$probe/xdg/Quornhal/tallowick/mods/P/_global" "$probe/xdg/Quornhal/tallowick/mods/P/p"
-printf '#!/bin/sh\nexit 0\n' >"$probe/game/game.sh"
-chmod +x "$probe/game/game.sh"
-set +e
-XDG_DATA_HOME="$probe/xdg" "$real_loader" --exe "$probe/game/game.sh" --cwd "$probe/game" \
-    --game P --modpack p >/dev/null 2>&1
-probe_status=$?
-set -e
-if [ "$probe_status" != 69 ]; then
-    mkdir "$mods/Night"
-    e2e_click $NOWHERE  # the pointer must move for the next click
-    e2e_click $PLAY
-    wait_for_line "[ INFO ] Loader for Demo with Night: the game ended with status 3"
-    e2e_wait_for 10 "the game's line on the program's stderr" grep -qxF "the game says hello" "$E2E_STDERR"
-    if grep -qF "the game says hello" "$E2E_STDOUT"; then
-        e2e_fail "the game's standard error reached the console"
-    fi
-
-    # Closing the program while a game runs ends neither the game nor its
-    # loader, and the loader's last lines (into a pipe nobody reads) do not
-    # stop it.
-    : >"$E2E_DIR/hold"
-    e2e_click $NOWHERE
-    e2e_click $PLAY
-    e2e_wait_for 20 "the game to run" test -e "$E2E_DIR/running"
-    e2e_stop_program
-    e2e_assert_eq "$E2E_STATUS" 0 "exit status after SIGTERM"
-    rm "$E2E_DIR/hold"
-    e2e_wait_for 20 "the game's end" test -e "$E2E_DIR/ended"
-    e2e_wait_for 20 "the loader's second result" loader_results_are 2
-    e2e_wait_for 10 "the game's last line on the program's stderr" \
-        grep -qxF "the game outlived the program" "$E2E_STDERR"
-    echo "ok"
-    exit 0
-else
-    echo "the loader cannot use namespaces here: only the refusal was tested"
+# The rest needs a game started (skipped, after the refusal above, where
+# the loader cannot use namespaces).
+e2e_skip_without_namespaces "$real_loader"
+mkdir "$mods/Night"
+e2e_click $NOWHERE  # the pointer must move for the next click
+e2e_click $PLAY
+e2e_wait_for_line "[ INFO ] Loader for Demo with Night: the game ended with status 3"
+e2e_wait_for 10 "the game's line on the program's stderr" grep -qxF "the game says hello" "$E2E_STDERR"
+if grep -qF "the game says hello" "$E2E_STDOUT"; then
+    e2e_fail "the game's standard error reached the console"
 fi
 
+# Closing the program while a game runs ends neither the game nor its
+# loader, and the loader's last lines (into a pipe nobody reads) do not
+# stop it.
+: >"$E2E_DIR/hold"
+e2e_click $NOWHERE
+e2e_click $PLAY
+e2e_wait_for 20 "the game to run" test -e "$E2E_DIR/running"
 e2e_stop_program
 e2e_assert_eq "$E2E_STATUS" 0 "exit status after SIGTERM"
+rm "$E2E_DIR/hold"
+e2e_wait_for 20 "the game's end" test -e "$E2E_DIR/ended"
+e2e_wait_for 20 "the loader's second result" loader_results_are 2
+e2e_wait_for 10 "the game's last line on the program's stderr" \
+    grep -qxF "the game outlived the program" "$E2E_STDERR"
 echo "ok"
