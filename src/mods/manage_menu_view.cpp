@@ -12,5 +12,6 @@ void draw_manage_menu()
     // One call per item, in the order they show; a new item adds its own
     // draw_..._item() here.
     draw_load_order_item();
+    draw_game_item();
     ImGui::EndMenu();
 }
