@@ -1,5 +1,6 @@
 #include "loader/loader_run.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -8,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "platform/loader_linux.h"
 #include "storage/data_directory.h"
@@ -33,15 +35,6 @@ std::string read_whole_file(const std::string& path)
     return text.str();
 }
 
-std::string first_bytes(const std::string& path, size_t count)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(count, '\0');
-    in.read(&bytes[0], static_cast<std::streamsize>(count));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return bytes;
-}
-
 std::string environment(const char* name)
 {
     const char* value = std::getenv(name);
@@ -64,7 +57,8 @@ bool make_folder(const std::string& folder, const LoaderSay& say)
 
 void loader_say(const std::string& log_file, const std::string& line)
 {
-    std::fprintf(stderr, "loader: %s\n", line.c_str());
+    const std::string escaped = escape_control_characters(line);
+    std::fprintf(stderr, "loader: %s\n", escaped.c_str());
     std::fflush(stderr);
     if (log_file.empty())
         return;
@@ -81,12 +75,15 @@ void loader_say(const std::string& log_file, const std::string& line)
     if (file == nullptr || open_name != log_file) {
         if (file != nullptr)
             std::fclose(file);
-        file = std::fopen(log_file.c_str(), "ab");
+        // Never through a link, never into a file of someone else's.
+        std::string error;
+        const int fd = platform_open_own_file_for_append(log_file, error);
+        file = fd < 0 ? nullptr : fdopen(fd, "ab");
         open_name = log_file;
         if (file == nullptr)
             return;
     }
-    std::fprintf(file, "[%s] %s\n", stamp, line.c_str());
+    std::fprintf(file, "[%s] %s\n", stamp, escaped.c_str());
     std::fflush(file);
 }
 
@@ -112,8 +109,11 @@ bool stage_file_entries(const LayerPlan& plan, const std::string& stage_root, co
     }
     if (plan.staging_folders.empty())
         return true;
-    if (!make_folder(stage_root, say))
+    const std::string problem = platform_make_own_folder(stage_root);
+    if (!problem.empty()) {
+        say("refused: the staging folder \"" + stage_root + "\": " + problem);
         return false;
+    }
     for (const std::string& folder : plan.staging_folders)
         if (!make_folder(folder, say))
             return false;
@@ -138,6 +138,95 @@ bool stage_file_entries(const LayerPlan& plan, const std::string& stage_root, co
     return true;
 }
 
+bool open_loader_log(std::string& log_file, const LoaderSay& say)
+{
+    std::error_code code;
+    fs::create_directories(logs_directory(), code);
+    if (code)
+        return true;  // no log, as with no data directory; stderr still says everything
+    const std::string path = logs_directory() + "loader.log";
+    const std::string problem = platform_not_own(path, false);
+    if (!problem.empty()) {
+        say("refused: the log file \"" + path + "\": " + problem);
+        return false;
+    }
+    const uintmax_t size = fs::file_size(path, code);
+    if (!code && size >= loader_log_limit)
+        fs::rename(path, path + ".1", code);
+    log_file = path;
+    return true;
+}
+
+std::string make_own_folders(const std::vector<std::string>& folders, const LoaderSay& say)
+{
+    for (const std::string& folder : folders) {
+        const std::string problem = platform_make_own_folder(folder);
+        if (!problem.empty()) {
+            say("refused: the folder \"" + folder + "\": " + problem);
+            return folder;
+        }
+    }
+    return std::string();
+}
+
+std::vector<ModSetEntry> entries_inside_set(const std::string& folder, std::vector<ModSetEntry> entries,
+                                            const LoaderSay& say)
+{
+    std::vector<ModSetEntry> kept;
+    for (ModSetEntry& entry : entries) {
+        const std::string path = folder + "/" + entry.name;
+        std::error_code code;
+        if (!entry.name.empty() && entry.name[0] != '.' && fs::is_symlink(fs::symlink_status(path, code))) {
+            const std::string resolved = real_path(path);
+            if (!resolved.empty() && !path_is_within(resolved, folder)) {
+                say("refused: the entry \"" + path + "\" is a link to \"" + resolved +
+                    "\", outside its set's folder; it is left out");
+                continue;
+            }
+        }
+        kept.push_back(std::move(entry));
+    }
+    return kept;
+}
+
+std::function<int(const std::string&, NamespaceLaunch&)> game_command_chooser(const std::string& exe,
+                                                                                 const LoaderSay& say)
+{
+    return [exe, say](const std::string& first_bytes, NamespaceLaunch& launch) {
+        if (!is_windows_program(first_bytes)) {
+            launch.command = {exe};
+            return 0;
+        }
+        const std::string wine = environment("WINE").empty() ? "wine" : environment("WINE");
+        std::string prefix = environment("WINEPREFIX");
+        if (prefix.empty())
+            prefix = environment("HOME") + "/.wine";
+        WineServerProbe probe = platform_probe_wineserver(prefix);
+        if (probe.running) {
+            // A server lingers a few seconds after any Wine program ends.
+            say("a wineserver for the prefix \"" + prefix + "\" still runs outside the loader (" + probe.socket +
+                "); waiting up to " + std::to_string(wineserver_wait_seconds) + " s for it to end");
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(wineserver_wait_seconds);
+            while (probe.running && std::chrono::steady_clock::now() < give_up) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                probe = platform_probe_wineserver(prefix);
+            }
+            if (probe.running) {
+                say("refused: a wineserver for the prefix \"" + prefix + "\" is still running outside the "
+                    "loader (" + probe.socket + "); through it the game would see the real game folder and write "
+                    "into it. End it (WINEPREFIX=\"" + prefix + "\" wineserver -k) and press Play again");
+                return loader_exit_busy;
+            }
+            say("the outside wineserver has ended");
+        }
+        launch.wine = true;
+        launch.wineserver = environment("WINESERVER").empty() ? "wineserver" : environment("WINESERVER");
+        launch.command = {wine, exe};
+        say("a Windows program: running it with \"" + wine + "\" (prefix \"" + prefix + "\")");
+        return 0;
+    };
+}
+
 void make_work_folder_usable(const std::string& work)
 {
     const fs::path inner = fs::path(work) / "work";
@@ -159,12 +248,8 @@ int run_loader(const std::vector<std::string>& argv)
     const LoaderSay say = [&log_file](const std::string& line) { loader_say(log_file, line); };
 
     const std::string data = data_directory();
-    if (!data.empty()) {
-        std::error_code code;
-        fs::create_directories(logs_directory(), code);
-        if (!code)
-            log_file = logs_directory() + "loader.log";
-    }
+    if (!data.empty() && !open_loader_log(log_file, say))
+        return loader_exit_refused;
 
     LoaderArguments arguments;
     std::string error;
@@ -173,16 +258,15 @@ int run_loader(const std::vector<std::string>& argv)
         say(loader_usage());
         return loader_exit_usage;
     }
+    const std::string names = check_names(arguments.game, arguments.pack);
+    if (!names.empty()) {
+        say("refused: " + names);
+        return loader_exit_refused;
+    }
     say("game \"" + arguments.game + "\", pack \"" + arguments.pack + "\": \"" + arguments.exe + "\" in \"" +
         arguments.cwd + "\"");
     if (data.empty()) {
         say("refused: there is no data directory");
-        return loader_exit_refused;
-    }
-
-    const std::string names = check_names(arguments.game, arguments.pack);
-    if (!names.empty()) {
-        say("refused: " + names);
         return loader_exit_refused;
     }
     const std::string global_folder = mod_set_folder_slashed(arguments.game, global_folder_name);
@@ -213,6 +297,10 @@ int run_loader(const std::vector<std::string>& argv)
     if (!make_folder(game_overwrite, say))
         return loader_exit_system;
     const std::string lock = overwrite_path(arguments.game, "." + arguments.pack + ".lock");
+    if (!platform_not_own(lock, false).empty()) {
+        say("refused: the lock \"" + lock + "\": " + platform_not_own(lock, false));
+        return loader_exit_refused;
+    }
     const int locked = platform_lock_file(lock, error);
     if (locked < 0) {
         say("cannot take the lock \"" + lock + "\": " + error);
@@ -226,8 +314,8 @@ int run_loader(const std::vector<std::string>& argv)
     const std::string upper = overwrite_path(arguments.game, arguments.pack);
     const std::string work = overwrite_path(arguments.game, "." + arguments.pack + ".work");
     const std::string stage = overwrite_path(arguments.game, "." + arguments.pack + ".stage");
-    if (!make_folder(upper, say) || !make_folder(work, say))
-        return loader_exit_system;
+    if (!make_own_folders({upper, work, stage}, say).empty())
+        return loader_exit_refused;
     // The kernel would take these inside the game folder; never let it.
     for (const std::string& folder : {upper, work}) {
         if (path_is_within(real_path(folder), target)) {
@@ -241,8 +329,10 @@ int run_loader(const std::vector<std::string>& argv)
     }
     make_work_folder_usable(work);
 
-    const LayerPlan plan = plan_layers(real_path(pack_folder), list_mod_entries(pack_folder),
-                                       real_path(global_folder), list_mod_entries(global_folder), stage, target);
+    const LayerPlan plan = plan_layers(
+        real_path(pack_folder), entries_inside_set(real_path(pack_folder), list_mod_entries(pack_folder), say),
+        real_path(global_folder), entries_inside_set(real_path(global_folder), list_mod_entries(global_folder), say),
+        stage, target);
     if (plan.layers.size() > max_overlay_layers) {
         say("refused: " + std::to_string(plan.layers.size()) + " layers (" + std::to_string(plan.layers.size() - 1) +
             " mods and staging folders, and the game folder), but the overlay takes at most " +
@@ -267,28 +357,10 @@ int run_loader(const std::vector<std::string>& argv)
     launch.upper = upper;
     launch.work = work;
     launch.target = target;
-    launch.legacy_options = legacy_overlay_options(plan.layers, upper, work);
     launch.legacy_only = environment("TALLOWICK_LOADER_MOUNT") == "legacy";
     launch.cwd = arguments.cwd;
-    if (is_windows_program(first_bytes(arguments.exe, 2))) {
-        const std::string wine = environment("WINE").empty() ? "wine" : environment("WINE");
-        std::string prefix = environment("WINEPREFIX");
-        if (prefix.empty())
-            prefix = environment("HOME") + "/.wine";
-        const WineServerProbe probe = platform_probe_wineserver(prefix);
-        if (probe.running) {
-            say("refused: a wineserver for the prefix \"" + prefix + "\" is already running outside the "
-                "loader (" + probe.socket + "); through it the game would see the real game folder and write "
-                "into it. End it (WINEPREFIX=\"" + prefix + "\" wineserver -k) and press Play again");
-            return loader_exit_busy;
-        }
-        launch.wine = true;
-        launch.wineserver = environment("WINESERVER").empty() ? "wineserver" : environment("WINESERVER");
-        launch.command = {wine, arguments.exe};
-        say("a Windows program: running it with \"" + wine + "\" (prefix \"" + prefix + "\")");
-    } else {
-        launch.command = {arguments.exe};
-    }
+    launch.exe = arguments.exe;
+    launch.choose_command = game_command_chooser(arguments.exe, say);
 
     say("layers, highest first:");
     for (size_t i = 0; i < plan.layers.size(); ++i)

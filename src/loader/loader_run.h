@@ -6,12 +6,39 @@
 #include <vector>
 
 #include "loader/loader_plan.h"
+#include "platform/loader_linux.h"
 
 using LoaderSay = std::function<void(const std::string&)>;
 
 // Prints `line` on stderr ("loader: " first) and appends it, with the time,
 // to `log_file` when that is not empty. Never throws.
 void loader_say(const std::string& log_file, const std::string& line);
+
+// Rotates DATA/logs/loader.log to "loader.log.1" once it has reached
+// loader_log_limit and sets `log_file` to it. False after a line (on stderr
+// only) when it is a link or not a regular file of the user's own; true with
+// `log_file` left empty when the logs folder cannot be made.
+bool open_loader_log(std::string& log_file, const LoaderSay& say);
+
+// Creates each of `folders` (the game's writes, the work and staging
+// folders) when missing, never through a link, and checks each is a folder of
+// the user's own. The first that is not, after a line, or "".
+std::string make_own_folders(const std::vector<std::string>& folders, const LoaderSay& say);
+
+// `entries` of the set in the resolved folder `folder`, less each that is a
+// link leading outside that folder, with a line for each: the game would see,
+// and a staged hard link would keep, a file from anywhere.
+std::vector<ModSetEntry> entries_inside_set(const std::string& folder, std::vector<ModSetEntry> entries,
+                                            const LoaderSay& say);
+
+// How the game at `exe` starts, decided inside the namespace from the first
+// bytes of the executable as the game sees it (a mod may provide it): a
+// Windows program ("MZ") through Wine, after waiting up to
+// wineserver_wait_seconds for a wineserver of the prefix still running
+// outside the loader (refused with loader_exit_busy if it stays); anything
+// else directly.
+std::function<int(const std::string&, NamespaceLaunch&)> game_command_chooser(const std::string& exe,
+                                                                                 const LoaderSay& say);
 
 // The entries of the mod set `folder`: names and whether each is a folder
 // (a link counts as what it points to). Empty when `folder` cannot be read.
