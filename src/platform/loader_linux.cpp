@@ -345,9 +345,9 @@ bool mount_overlay(const NamespaceLaunch& launch, const Say& say, int& status)
     if (result == MountResult::mounted) {
         say("mechanism: user, mount and PID namespace; overlay mounted with fsopen/fsconfig (lowerdir+)");
     } else if (result == MountResult::unsupported) {
-        if (!mount_with_legacy_call(launch, kept.mount_flags, failure, code))
-            result = MountResult::failed;
-        else
+        result = mount_with_legacy_call(launch, kept.mount_flags, failure, code) ? MountResult::mounted
+                                                                                   : MountResult::failed;
+        if (result == MountResult::mounted)
             say("mechanism: user, mount and PID namespace; overlay mounted with mount(2)");
     }
     if (result == MountResult::mounted && !kept.names.empty())
