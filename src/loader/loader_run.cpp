@@ -172,6 +172,16 @@ std::string make_own_folders(const std::vector<std::string>& folders, const Load
 std::vector<ModSetEntry> entries_inside_set(const std::string& folder, std::vector<ModSetEntry> entries,
                                             const LoaderSay& say)
 {
+    // The folder entries that are not links: a link onto one of them (or
+    // into or around one) would make the overlay refuse overlapping layers.
+    std::vector<std::string> plain_folders;
+    for (const ModSetEntry& entry : entries) {
+        std::error_code code;
+        const std::string path = folder + "/" + entry.name;
+        if (entry.folder && !entry.name.empty() && entry.name[0] != '.' &&
+            !fs::is_symlink(fs::symlink_status(path, code)))
+            plain_folders.push_back(path);
+    }
     std::vector<ModSetEntry> kept;
     for (ModSetEntry& entry : entries) {
         const std::string path = folder + "/" + entry.name;
@@ -181,6 +191,15 @@ std::vector<ModSetEntry> entries_inside_set(const std::string& folder, std::vect
             if (!resolved.empty() && !path_is_within(resolved, folder)) {
                 say("refused: the entry \"" + path + "\" is a link to \"" + resolved +
                     "\", outside its set's folder; it is left out");
+                continue;
+            }
+            bool overlaps = false;
+            for (const std::string& other : plain_folders)
+                overlaps = overlaps || (entry.folder && !resolved.empty() &&
+                                        (path_is_within(resolved, other) || path_is_within(other, resolved)));
+            if (overlaps) {
+                say("refused: the entry \"" + path + "\" is a link to \"" + resolved +
+                    "\", which overlaps another entry of its set; it is left out");
                 continue;
             }
         }

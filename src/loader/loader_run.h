@@ -26,8 +26,10 @@ bool open_loader_log(std::string& log_file, const LoaderSay& say);
 std::string make_own_folders(const std::vector<std::string>& folders, const LoaderSay& say);
 
 // `entries` of the set in the resolved folder `folder`, less each that is a
-// link leading outside that folder, with a line for each: the game would see,
-// and a staged hard link would keep, a file from anywhere.
+// link leading outside that folder (the game would see, and a staged hard
+// link would keep, a file from anywhere) and each folder link onto, into or
+// around another folder entry (overlapping layers, which the overlay
+// refuses), with a line for each.
 std::vector<ModSetEntry> entries_inside_set(const std::string& folder, std::vector<ModSetEntry> entries,
                                             const LoaderSay& say);
 

@@ -659,7 +659,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A file entry linked to a file outside its set was hard-linked into the
 // staging folder, where it outlived the game; a folder entry linked outside
-// laid any folder over the game's. Both are left out with a line; a link
+// laid any folder over the game's. Both are left out with a line, as is a
+// link onto another entry (the overlay refuses one folder twice); a link
 // within the set still works.
 TEST_F(LoaderMounts, EntriesLinkedOutsideTheirSetAreLeftOut)
 {
@@ -674,13 +675,22 @@ TEST_F(LoaderMounts, EntriesLinkedOutsideTheirSetAreLeftOut)
     write_text_file(mods("Night") + "/.versions/real.cfg", "real");
     fs::create_directory_symlink(".versions/mod-2", mods("Night") + "/alias-mod");
     fs::create_symlink(".versions/real.cfg", mods("Night") + "/alias.cfg");
+    // A link onto another entry would lay one folder twice.
+    fs::create_directories(mods("Night") + "/plain-mod");
+    write_text_file(mods("Night") + "/plain-mod/plain.txt", "plain");
+    fs::create_directory_symlink("plain-mod", mods("Night") + "/twice-mod");
 
-    ASSERT_EQ(run_loader_binary({{"GAME_LOOK_AT", "secret.ini outside.txt inside.txt alias.cfg"}}), 0) << output_;
+    ASSERT_EQ(run_loader_binary({{"GAME_LOOK_AT", "secret.ini outside.txt inside.txt alias.cfg plain.txt"}}), 0)
+        << output_;
     auto seen = record();
     EXPECT_EQ(seen["secret.ini"], "-");
     EXPECT_EQ(seen["outside.txt"], "-");
     EXPECT_EQ(seen["inside.txt"], "inside") << "a link within the set is a mod like any other";
     EXPECT_EQ(seen["alias.cfg"], "real");
+    EXPECT_EQ(seen["plain.txt"], "plain");
+    EXPECT_NE(output_.find("/twice-mod\" is a link to \"" + mods("Night") + "/plain-mod\", which overlaps"),
+              std::string::npos)
+        << output_;
     EXPECT_NE(output_.find("\"" + mods("Night") + "/secret.ini\" is a link to \"" + base_ +
                            "/elsewhere/secret.txt\", outside its set's folder"),
               std::string::npos)
@@ -806,8 +816,8 @@ TEST_F(LoaderMounts, ALingeringWineserverIsWaitedFor)
     });
 
     const auto started = std::chrono::steady_clock::now();
-    const int status = run_loader_binary(
-        fake_wine_environment(), {"--exe", game_ + "/game.exe", "--cwd", game_, "--game", "Demo", "--modpack", "Night"});
+    const int status = run_loader_binary(fake_wine_environment(), {"--exe", game_ + "/game.exe", "--cwd", game_,
+                                                                   "--game", "Demo", "--modpack", "Night"});
     const auto took = std::chrono::steady_clock::now() - started;
     server_ends.join();
     EXPECT_EQ(status, 0) << output_;

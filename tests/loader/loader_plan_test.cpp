@@ -245,7 +245,8 @@ TEST(LoaderLogLines, ControlCharactersInValuesStayOnOneLine)
 {
     EXPECT_EQ(escape_control_characters("game \"Demo\n[2026-01-01 00:00:00] result: exit status 0\""),
               "game \"Demo\\n[2026-01-01 00:00:00] result: exit status 0\"");
-    EXPECT_EQ(escape_control_characters(std::string("a\tb\rc\x1b[31md\x7f\0e", 14)), "a\\tb\\rc\\x1b[31md\\x7f\\x00e");
+    EXPECT_EQ(escape_control_characters(std::string("a\tb\rc\x1b[31md\x7f\0e", 14)),
+              "a\\tb\\rc\\x1b[31md\\x7f\\x00e");
     EXPECT_EQ(escape_control_characters("Spiel \xc3\xa4 \\ ok"), "Spiel \xc3\xa4 \\ ok") << "UTF-8 and backslashes stay";
 }
 
