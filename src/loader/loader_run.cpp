@@ -316,8 +316,9 @@ int run_loader(const std::vector<std::string>& argv)
     if (!make_folder(game_overwrite, say))
         return loader_exit_system;
     const std::string lock = overwrite_path(arguments.game, "." + arguments.pack + ".lock");
-    if (!platform_not_own(lock, false).empty()) {
-        say("refused: the lock \"" + lock + "\": " + platform_not_own(lock, false));
+    const std::string lock_problem = platform_not_own(lock, false);
+    if (!lock_problem.empty()) {
+        say("refused: the lock \"" + lock + "\": " + lock_problem);
         return loader_exit_refused;
     }
     const int locked = platform_lock_file(lock, error);

@@ -250,11 +250,16 @@ void allow_descriptors(size_t count)
 bool mount_with_legacy_call(const NamespaceLaunch& launch, unsigned long flags, std::string& failure, int& code)
 {
     std::vector<int> opened;
+    // The working folder to return to (a relative --exe is read from it).
+    const int previous = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     auto done = [&](bool result) {
         for (int fd : opened)
             close(fd);
-        if (chdir("/") != 0) {
-            // The game enters its own working folder later.
+        if (previous >= 0) {
+            if (fchdir(previous) != 0) {
+                // The game enters its own working folder later anyway.
+            }
+            close(previous);
         }
         return result;
     };
