@@ -32,21 +32,35 @@ struct ModSet {
     std::vector<std::string> problems;       // lines for the log: what was wrong with the order file
 };
 
-// The order file's text, parsed: lines "+NAME" / "-NAME" in file order. The
-// first of two lines with the same name counts; a byte-order mark, CR line
-// ends, empty lines, lines of another form, lines holding NUL bytes and names
-// that are "." or ".." or hold "/" or "\\" are dropped, each kind of problem
-// noted once in `problems`. Never throws.
+// An order file larger than this is ignored (with a problem line).
+constexpr size_t max_order_file_bytes = 8 * 1024 * 1024;
+
+// True when `name` can stand on a line of an order file and be read back:
+// not empty, not "." or "..", and holding no line break (LF or CR), NUL,
+// "/" or "\\". Other names (possible on disk on Linux only) are always on,
+// after the others.
+bool order_name_is_writable(const std::string& name);
+
+// The order file's text, parsed: lines "+NAME" / "-NAME" in file order
+// (present == false, their kind unknown, until merged). The first of two
+// lines with the same name counts; a byte-order mark and the CR of CR LF
+// line ends are skipped; empty lines are skipped silently; lines of another
+// form, lines holding NUL bytes and names that are not writable
+// (order_name_is_writable) are dropped. Each kind of problem is noted once in
+// `problems` (a phrase, without the file's name). Never throws.
 std::vector<SetEntry> parse_order_text(const std::string& text, std::vector<std::string>& problems);
 
 // The text of an order file for `entries` (present or not), one line each,
-// "\n" after each; names that cannot stand on one line are left out.
+// "\n" after each; names that are not writable are left out.
 std::string order_text(const std::vector<SetEntry>& entries);
 
 // Merges the order file's lines with what is on disk: first the lines in file
 // order (those naming nothing on disk kept with present == false, their kind
-// unknown), then the entries on disk the file does not name, in byte order,
-// on; last the names holding a line break, always on.
+// unknown; a line counts only once), then the entries on disk the file does
+// not name, in byte order, on; last the names that are not writable, always
+// on. With no lines at all (no order file, or one naming nothing) every entry
+// on disk is on, in byte order, exactly as a set without an order file has
+// always been applied.
 std::vector<SetEntry> merge_order(const std::vector<SetEntry>& lines, std::vector<SetEntry> on_disk);
 
 // Reads the set `set_folder_name` (global_folder_name or a pack) of `game`:
@@ -55,8 +69,13 @@ std::vector<SetEntry> merge_order(const std::vector<SetEntry>& lines, std::vecto
 // throws; a folder that cannot be listed gives no entries and a problem line.
 ModSet read_mod_set(const std::string& game, const std::string& set_folder_name);
 
-// Writes `set`'s order file atomically, creating its folder. False with a
-// readable reason in `error`.
+// The same for the set in `folder` (no separator at the end) with the order
+// file `order_file`: the loader passes the folder's resolved path. The
+// problems are whole lines, naming the file or folder.
+ModSet read_mod_set_at(const std::string& folder, const std::string& order_file);
+
+// Writes `set`'s order file atomically (write_file_atomically), creating its
+// folder; the whole file is replaced. False with a readable reason in `error`.
 bool write_order_file(const ModSet& set, std::string& error);
 
 // Moves the present entry at `from` to just before the present entry now at
@@ -86,8 +105,11 @@ size_t plan_layer_count(const std::vector<PlanEntry>& plan);
 // entries provide, the entry that wins it and those it hides. A file entry
 // provides its own name at the top of the game folder; a folder entry every
 // file below it. A file hides a lower folder at the same path (and all below
-// it). Paths use "/"; with `fold_case` (Windows) they compare without regard
-// to case.
+// it), as a folder hides a lower file; folders above the highest file merge.
+// A path that only one entry provides is no claim, and a folder that only one
+// entry provides is never listed. Links inside a folder entry count as files
+// (the overlay shows them as links). Paths use "/"; with `fold_case`
+// (Windows) they compare without regard to ASCII letter case.
 struct PathClaim {
     std::string path;                        // as the winner spells it
     size_t winner = 0;                       // index into the plan
@@ -111,8 +133,13 @@ std::vector<const PathClaim*> claims_won_by(const WinnerIndex& index, size_t ent
 std::vector<const PathClaim*> claims_lost_by(const WinnerIndex& index, size_t entry);
 
 // "Matches nothing": a folder mod none of whose top-level folders exists in
-// the game folder (names compared without regard to case). Loose top-level
-// files never count against a mod. `mod_top_level` and `game_top_level` are
+// the game folder (names compared without regard to ASCII letter case). Loose
+// top-level files never count against a mod: a mod of loose files only (an
+// empty `mod_top_level`) matches. `mod_top_level` and `game_top_level` are
 // the names of the top-level folders on each side.
 bool mod_matches_nothing(const std::vector<std::string>& mod_top_level,
                          const std::vector<std::string>& game_top_level);
+
+// The names of the folders (links followed) directly in `folder`, for
+// mod_matches_nothing. Empty with `problem` set when it cannot be listed.
+std::vector<std::string> top_level_folders(const std::string& folder, std::string& problem);

@@ -82,3 +82,13 @@ std::string logs_directory()
 {
     return data_subdirectory("logs");
 }
+
+std::string order_folder(const std::string& game)
+{
+    return data_directory() + "order/" + game;
+}
+
+std::string order_file_path(const std::string& game, const std::string& set)
+{
+    return order_folder(game) + "/" + set + ".txt";
+}

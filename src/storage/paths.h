@@ -10,6 +10,8 @@
 //   DATA/fonts/                      the interface fonts
 //   DATA/overwrite/GAME/PACK/        what the loader keeps of a game's writes
 //   DATA/logs/                       the loader's log
+//   DATA/order/GAME/PACK.txt         a pack's load order (order files)
+//   DATA/order/GAME/_global.txt      the global set's load order
 //
 // DATA is data_directory() (it ends with the separator). Most paths join
 // their names with the platform's separator; the delete paths, the paths of
@@ -64,3 +66,11 @@ std::string overwrite_path(const std::string& game, const std::string& name);
 
 // DATA + "logs" + separator; empty when there is no data directory.
 std::string logs_directory();
+
+// DATA + "order/" + game: the folder of a game's order files (no "/" at the
+// end). Outside the mods folder, since every entry of a set folder is a mod.
+std::string order_folder(const std::string& game);
+
+// order_folder(game) + "/" + set + ".txt": the order file of the set `set`
+// (global_folder_name or a pack).
+std::string order_file_path(const std::string& game, const std::string& set);

@@ -1,0 +1,74 @@
+// The plan for Play, its layer count and the "matches nothing" check.
+#include <unordered_set>
+
+#include "modset/mod_set.h"
+
+namespace {
+
+std::string folded(const std::string& name)
+{
+    std::string text = name;
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+void add_set(const ModSet& set, bool global, std::vector<PlanEntry>& plan)
+{
+    for (const SetEntry& entry : set.entries) {
+        // Dot-names (".git", ".DS_Store") are never mods.
+        if (!entry.present || !entry.enabled || entry.name.empty() || entry.name[0] == '.')
+            continue;
+        PlanEntry step;
+        step.global = global;
+        step.name = entry.name;
+        step.kind = entry.kind;
+        step.path = set.folder + "/" + entry.name;
+        plan.push_back(std::move(step));
+    }
+}
+
+}  // namespace
+
+std::vector<PlanEntry> play_plan(const ModSet& global_set, const ModSet& pack_set)
+{
+    std::vector<PlanEntry> plan;
+    plan.reserve(global_set.entries.size() + pack_set.entries.size());
+    add_set(global_set, true, plan);
+    add_set(pack_set, false, plan);
+    return plan;
+}
+
+size_t plan_layer_count(const std::vector<PlanEntry>& plan)
+{
+    size_t layers = 1;  // the game folder
+    bool in_run = false;
+    for (size_t i = 0; i < plan.size(); ++i) {
+        // A run of files never spans the two sets: each set stages its own.
+        const bool new_set = i > 0 && plan[i].global != plan[i - 1].global;
+        if (plan[i].kind == SetEntryKind::folder) {
+            ++layers;
+            in_run = false;
+        } else if (!in_run || new_set) {
+            ++layers;
+            in_run = true;
+        }
+    }
+    return layers;
+}
+
+bool mod_matches_nothing(const std::vector<std::string>& mod_top_level,
+                         const std::vector<std::string>& game_top_level)
+{
+    // Only loose files: a mod may add a new ".dll" or ".esp" anywhere.
+    if (mod_top_level.empty())
+        return false;
+    std::unordered_set<std::string> game;
+    for (const std::string& name : game_top_level)
+        game.insert(folded(name));
+    for (const std::string& name : mod_top_level)
+        if (game.count(folded(name)) != 0)
+            return false;
+    return true;
+}
