@@ -1,5 +1,6 @@
 #include "loader/loader_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "modset/mod_set.h"
 #include "platform/loader_linux.h"
 #include "storage/data_directory.h"
 #include "storage/paths.h"
@@ -208,6 +210,31 @@ std::vector<ModSetEntry> entries_inside_set(const std::string& folder, std::vect
     return kept;
 }
 
+void warn_mods_matching_nothing(const LayerPlan& plan, const std::string& stage_root, const LoaderSay& say)
+{
+    if (plan.layers.empty())
+        return;
+    std::string problem;
+    const std::vector<std::string> game = top_level_folders(plan.layers.back(), problem);
+    if (!problem.empty())
+        return;
+    // Every layer but the game folder and the staging folders is a folder mod.
+    for (size_t i = 0; i + 1 < plan.layers.size(); ++i) {
+        const std::string& layer = plan.layers[i];
+        if (path_is_within(layer, stage_root))
+            continue;
+        std::vector<std::string> mod = top_level_folders(layer, problem);
+        if (!problem.empty() || !mod_matches_nothing(mod, game))
+            continue;
+        std::sort(mod.begin(), mod.end());
+        std::string names;
+        for (const std::string& name : mod)
+            names += (names.empty() ? "" : ", ") + name;
+        say("mod " + fs::path(layer).filename().string() +
+            " changes nothing in the game folder: none of its top-level folders (" + names + ") exists there");
+    }
+}
+
 std::function<int(const std::string&, NamespaceLaunch&)> game_command_chooser(const std::string& exe,
                                                                                  const LoaderSay& say)
 {
@@ -359,6 +386,7 @@ int run_loader(const std::vector<std::string>& argv)
             std::to_string(max_overlay_layers));
         return loader_exit_usage;
     }
+    warn_mods_matching_nothing(plan, stage, say);
     std::vector<std::string> folders = plan.layers;
     folders.push_back(upper);
     folders.push_back(work);

@@ -762,6 +762,28 @@ INSTANTIATE_TEST_SUITE_P(Mechanisms, LoaderNoexecGame, ::testing::Values("new", 
                              return std::string(info.param) == "new" ? "NewMountApi" : "OlderMountCall";
                          });
 
+// A folder mod none of whose top-level folders the game has (a mod unpacked
+// one folder too deep, say) is named with them; one whose folder matches in
+// another case, or one of loose files only, is not. The run goes on.
+TEST_F(LoaderMounts, AModThatChangesNothingIsNamed)
+{
+    fs::create_directories(game_ + "/Data");
+    fs::create_directories(mods("Night") + "/too-deep/Mod Name/Data");
+    fs::create_directories(mods("Night") + "/too-deep/Extras");
+    fs::create_directories(mods("_global") + "/other-case/data");
+    write_text_file(mods("_global") + "/other-case/data/x.txt", "x");
+    fs::create_directories(mods("_global") + "/loose");
+    write_text_file(mods("_global") + "/loose/new.dll", "dll");
+
+    ASSERT_EQ(run_loader_binary({}), 0) << output_;
+    EXPECT_NE(output_.find("mod too-deep changes nothing in the game folder: none of its top-level folders "
+                           "(Extras, Mod Name) exists there"),
+              std::string::npos)
+        << output_;
+    EXPECT_EQ(output_.find("mod other-case"), std::string::npos) << output_;
+    EXPECT_EQ(output_.find("mod loose"), std::string::npos) << output_;
+}
+
 // ------------------------------------------------------------ Windows programs
 
 // An executable that only a mod provides is looked at as the game sees it,
