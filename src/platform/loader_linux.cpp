@@ -660,10 +660,12 @@ WineServerProbe platform_probe_wineserver(const std::string& prefix)
         if (socket_path.size() >= sizeof address.sun_path)
             continue;
         std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Never blocks: a server that is busy (its queue full) is running.
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0)
             continue;
-        const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ||
+                              errno == EAGAIN || errno == EINPROGRESS;
         close(fd);
         if (answered) {
             probe.socket = socket_path;

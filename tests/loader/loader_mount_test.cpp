@@ -806,11 +806,21 @@ TEST_F(LoaderMounts, AWindowsProgramOnlyAModProvidesRunsThroughWine)
 }
 
 // A wineserver of the prefix that is still running outside (it lingers a few
-// seconds after any Wine program) is waited for, not a reason to refuse Play.
-// It stands here as a socket where Debian's Wine keeps it, answering for
-// about a second.
-TEST_F(LoaderMounts, ALingeringWineserverIsWaitedFor)
+// seconds after any Wine program) is waited for, up to 10 s, not a reason to
+// refuse Play at once; one that stays is refused. It stands here as a socket
+// where Debian's Wine keeps it, answering for a while.
+struct WineserverCase {
+    const char* name;
+    int answers_ms;
+    int expected;
+    const char* line_part;
+};
+
+class LoaderOutsideWineserver : public LoaderMounts, public ::testing::WithParamInterface<WineserverCase> {};
+
+TEST_P(LoaderOutsideWineserver, IsWaitedForUpToTenSeconds)
 {
+    const WineserverCase& c = GetParam();
     write_text_file(game_ + "/game.exe", "MZ");
     const std::string prefix = base_ + "/prefix";
     fs::create_directories(prefix);
@@ -827,12 +837,14 @@ TEST_F(LoaderMounts, ALingeringWineserverIsWaitedFor)
     address.sun_family = AF_UNIX;
     ASSERT_LT(socket_path.size(), sizeof address.sun_path);
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
-    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    // Not passed on to the loader: the server must really go when closed.
+    const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(listening, 0);
     ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listening, 64), 0);
+    // A short queue that the loader's probes fill: it must not wait on it.
+    ASSERT_EQ(listen(listening, 2), 0);
     std::thread server_ends([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.answers_ms));
         close(listening);
         fs::remove(socket_path);
     });
@@ -842,11 +854,17 @@ TEST_F(LoaderMounts, ALingeringWineserverIsWaitedFor)
                                                                    "--game", "Demo", "--modpack", "Night"});
     const auto took = std::chrono::steady_clock::now() - started;
     server_ends.join();
-    EXPECT_EQ(status, 0) << output_;
+    EXPECT_EQ(status, c.expected) << output_;
     EXPECT_NE(output_.find("waiting up to 10 s"), std::string::npos) << output_;
-    EXPECT_NE(output_.find("the outside wineserver has ended"), std::string::npos) << output_;
-    EXPECT_EQ(record()["wine"], game_ + "/game.exe");
-    EXPECT_GE(took, std::chrono::seconds(1)) << "it did not wait";
+    EXPECT_NE(output_.find(c.line_part), std::string::npos) << output_;
+    EXPECT_EQ(record()["wine"], c.expected == 0 ? game_ + "/game.exe" : "") << "the game ran beside the server";
+    EXPECT_GE(took, std::chrono::milliseconds(std::min(c.answers_ms, 10000))) << "it did not wait";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoaderOutsideWineserver,
+    ::testing::Values(WineserverCase{"EndingWithinASecond", 1200, 0, "the outside wineserver has ended"},
+                      WineserverCase{"Staying", 11500, 75, "refused: a wineserver for the prefix"}),
+    [](const ::testing::TestParamInfo<WineserverCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
