@@ -19,6 +19,9 @@
 #      memory "Mods" adds per entry with 2 x 100,000 entries;
 #   6. the Linux loader's overhead: a game started through it with 1, 100 and
 #      499 mods against the same game started directly (bench/loader_bench.cpp);
+#   7. the winner index of the load order: 500 mods of 200 files and one mod
+#      of 100,000 files, as ratios to a bare recursive listing of the same
+#      trees (bench/winner_index_bench.cpp, median of 7);
 # and then the figures of the listing work side by side with those of the
 # code before it (measured once, in the same way, on the same machine).
 # The program runs on private Xvfb displays with a temporary data directory;
@@ -31,11 +34,12 @@ scripts/setup.sh >/dev/null
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTALLOWICK_BENCHMARKS=ON \
     -DTALLOWICK_TESTS=OFF >/dev/null
 cmake --build build-bench -j "$(nproc)" --target tallowick_bench frame_bench loader_bench \
-    tallowick_bench_stb frame_bench_stb >/dev/null
+    tallowick_bench_stb frame_bench_stb winner_index_bench >/dev/null
 program=$(realpath build-bench/bench/tallowick_bench)
 program_stb=$(realpath build-bench/bench/tallowick_bench_stb)
 frame_bench=$(realpath build-bench/bench/frame_bench)
 loader_bench=$(realpath build-bench/bench/loader_bench)
+winner_index_bench=$(realpath build-bench/bench/winner_index_bench)
 frame_bench_stb=$(realpath build-bench/bench/frame_bench_stb)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-bench.XXXXXX")
@@ -213,6 +217,8 @@ memory_output=$("$frame_bench" --memory "$work/fonts")
 
 echo "5/5 the loader's overhead (21 runs of each, interleaved)" >&2
 loader_output=$("$loader_bench" 21 2>&1) || loader_output="loader: not measured: $loader_output"
+echo "the winner index against a bare listing (7 runs each)" >&2
+index_output=$("$winner_index_bench" 7) || index_output="winner index: not measured"
 
 echo
 echo "Tallowick benchmarks ($(nproc) cores, Release build, Xvfb 1280x720x24)"
@@ -275,6 +281,8 @@ printf '%-58s %-10s %-10s %s\n' "  the same, cache cold; no font files" "" \
     "$(megabytes "$peak_cold_kb"), $(megabytes "$peak_none_kb") MB" ""
 echo
 echo "$loader_output"
+echo
+echo "$index_output"
 echo
 echo "fonts: $font_files"
 echo "runs: cache warm ${frames_warm[*]} ms; cold ${frames_cold[*]} ms; no cache folder ${frames_uncached[*]} ms; no font files ${frames_none[*]} ms"

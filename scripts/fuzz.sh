@@ -7,19 +7,21 @@
 #              (Noto Sans, the Noto Sans CJK collection) and the emoji font
 #              when scripts/emoji-font.sh has fetched it;
 #   atlas_cache_fuzz  the reader of the font atlas cache, seeded with a real
-#              cache file that the fuzzer itself writes from Noto Sans.
+#              cache file that the fuzzer itself writes from Noto Sans;
+#   order_fuzz the reader of load order files, seeds in tests/fuzz/order-corpus.
 # Exits non-zero when a fuzzer finds a crash or a broken property.
-# Optional arguments: the run time of each in seconds (defaults 40, 55 and
-# 30: the whole stage, builds included, stays near three minutes).
+# Optional arguments: the run time of each in seconds (defaults 40, 55, 30
+# and 15: the whole stage, builds included, stays near three minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ini_seconds=${1:-40}
 font_seconds=${2:-55}
 atlas_seconds=${3:-30}
+order_seconds=${4:-15}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTALLOWICK_FUZZ=ON -DTALLOWICK_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz --target ini_fuzz font_fuzz atlas_cache_fuzz -j "$(nproc)"
+cmake --build build-fuzz --target ini_fuzz font_fuzz atlas_cache_fuzz order_fuzz -j "$(nproc)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -61,4 +63,8 @@ mkdir -p "$work/atlas-corpus"
 TALLOWICK_FUZZ_SEED_FOLDER="$work/atlas-corpus" build-fuzz/tests/fuzz/atlas_cache_fuzz -runs=0 \
     "$work/atlas-corpus" >/dev/null 2>&1
 run_fuzzer atlas_cache_fuzz "$atlas_seconds" "$work/atlas-corpus" -close_fd_mask=1
+
+mkdir -p "$work/order-corpus"
+cp tests/fuzz/order-corpus/* "$work/order-corpus/"
+run_fuzzer order_fuzz "$order_seconds" "$work/order-corpus" -max_len=4096
 echo "fuzz runs clean"

@@ -70,6 +70,14 @@ void delete_loaded_game()
             return;
         }
     }
+    // The game's load orders go with it.
+    const std::string orders = order_folder(name);
+    try {
+        trash_path(orders, true);
+    } catch (const std::exception& error) {
+        log_error(format_text("Could not delete the game's order files %s: %s", orders.c_str(),
+                              failure_reason(error).c_str()));
+    }
     auto listed = std::find(game_list.begin(), game_list.end(), name);
     if (listed != game_list.end())
         game_list.erase(listed);

@@ -122,6 +122,15 @@ void delete_chosen_pack()
                               failure_reason(error).c_str()));
         return;
     }
+    // The pack's load order goes with it (a restored pack finds it in the
+    // trash too); a failure here leaves only an unused file behind.
+    const std::string order_file = order_file_path(selection.game_name, selection.pack_name);
+    try {
+        trash_path(order_file, false);
+    } catch (const std::exception& error) {
+        log_error(format_text("Could not delete the pack's order file %s: %s", order_file.c_str(),
+                              failure_reason(error).c_str()));
+    }
     std::vector<std::string>& packs = selection.packs;
     const auto found = std::find(packs.begin(), packs.end(), selection.pack_name);
     if (found != packs.end())

@@ -1,7 +1,5 @@
 #include "loader/loader_plan.h"
 
-#include <algorithm>
-
 #include "common/plain_name.h"
 #include "storage/paths.h"
 
@@ -13,11 +11,6 @@ std::string without_trailing_slash(std::string path)
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
-}
-
-bool starts_with_dot(const std::string& name)
-{
-    return !name.empty() && name[0] == '.';
 }
 
 }  // namespace
@@ -112,43 +105,40 @@ std::string check_target(const std::string& target, const std::string& home, con
     return std::string();
 }
 
-LayerPlan plan_layers(const std::string& pack_folder, std::vector<ModSetEntry> pack_entries,
-                      const std::string& global_folder, std::vector<ModSetEntry> global_entries,
-                      const std::string& stage_root, const std::string& game_folder)
+LayerPlan plan_layers(const std::vector<PlanEntry>& plan, const std::string& stage_root,
+                      const std::string& game_folder)
 {
-    LayerPlan plan;
+    LayerPlan layers;
     // Adds one set's layers, highest first.
-    auto add_set = [&](const std::string& folder, std::vector<ModSetEntry> entries, const char* set) {
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [](const ModSetEntry& entry) { return starts_with_dot(entry.name); }),
-                      entries.end());
-        std::sort(entries.begin(), entries.end(),
-                  [](const ModSetEntry& a, const ModSetEntry& b) { return a.name < b.name; });
+    auto add_set = [&](bool global) {
         // Lowest first: each folder is a layer, each run of files one staging
-        // folder. Then reversed, so the later name ends up higher.
+        // folder. Then reversed, so the later entry ends up higher.
         std::vector<std::string> lowest_first;
         int runs = 0;
         bool in_run = false;
-        for (const ModSetEntry& entry : entries) {
-            if (entry.folder) {
-                lowest_first.push_back(folder + "/" + entry.name);
+        for (const PlanEntry& entry : plan) {
+            if (entry.global != global)
+                continue;
+            if (entry.kind == SetEntryKind::folder) {
+                lowest_first.push_back(entry.path);
                 in_run = false;
                 continue;
             }
             if (!in_run) {
-                const std::string stage = stage_root + "/" + set + "-" + std::to_string(++runs);
-                plan.staging_folders.push_back(stage);
+                const std::string stage =
+                    stage_root + "/" + (global ? "global" : "pack") + "-" + std::to_string(++runs);
+                layers.staging_folders.push_back(stage);
                 lowest_first.push_back(stage);
                 in_run = true;
             }
-            plan.staged_files.push_back({folder + "/" + entry.name, lowest_first.back() + "/" + entry.name});
+            layers.staged_files.push_back({entry.path, lowest_first.back() + "/" + entry.name});
         }
-        plan.layers.insert(plan.layers.end(), lowest_first.rbegin(), lowest_first.rend());
+        layers.layers.insert(layers.layers.end(), lowest_first.rbegin(), lowest_first.rend());
     };
-    add_set(pack_folder, std::move(pack_entries), "pack");
-    add_set(global_folder, std::move(global_entries), "global");
-    plan.layers.push_back(game_folder);
-    return plan;
+    add_set(false);
+    add_set(true);
+    layers.layers.push_back(game_folder);
+    return layers;
 }
 
 std::string escape_control_characters(const std::string& line)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "modset/mod_set.h"              // PlanEntry, the plan for Play
 #include "platform/loader_exit_codes.h"  // the loader_exit_ statuses
 
 // The overlay takes at most this many lower layers (mods and the game).
@@ -44,13 +45,6 @@ std::string check_target(const std::string& target, const std::string& home, con
 // resolved, trailing separators ignored).
 bool path_is_within(const std::string& inner, const std::string& outer);
 
-// One entry of a mod set: its name and whether it is a folder. (Not the
-// program's ModEntry, a row of a mod window: the loader links the same library.)
-struct ModSetEntry {
-    std::string name;
-    bool folder = false;
-};
-
 // A file entry to be linked (or copied) into a staging folder.
 struct StagedFile {
     std::string source;
@@ -65,16 +59,15 @@ struct LayerPlan {
     std::vector<StagedFile> staged_files;
 };
 
-// Orders the layers: the pack's entries over the global set's over the game
-// folder. Within one set entries go in byte order of their names, the later
-// one higher; names starting with a dot are skipped. A folder entry is a
-// layer of its own; each run of consecutive file entries is linked into one
-// staging folder below `stage_root` ("pack-N" or "global-N"), which takes the
-// run's place, so the byte order holds across files and folders alike.
-// `pack_folder`, `global_folder` and `stage_root` end without a separator.
-LayerPlan plan_layers(const std::string& pack_folder, std::vector<ModSetEntry> pack_entries,
-                      const std::string& global_folder, std::vector<ModSetEntry> global_entries,
-                      const std::string& stage_root, const std::string& game_folder);
+// The overlay's layers for `plan` (play_plan: the global set's entries
+// below the pack's, each set in its order, lowest first): highest first,
+// over the game folder. A folder entry is a layer of its own; each run of
+// consecutive file entries of one set is linked into one staging folder below
+// `stage_root` ("pack-N" or "global-N", numbered from the set's lowest run),
+// which takes the run's place, so the order holds across files and folders
+// alike. `stage_root` ends without a separator.
+LayerPlan plan_layers(const std::vector<PlanEntry>& plan, const std::string& stage_root,
+                      const std::string& game_folder);
 
 // The size at which the loader's log moves to "loader.log.1" at the next start.
 constexpr unsigned long long loader_log_limit = 1024 * 1024;

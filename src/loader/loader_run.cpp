@@ -14,7 +14,6 @@
 
 #include "modset/mod_set.h"
 #include "platform/loader_linux.h"
-#include "storage/data_directory.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -89,18 +88,6 @@ void loader_say(const std::string& log_file, const std::string& line)
     std::fflush(file);
 }
 
-std::vector<ModSetEntry> list_mod_entries(const std::string& folder)
-{
-    std::vector<ModSetEntry> entries;
-    std::error_code code;
-    fs::directory_iterator it(folder, code);
-    for (const fs::directory_iterator end; !code && it != end; it.increment(code)) {
-        std::error_code status_code;
-        entries.push_back({it->path().filename().string(), fs::is_directory(it->path(), status_code)});
-    }
-    return entries;
-}
-
 bool stage_file_entries(const LayerPlan& plan, const std::string& stage_root, const LoaderSay& say)
 {
     std::error_code code;
@@ -171,43 +158,45 @@ std::string make_own_folders(const std::vector<std::string>& folders, const Load
     return std::string();
 }
 
-std::vector<ModSetEntry> entries_inside_set(const std::string& folder, std::vector<ModSetEntry> entries,
-                                            const LoaderSay& say)
+void keep_entries_inside_set(ModSet& set, const LoaderSay& say)
 {
+    const std::string& folder = set.folder;
+    // Only the entries that play (play_plan's choice) become layers.
+    auto plays = [](const SetEntry& entry) {
+        return entry.present && entry.enabled && !entry.name.empty() && entry.name[0] != '.';
+    };
     // The folder entries that are not links: a link onto one of them (or
     // into or around one) would make the overlay refuse overlapping layers.
     std::vector<std::string> plain_folders;
-    for (const ModSetEntry& entry : entries) {
+    for (const SetEntry& entry : set.entries) {
         std::error_code code;
         const std::string path = folder + "/" + entry.name;
-        if (entry.folder && !entry.name.empty() && entry.name[0] != '.' &&
-            !fs::is_symlink(fs::symlink_status(path, code)))
+        if (plays(entry) && entry.kind == SetEntryKind::folder && !fs::is_symlink(fs::symlink_status(path, code)))
             plain_folders.push_back(path);
     }
-    std::vector<ModSetEntry> kept;
-    for (ModSetEntry& entry : entries) {
+    auto left_out = [&](const SetEntry& entry) {
         const std::string path = folder + "/" + entry.name;
         std::error_code code;
-        if (!entry.name.empty() && entry.name[0] != '.' && fs::is_symlink(fs::symlink_status(path, code))) {
-            const std::string resolved = real_path(path);
-            if (!resolved.empty() && !path_is_within(resolved, folder)) {
-                say("refused: the entry \"" + path + "\" is a link to \"" + resolved +
-                    "\", outside its set's folder; it is left out");
-                continue;
-            }
-            bool overlaps = false;
-            for (const std::string& other : plain_folders)
-                overlaps = overlaps || (entry.folder && !resolved.empty() &&
-                                        (path_is_within(resolved, other) || path_is_within(other, resolved)));
-            if (overlaps) {
-                say("refused: the entry \"" + path + "\" is a link to \"" + resolved +
-                    "\", which overlaps another entry of its set; it is left out");
-                continue;
-            }
+        if (!plays(entry) || !fs::is_symlink(fs::symlink_status(path, code)))
+            return false;
+        const std::string resolved = real_path(path);
+        if (!resolved.empty() && !path_is_within(resolved, folder)) {
+            say("refused: the entry \"" + path + "\" is a link to \"" + resolved +
+                "\", outside its set's folder; it is left out");
+            return true;
         }
-        kept.push_back(std::move(entry));
-    }
-    return kept;
+        bool overlaps = false;
+        for (const std::string& other : plain_folders)
+            overlaps = overlaps || (entry.kind == SetEntryKind::folder && !resolved.empty() &&
+                                    (path_is_within(resolved, other) || path_is_within(other, resolved)));
+        if (overlaps) {
+            say("refused: the entry \"" + path + "\" is a link to \"" + resolved +
+                "\", which overlaps another entry of its set; it is left out");
+            return true;
+        }
+        return false;
+    };
+    set.entries.erase(std::remove_if(set.entries.begin(), set.entries.end(), left_out), set.entries.end());
 }
 
 void warn_mods_matching_nothing(const LayerPlan& plan, const std::string& stage_root, const LoaderSay& say)
@@ -288,22 +277,41 @@ void make_work_folder_usable(const std::string& work)
     }
 }
 
-int run_loader(const std::vector<std::string>& argv)
-{
-    std::string log_file;
-    const LoaderSay say = [&log_file](const std::string& line) { loader_say(log_file, line); };
+namespace {
 
-    const std::string data = data_directory();
-    if (!data.empty() && !open_loader_log(log_file, say))
-        return loader_exit_refused;
+// The status a step returns when the run goes on.
+constexpr int go_on = -1;
 
+// What the checked command line names: the game, its folder and the sets.
+struct LoaderRequest {
     LoaderArguments arguments;
+    std::string data;           // the data directory
+    std::string target;         // the game folder, resolved
+    std::string global_folder;  // the two sets' folders
+    std::string pack_folder;
+};
+
+// The loader's folders of one game and pack, outside the game folder and
+// outside mods: the game's writes, the overlay's work folder, the staged
+// files and the lock.
+struct OverwriteFolders {
+    std::string upper;
+    std::string work;
+    std::string stage;
+    std::string lock;
+};
+
+// Reads the command line and checks the names (before they reach a log
+// line), the two set folders and the game folder.
+int check_request(const std::vector<std::string>& argv, const LoaderSay& say, LoaderRequest& request)
+{
     std::string error;
-    if (!parse_loader_arguments(argv, arguments, error)) {
+    if (!parse_loader_arguments(argv, request.arguments, error)) {
         say(error);
         say(loader_usage());
         return loader_exit_usage;
     }
+    const LoaderArguments& arguments = request.arguments;
     const std::string names = check_names(arguments.game, arguments.pack);
     if (!names.empty()) {
         say("refused: " + names);
@@ -311,111 +319,157 @@ int run_loader(const std::vector<std::string>& argv)
     }
     say("game \"" + arguments.game + "\", pack \"" + arguments.pack + "\": \"" + arguments.exe + "\" in \"" +
         arguments.cwd + "\"");
-    if (data.empty()) {
+    if (request.data.empty()) {
         say("refused: there is no data directory");
         return loader_exit_refused;
     }
-    const std::string global_folder = mod_set_folder_slashed(arguments.game, global_folder_name);
-    const std::string pack_folder = mod_set_folder_slashed(arguments.game, arguments.pack);
-    for (const std::string& folder : {global_folder, pack_folder}) {
+    request.global_folder = mod_set_folder_slashed(arguments.game, global_folder_name);
+    request.pack_folder = mod_set_folder_slashed(arguments.game, arguments.pack);
+    for (const std::string& folder : {request.global_folder, request.pack_folder}) {
         std::error_code code;
         if (!fs::is_directory(folder, code)) {
             say("refused: the mod folder \"" + folder + "\" does not exist");
             return loader_exit_refused;
         }
     }
-    const std::string target = real_path(arguments.cwd);
+    request.target = real_path(arguments.cwd);
     std::error_code target_code;
-    if (target.empty() || !fs::is_directory(target, target_code)) {
+    if (request.target.empty() || !fs::is_directory(request.target, target_code)) {
         say("refused: the game folder \"" + arguments.cwd + "\" does not exist");
         return loader_exit_refused;
     }
-    const std::string data_real = real_path(data);
-    const std::string target_problem = check_target(target, real_path(environment("HOME")), data_real);
+    const std::string target_problem =
+        check_target(request.target, real_path(environment("HOME")), real_path(request.data));
     if (!target_problem.empty()) {
         say("refused: " + target_problem);
         return loader_exit_refused;
     }
+    return go_on;
+}
 
-    // The game's writes, its work folder, the staged files and the lock,
-    // one set per game and pack, outside the game folder and outside mods.
-    const std::string game_overwrite = overwrite_path(arguments.game, std::string());
-    if (!make_folder(game_overwrite, say))
+// Makes the game's overwrite folders (the user's own, never reached through a
+// link), takes the lock of the game and pack, and checks that the overlay may
+// use the folders.
+int prepare_overwrite(const LoaderRequest& request, const LoaderSay& say, OverwriteFolders& folders)
+{
+    const std::string& game = request.arguments.game;
+    const std::string& pack = request.arguments.pack;
+    if (!make_folder(overwrite_path(game, std::string()), say))
         return loader_exit_system;
-    const std::string lock = overwrite_path(arguments.game, "." + arguments.pack + ".lock");
-    const std::string lock_problem = platform_not_own(lock, false);
+    folders.lock = overwrite_path(game, "." + pack + ".lock");
+    const std::string lock_problem = platform_not_own(folders.lock, false);
     if (!lock_problem.empty()) {
-        say("refused: the lock \"" + lock + "\": " + lock_problem);
+        say("refused: the lock \"" + folders.lock + "\": " + lock_problem);
         return loader_exit_refused;
     }
-    const int locked = platform_lock_file(lock, error);
+    std::string error;
+    const int locked = platform_lock_file(folders.lock, error);
     if (locked < 0) {
-        say("cannot take the lock \"" + lock + "\": " + error);
+        say("cannot take the lock \"" + folders.lock + "\": " + error);
         return loader_exit_system;
     }
     if (locked == 0) {
-        say("refused: another loader is running game \"" + arguments.game + "\" with pack \"" +
-            arguments.pack + "\" (" + lock + ")");
+        say("refused: another loader is running game \"" + game + "\" with pack \"" + pack + "\" (" +
+            folders.lock + ")");
         return loader_exit_busy;
     }
-    const std::string upper = overwrite_path(arguments.game, arguments.pack);
-    const std::string work = overwrite_path(arguments.game, "." + arguments.pack + ".work");
-    const std::string stage = overwrite_path(arguments.game, "." + arguments.pack + ".stage");
-    if (!make_own_folders({upper, work, stage}, say).empty())
+    folders.upper = overwrite_path(game, pack);
+    folders.work = overwrite_path(game, "." + pack + ".work");
+    folders.stage = overwrite_path(game, "." + pack + ".stage");
+    if (!make_own_folders({folders.upper, folders.work, folders.stage}, say).empty())
         return loader_exit_refused;
     // The kernel would take these inside the game folder; never let it.
-    for (const std::string& folder : {upper, work}) {
-        if (path_is_within(real_path(folder), target)) {
-            say("refused: the folder \"" + folder + "\" lies inside the game folder \"" + target + "\"");
+    for (const std::string& folder : {folders.upper, folders.work}) {
+        if (path_is_within(real_path(folder), request.target)) {
+            say("refused: the folder \"" + folder + "\" lies inside the game folder \"" + request.target + "\"");
             return loader_exit_refused;
         }
     }
-    if (!platform_same_filesystem(upper, work)) {
-        say("refused: \"" + upper + "\" and \"" + work + "\" are on different filesystems");
+    if (!platform_same_filesystem(folders.upper, folders.work)) {
+        say("refused: \"" + folders.upper + "\" and \"" + folders.work + "\" are on different filesystems");
         return loader_exit_refused;
     }
-    make_work_folder_usable(work);
+    make_work_folder_usable(folders.work);
+    return go_on;
+}
 
-    const LayerPlan plan = plan_layers(
-        real_path(pack_folder), entries_inside_set(real_path(pack_folder), list_mod_entries(pack_folder), say),
-        real_path(global_folder), entries_inside_set(real_path(global_folder), list_mod_entries(global_folder), say),
-        stage, target);
+// Reads the two sets with their order files, leaves out the entries linked
+// outside their set, plans the layers, checks them and stages the file
+// entries.
+int plan_mods(const LoaderRequest& request, const OverwriteFolders& folders, const LoaderSay& say,
+              LayerPlan& plan)
+{
+    const std::string& game = request.arguments.game;
+    ModSet global_set = read_mod_set_at(real_path(request.global_folder), order_file_path(game, global_folder_name));
+    ModSet pack_set = read_mod_set_at(real_path(request.pack_folder), order_file_path(game, request.arguments.pack));
+    for (ModSet* set : {&global_set, &pack_set}) {
+        for (const std::string& problem : set->problems)
+            say(problem);
+        keep_entries_inside_set(*set, say);
+    }
+    plan = plan_layers(play_plan(global_set, pack_set), folders.stage, request.target);
     if (plan.layers.size() > max_overlay_layers) {
         say("refused: " + std::to_string(plan.layers.size()) + " layers (" + std::to_string(plan.layers.size() - 1) +
             " mods and staging folders, and the game folder), but the overlay takes at most " +
             std::to_string(max_overlay_layers));
         return loader_exit_usage;
     }
-    warn_mods_matching_nothing(plan, stage, say);
-    std::vector<std::string> folders = plan.layers;
-    folders.push_back(upper);
-    folders.push_back(work);
+    warn_mods_matching_nothing(plan, folders.stage, say);
+    std::vector<std::string> layer_folders = plan.layers;
+    layer_folders.push_back(folders.upper);
+    layer_folders.push_back(folders.work);
     const std::string mounted_below =
-        mount_point_below(mount_points_of(read_whole_file("/proc/self/mountinfo")), folders);
+        mount_point_below(mount_points_of(read_whole_file("/proc/self/mountinfo")), layer_folders);
     if (!mounted_below.empty()) {
         say("refused: \"" + mounted_below + "\" is a mount point inside a layer; the overlay cannot be "
             "mounted over it");
         return loader_exit_refused;
     }
-    if (!stage_file_entries(plan, stage, say))
+    if (!stage_file_entries(plan, folders.stage, say))
         return loader_exit_system;
+    return go_on;
+}
+
+}  // namespace
+
+int run_loader(const std::vector<std::string>& argv)
+{
+    LoaderRequest request;
+    request.data = data_directory();
+    std::string log_file;
+    const LoaderSay say = [&log_file](const std::string& line) { loader_say(log_file, line); };
+    if (!request.data.empty() && !open_loader_log(log_file, say))
+        return loader_exit_refused;
+
+    int status = check_request(argv, say, request);
+    if (status != go_on)
+        return status;
+    OverwriteFolders folders;
+    status = prepare_overwrite(request, say, folders);
+    if (status != go_on)
+        return status;
+    LayerPlan plan;
+    status = plan_mods(request, folders, say, plan);
+    if (status != go_on)
+        return status;
 
     NamespaceLaunch launch;
     launch.layers = plan.layers;
-    launch.upper = upper;
-    launch.work = work;
-    launch.target = target;
+    launch.upper = folders.upper;
+    launch.work = folders.work;
+    launch.target = request.target;
     launch.legacy_only = environment("TALLOWICK_LOADER_MOUNT") == "legacy";
-    launch.cwd = arguments.cwd;
-    launch.exe = arguments.exe;
-    launch.choose_command = game_command_chooser(arguments.exe, say);
+    launch.cwd = request.arguments.cwd;
+    // The executable is read inside the namespace, where a mod may provide it.
+    launch.exe = request.arguments.exe;
+    launch.choose_command = game_command_chooser(request.arguments.exe, say);
 
     say("layers, highest first:");
     for (size_t i = 0; i < plan.layers.size(); ++i)
         say("  " + std::to_string(i + 1) + ". " + plan.layers[i]);
-    say("writes go to \"" + upper + "\" (work folder \"" + work + "\")");
+    say("writes go to \"" + folders.upper + "\" (work folder \"" + folders.work + "\")");
 
-    const int status = platform_run_in_namespace(launch, say);
+    status = platform_run_in_namespace(launch, say);
     say("result: exit status " + std::to_string(status) +
         (status > 128 && status < 128 + 65 ? " (signal " + std::to_string(status - 128) + ")" : ""));
     return status;

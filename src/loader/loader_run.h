@@ -1,6 +1,7 @@
 #pragma once
 // The loader from its command line to the game's exit status, and the file
-// work it does before mounting (listing, staging, the work folder).
+// work it does before mounting (staging, the work folder). The mod sets are
+// read by the mod-set model (modset/mod_set.h), as the program reads them.
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,13 +26,12 @@ bool open_loader_log(std::string& log_file, const LoaderSay& say);
 // the user's own. The first that is not, after a line, or "".
 std::string make_own_folders(const std::vector<std::string>& folders, const LoaderSay& say);
 
-// `entries` of the set in the resolved folder `folder`, less each that is a
-// link leading outside that folder (the game would see, and a staged hard
-// link would keep, a file from anywhere) and each folder link onto, into or
-// around another folder entry (overlapping layers, which the overlay
-// refuses), with a line for each.
-std::vector<ModSetEntry> entries_inside_set(const std::string& folder, std::vector<ModSetEntry> entries,
-                                            const LoaderSay& say);
+// Leaves out of `set` (read from its resolved folder) each entry that plays
+// and is a link leading outside the set's folder (the game would see, and a
+// staged hard link would keep, a file from anywhere), and each folder link
+// onto, into or around another folder entry that plays (overlapping layers,
+// which the overlay refuses), with a line for each.
+void keep_entries_inside_set(ModSet& set, const LoaderSay& say);
 
 // Says, for each folder mod among the plan's layers (the game folder last,
 // staging folders below `stage_root` left aside) that mod_matches_nothing
@@ -48,10 +48,6 @@ void warn_mods_matching_nothing(const LayerPlan& plan, const std::string& stage_
 std::function<int(const std::string&, NamespaceLaunch&)> game_command_chooser(const std::string& exe,
                                                                                  const LoaderSay& say);
 
-// The entries of the mod set `folder`: names and whether each is a folder
-// (a link counts as what it points to). Empty when `folder` cannot be read.
-std::vector<ModSetEntry> list_mod_entries(const std::string& folder);
-
 // Empties `stage_root`, then creates the plan's staging folders and puts each
 // file entry in: a hard link, or a copy where a link is impossible (another
 // filesystem, a protected link). An entry that can be neither is skipped with
@@ -63,6 +59,7 @@ bool stage_file_entries(const LayerPlan& plan, const std::string& stage_root, co
 // owner. Nothing when `work` has no inner folder.
 void make_work_folder_usable(const std::string& work);
 
-// The whole loader: parses `argv`, checks, locks, stages, mounts and runs the
-// game, logging to stderr and DATA/logs/loader.log. Returns the exit status.
+// The whole loader: parses `argv`, checks, locks, reads the two sets with
+// their order files, stages, mounts and runs the game, logging to stderr and
+// DATA/logs/loader.log. Returns the exit status.
 int run_loader(const std::vector<std::string>& argv);

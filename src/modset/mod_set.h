@@ -58,14 +58,15 @@ std::string order_text(const std::vector<SetEntry>& entries);
 // order (those naming nothing on disk kept with present == false, their kind
 // unknown; a line counts only once), then the entries on disk the file does
 // not name, in byte order, on; last the names that are not writable, always
-// on. With no lines at all (no order file, or one naming nothing) every entry
-// on disk is on, in byte order, exactly as a set without an order file has
-// always been applied.
+// on. With no lines at all (no order file, or one without a valid line)
+// every entry on disk is on, in byte order, exactly as a set without an order
+// file has always been applied.
 std::vector<SetEntry> merge_order(const std::vector<SetEntry>& lines, std::vector<SetEntry> on_disk);
 
 // Reads the set `set_folder_name` (global_folder_name or a pack) of `game`:
-// lists its folder and reads its order file (missing: today's order, byte
-// order, all on; larger than a few MB: ignored with a problem line). Never
+// lists its folder and reads its order file (missing: the default order,
+// byte order, all on; larger than max_order_file_bytes or not a regular
+// file: ignored with a problem line). Never
 // throws; a folder that cannot be listed gives no entries and a problem line.
 ModSet read_mod_set(const std::string& game, const std::string& set_folder_name);
 
@@ -78,10 +79,10 @@ ModSet read_mod_set_at(const std::string& folder, const std::string& order_file)
 // folder; the whole file is replaced. False with a readable reason in `error`.
 bool write_order_file(const ModSet& set, std::string& error);
 
-// Moves the present entry at `from` to just before the present entry now at
-// `to` (both indices into set.entries; `to` == entries.size() moves it to the
-// end). Entries that are not present keep their neighbours. False when an
-// index is out of range.
+// Moves the entry at `from` to just before the entry now at `to` (both
+// indices into set.entries; `to` == entries.size() moves it to the end; `to`
+// == `from` or `from` + 1 changes nothing). Every other entry, present or
+// not, keeps its order. False when an index is out of range.
 bool move_set_entry(ModSet& set, size_t from, size_t to);
 
 // One entry of the plan for Play, lowest first.
@@ -98,7 +99,8 @@ struct PlanEntry {
 std::vector<PlanEntry> play_plan(const ModSet& global_set, const ModSet& pack_set);
 
 // The overlay's lower layers the plan needs: one per folder entry, one per run
-// of consecutive file entries (staged together), and the game folder.
+// of consecutive file entries of one set (staged together), and the game
+// folder. The loader's plan_layers makes exactly this many.
 size_t plan_layer_count(const std::vector<PlanEntry>& plan);
 
 // The winner index of a plan: for every relative path that two or more
@@ -111,22 +113,33 @@ size_t plan_layer_count(const std::vector<PlanEntry>& plan);
 // (the overlay shows them as links). Paths use "/"; with `fold_case`
 // (Windows) they compare without regard to ASCII letter case.
 struct PathClaim {
-    std::string path;                        // as the winner spells it
+    std::string path;                        // as the winner (or the game) spells it
     size_t winner = 0;                       // index into the plan
     std::vector<size_t> losers;              // indices into the plan, highest first
 };
 struct WinnerIndex {
-    std::vector<PathClaim> claims;           // only paths provided more than once, sorted by path
+    std::vector<PathClaim> claims;           // only paths provided more than once, in tree
+                                             // order (by name, one folder level at a time:
+                                             // "a", "a/x", "a-b/x"; folded with fold_case)
     std::vector<size_t> wins;                // per plan entry: paths it wins against another entry
     std::vector<size_t> losses;              // per plan entry: paths it loses
     std::vector<std::string> problems;       // folders that could not be read
 };
 
-// Builds the index by listing every folder entry recursively. Touches no
-// program record: safe on a thread of its own. `cancelled`, when not null,
+// Builds the index, listing only the folders that two or more entries share.
+// Touches no program record: safe on a thread of its own. `cancelled`, when not null,
 // is polled and stops the work early (the result is then incomplete).
 WinnerIndex build_winner_index(const std::vector<PlanEntry>& plan, bool fold_case,
                                const std::atomic<bool>* cancelled = nullptr);
+
+// The same, the claims' paths spelled as the game folder `game_folder` (no
+// separator at the end) spells them wherever, letter case aside, it holds the
+// same name: with `fold_case` (Windows) "data/textures/x.dds" of two mods is
+// "Data/Textures/x.dds" when the game has "Data/Textures", as the files land
+// there. Without `fold_case` the spellings are the same anyway. The game
+// folder is read only where two entries meet, and only for its spelling.
+WinnerIndex build_winner_index_for_game(const std::vector<PlanEntry>& plan, const std::string& game_folder,
+                                        bool fold_case, const std::atomic<bool>* cancelled = nullptr);
 
 // The claims entry `entry` wins and those it loses, for the window's details.
 std::vector<const PathClaim*> claims_won_by(const WinnerIndex& index, size_t entry);

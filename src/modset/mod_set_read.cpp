@@ -14,6 +14,8 @@ enum class OrderRead { missing, read, refused };
 // max_order_file_bytes; a problem line otherwise.
 OrderRead read_order_file(const std::string& path, std::string& text, std::vector<std::string>& problems)
 {
+    if (path.empty())
+        return OrderRead::missing;
     try {
         if (!path_exists(path))
             return OrderRead::missing;
@@ -29,10 +31,14 @@ OrderRead read_order_file(const std::string& path, std::string& text, std::vecto
                                "order (byte order, all on).");
             return OrderRead::refused;
         }
-        // One more byte than allowed tells a file that is too large.
-        text.assign(max_order_file_bytes + 1, '\0');
-        in.read(&text[0], static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<size_t>(in.gcount()));
+        // Read in pieces, never past one byte more than allowed, which tells a
+        // file that is too large (its size on disk could change meanwhile).
+        text.clear();
+        char piece[64 * 1024];
+        while (in && text.size() <= max_order_file_bytes) {
+            in.read(piece, sizeof piece);
+            text.append(piece, static_cast<size_t>(in.gcount()));
+        }
         if (in.bad()) {
             problems.push_back("The order file \"" + path + "\" could not be read; the set keeps its default "
                                "order (byte order, all on).");

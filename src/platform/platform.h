@@ -5,7 +5,10 @@
 
 // The small platform layer: every call into one operating system lives behind
 // these functions. platform_win32.cpp implements them with Win32, and
-// platform_posix.cpp with POSIX programs (xdg-open, zenity, posix_spawn).
+// platform_posix.cpp with POSIX programs (xdg-open, zenity, posix_spawn); the
+// calls that need SDL or GLib (the window's handle, the trash) live in
+// platform_desktop_posix.cpp and platform_desktop_win32.cpp, which only the
+// desktop program links.
 
 // The separator of the paths the program builds: '\\' on Windows, '/' elsewhere.
 #ifdef _WIN32
@@ -105,6 +108,16 @@ bool platform_read_folder(const std::string& folder,
                           void (*visit)(void* context, const char* name, size_t length,
                                         ListedKind kind),
                           void* context, std::error_code& error, FolderReadStage& stage);
+
+// The program's data directory, ending with a separator, created (with its
+// parents) when missing: the very folder SDL_GetPrefPath("Quornhal",
+// "tallowick") gives, without SDL, so that loader.exe needs no SDL. POSIX:
+// $XDG_DATA_HOME/Quornhal/tallowick/ when the variable is set (even empty or
+// relative, as SDL takes it), else $HOME/.local/share/Quornhal/tallowick/.
+// Windows: the roaming application-data folder + \Quornhal\tallowick\, in
+// UTF-8 as SDL gives it. Empty when there is no such folder or it cannot be
+// made.
+std::string platform_data_folder();
 
 // The program's folder in the user's cache folder, ending with a separator:
 // $XDG_CACHE_HOME/Quornhal/tallowick/ (~/.cache when unset or not absolute)

@@ -1,12 +1,8 @@
 // The POSIX half of the platform layer: shell requests through xdg-open, the
-// file dialog through zenity, processes through posix_spawn, the trash through
-// GLib.
+// file dialog through zenity, processes through posix_spawn, files and folders
+// through the system calls. It links neither SDL nor GLib, so loader.exe can
+// use it; the window's handle and the trash are in platform_desktop_posix.cpp.
 #include "platform/platform.h"
-
-#include <SDL.h>
-#include <SDL_syswm.h>
-
-#include <gio/gio.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -85,21 +81,6 @@ bool spawn_detached(const char* program, const std::vector<std::string>& argumen
 }
 
 }  // namespace
-
-void* platform_query_native_window(SDL_Window* window)
-{
-    if (window == nullptr)
-        return nullptr;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE)
-        return nullptr;
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (info.subsystem == SDL_SYSWM_X11)
-        return reinterpret_cast<void*>(info.info.x11.window);
-#endif
-    return nullptr;
-}
 
 void platform_set_dll_directory() {}
 
@@ -245,19 +226,6 @@ bool platform_replace_file(const std::string& source, const std::string& target,
     return true;
 }
 
-bool platform_move_to_trash(const std::string& path, std::string& error)
-{
-    GFile* file = g_file_new_for_path(path.c_str());
-    GError* failure = nullptr;
-    const bool moved = g_file_trash(file, nullptr, &failure) != FALSE;
-    g_object_unref(file);
-    if (!moved) {
-        error = failure != nullptr ? failure->message : "the trash refused it";
-        g_clear_error(&failure);
-    }
-    return moved;
-}
-
 bool platform_read_folder(const std::string& folder,
                           void (*visit)(void* context, const char* name, size_t length,
                                         ListedKind kind),
@@ -311,4 +279,30 @@ std::string platform_cache_folder()
         folder = std::string(home) + "/.cache";
     }
     return folder + "/Quornhal/tallowick/";
+}
+
+std::string platform_data_folder()
+{
+    // Exactly as SDL 2 builds its "pref path": $XDG_DATA_HOME when set (even
+    // empty or relative), else $HOME/.local/share; one "/" unless the value
+    // already ends with one; every folder on the way made with mode 0700.
+    std::string folder;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* base = data != nullptr ? data : std::getenv("HOME");
+    if (base == nullptr)
+        return {};
+    folder = base;
+    const char* append = data != nullptr ? "/" : "/.local/share/";
+    if (!folder.empty() && folder.back() == '/')
+        ++append;
+    folder += append;
+    folder += "Quornhal/tallowick";
+    for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+        const std::string parent = folder.substr(0, slash);
+        if (mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST)
+            return {};
+    }
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return folder + "/";
 }

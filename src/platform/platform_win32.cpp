@@ -1,20 +1,21 @@
 // The Win32 half of the platform layer: shell requests, the open-file dialog,
 // the current directory, the DLL search path and process creation, all with
 // the narrow (ANSI) entry points, since the program keeps narrow text only;
-// file replacement and the recycle bin with the wide ones.
+// file replacement, the recycle bin and the data directory with the wide
+// ones. The window's handle, which needs SDL, is in platform_desktop_win32.cpp.
 #include "common/command_line.h"
 #include "platform/platform.h"
 
 #include <windows.h>
 #include <commdlg.h>
 #include <shellapi.h>
-
-#include <SDL_syswm.h>
+#include <shlobj.h>
 
 #include <locale.h>
 
 #include <algorithm>
 #include <climits>
+#include <cwchar>
 #include <filesystem>
 #include <cstdio>
 #include <system_error>
@@ -113,17 +114,6 @@ std::string platform_narrow(const std::wstring& text)
     if (used_default)
         raise_conversion_error(ERROR_NO_UNICODE_TRANSLATION);
     return narrow;
-}
-
-void* platform_query_native_window(SDL_Window* window)
-{
-    if (!window)
-        return nullptr;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WINDOWS)
-        return nullptr;
-    return info.info.win.window;
 }
 
 void platform_set_dll_directory()
@@ -362,4 +352,33 @@ std::string platform_cache_folder()
     } catch (const std::system_error&) {
         return {};
     }
+}
+
+std::string platform_data_folder()
+{
+    // Exactly as SDL 2 builds its "pref path": the roaming application-data
+    // folder (made when missing), then each of the two folders below it made
+    // in turn, ended with a backslash, in UTF-8.
+    wchar_t base[MAX_PATH] = {};
+    if (!SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, base)))
+        return {};
+    std::wstring folder = base;
+    // SDL refuses a path that would not fit MAX_PATH.
+    if (folder.size() + std::wcslen(L"Quornhal") + std::wcslen(L"tallowick") + 3 + 1 > MAX_PATH)
+        return {};
+    for (const wchar_t* name : {L"Quornhal", L"tallowick"}) {
+        folder += L"\\";
+        folder += name;
+        if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            return {};
+    }
+    folder += L"\\";
+    const int length = WideCharToMultiByte(CP_UTF8, 0, folder.data(), static_cast<int>(folder.size()), nullptr,
+                                           0, nullptr, nullptr);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, folder.data(), static_cast<int>(folder.size()), &text[0], length, nullptr,
+                        nullptr);
+    return text;
 }

@@ -1,7 +1,5 @@
 #include "storage/data_directory.h"
 
-#include <SDL.h>
-
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -112,16 +110,6 @@ const ProgramRecord settings_path_record{"settings_path", settings_path, setting
 void refresh_settings_path()
 {
     reset_program_group("settings_path");
-}
-
-std::string data_directory()
-{
-    char* path = SDL_GetPrefPath("Quornhal", "tallowick");
-    if (path == nullptr)
-        return std::string();
-    std::string directory(path);
-    SDL_free(path);
-    return directory;
 }
 
 std::string current_directory()

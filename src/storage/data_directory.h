@@ -1,12 +1,7 @@
 #pragma once
 #include <string>
 
-#include "storage/paths.h"  // the paths of the layout under data_directory()
-
-// The per-user data directory, SDL_GetPrefPath("Quornhal", "tallowick"),
-// ending with a path separator. SDL is asked again at every call (and creates
-// the folder when missing). Empty when SDL gives no path.
-std::string data_directory();
+#include "storage/paths.h"  // data_directory() and the paths of the layout under it
 
 // settings_file_path(): empty until refresh_settings_path() (start-up) or
 // reset_program_state() computes it from the current environment.

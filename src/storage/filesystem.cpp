@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "common/format_text.h"
-#include "log/log.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -171,22 +170,6 @@ void move_contents(const fs::path& source, const fs::path& destination, bool cre
     });
 }
 
-// True when an entry is at `path` itself (a dangling link counts). A path
-// ending with a separator names a folder, as in path_exists.
-bool entry_present(const std::string& path)
-{
-    const bool names_folder = !path.empty() && (path.back() == '/' || path.back() == path_separator);
-    if (names_folder)
-        return path_exists(path);
-    std::error_code code;
-    const fs::file_status status = fs::symlink_status(native(path), code);
-    if (fs::status_known(status))
-        code.clear();
-    if (code)
-        raise("exists", code, native(path));
-    return fs::exists(status);
-}
-
 // A name for a temporary file beside `path` that no other file has yet.
 std::string temporary_name_beside(const std::string& path)
 {
@@ -257,6 +240,20 @@ bool is_regular_file(const std::string& path)
     return fs::is_regular_file(followed_status(path, "status"));
 }
 
+bool entry_present(const std::string& path)
+{
+    const bool names_folder = !path.empty() && (path.back() == '/' || path.back() == path_separator);
+    if (names_folder)
+        return path_exists(path);
+    std::error_code code;
+    const fs::file_status status = fs::symlink_status(native(path), code);
+    if (fs::status_known(status))
+        code.clear();
+    if (code)
+        raise("exists", code, native(path));
+    return fs::exists(status);
+}
+
 void remove_path(const std::string& path, bool recursive)
 {
     if (!entry_present(path))
@@ -272,30 +269,6 @@ void remove_path(const std::string& path, bool recursive)
         if (code)
             raise("remove", code, native(path));
     }
-}
-
-void trash_path(const std::string& path, bool recursive)
-{
-    if (!entry_present(path))
-        return;
-    if (!recursive) {
-        std::error_code code;
-        const fs::file_status status = fs::symlink_status(native(path), code);
-        if (!code && fs::is_directory(status) && !fs::is_empty(native(path), code) && !code) {
-            remove_path(path, false);  // refused: the folder is not empty
-            return;
-        }
-    }
-    std::string reason;
-    if (platform_move_to_trash(path, reason)) {
-        // The trash says it took the entry; make sure nothing stayed.
-        if (!entry_present(path))
-            return;
-        reason = "the entry is still there";
-    }
-    remove_path(path, recursive);
-    log_info(format_text("\"%s\" could not go to the trash (%s), so it was deleted for good.", path.c_str(),
-                         reason.c_str()));
 }
 
 bool write_file_atomically(const std::string& path, const std::string& bytes, std::string& error)

@@ -63,6 +63,12 @@ bool is_regular_file(const std::string& path);
 // holds ("remove_all").
 void remove_path(const std::string& path, bool recursive);
 
+// True when an entry is at `path` itself (a dangling link counts). A path
+// ending with a separator names a folder, as in path_exists. Raises "exists"
+// when the state cannot be read for another reason.
+bool entry_present(const std::string& path);
+
+// (storage/trash.cpp, in the program's library only: loader.exe has no trash.)
 // Like remove_path, but moves the entry into the desktop's trash, so that it
 // can be restored. Where the trash refuses (a file system without one, say),
 // the entry is removed as remove_path does, with an information line saying

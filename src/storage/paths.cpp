@@ -1,7 +1,6 @@
 #include "storage/paths.h"
 
 #include "platform/platform.h"
-#include "storage/data_directory.h"
 
 const char* const global_folder_name = "_global";
 
@@ -15,6 +14,11 @@ std::string data_subdirectory(const char* name)
 }
 
 }  // namespace
+
+std::string data_directory()
+{
+    return platform_data_folder();
+}
 
 std::string settings_file_path()
 {

@@ -20,6 +20,13 @@
 // the program has always built it: log lines and tests show these texts.
 // Nothing here checks names: callers pass plain names.
 
+// The per-user data directory, the folder SDL_GetPrefPath("Quornhal",
+// "tallowick") gives, ending with a path separator: platform_data_folder(),
+// which gives that folder without SDL, so the program and loader.exe share
+// it. Asked again at every call (the folder is created when missing). Empty
+// when the system gives no such folder.
+std::string data_directory();
+
 // DATA + "config.ini"; empty when there is no data directory (a bare
 // "config.ini" would land in whatever the working directory happens to be).
 std::string settings_file_path();

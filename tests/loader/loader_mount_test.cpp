@@ -311,6 +311,39 @@ INSTANTIATE_TEST_SUITE_P(Mechanisms, LoaderMergedView, ::testing::Values("new", 
                              return std::string(info.param) == "new" ? "NewMountApi" : "OlderMountCall";
                          });
 
+// The order files: the last line wins, off entries and lines naming nothing
+// play no part, and a file entry may go below a folder entry.
+TEST_F(LoaderMounts, AppliesTheOrderFilesOfBothSets)
+{
+    write_text_file(game_ + "/a.txt", "game");
+    fs::create_directories(mods("_global") + "/g-mod");
+    write_text_file(mods("_global") + "/g-mod/a.txt", "global");
+    write_text_file(mods("_global") + "/g.ini", "global");
+    for (const char* mod : {"p1", "p2", "p3"})
+        fs::create_directories(mods("Night") + "/" + mod);
+    write_text_file(mods("Night") + "/p1/d.txt", "p1");
+    write_text_file(mods("Night") + "/p2/d.txt", "p2");
+    write_text_file(mods("Night") + "/p2/top.ini", "p2");
+    write_text_file(mods("Night") + "/p3/e.txt", "p3");
+    write_text_file(mods("Night") + "/top.ini", "pack file");
+    fs::create_directories(data_ + "/order/Demo");
+    write_text_file(data_ + "/order/Demo/_global.txt", "-g.ini\n+g-mod\n");
+    // Byte order would put p1 below p2 and the file top.ini over both.
+    write_text_file(data_ + "/order/Demo/Night.txt", "+top.ini\n+p2\n-p3\n+gone\n+p1\n");
+
+    ASSERT_EQ(run_loader_binary({{"GAME_LOOK_AT", "a.txt d.txt e.txt g.ini top.ini"}}), 0) << output_;
+
+    auto seen = record();
+    EXPECT_EQ(seen["a.txt"], "global");
+    EXPECT_EQ(seen["d.txt"], "p1") << "the last line wins";
+    EXPECT_EQ(seen["e.txt"], "-") << "an entry that is off plays no part";
+    EXPECT_EQ(seen["g.ini"], "-") << "an entry that is off plays no part";
+    EXPECT_EQ(seen["top.ini"], "p2") << "the file entry lies below the folder after it";
+    const std::string log = read_text_file(data_ + "/logs/loader.log");
+    EXPECT_NE(log.find(mods("Night") + "/p1\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find(mods("Night") + "/p3"), std::string::npos) << log;
+}
+
 // ------------------------------------------------------------ writes
 
 using LoaderWrites = LoaderMounts;

@@ -146,6 +146,32 @@ TEST(LoaderPaths, WithinComparesWholeFolderNames)
 
 // ------------------------------------------------------------ layer order
 
+// One entry of a set folder as a test names it: its name and whether it is
+// a folder.
+struct DiskEntry {
+    std::string name;
+    bool folder = false;
+};
+
+// The layers of two sets read without an order file: each set's entries as
+// on disk, merged in the default order, planned for Play.
+LayerPlan plan_layers(const std::string& pack_folder, const std::vector<DiskEntry>& pack_entries,
+                      const std::string& global_folder, const std::vector<DiskEntry>& global_entries,
+                      const std::string& stage_root, const std::string& game_folder)
+{
+    auto set_of = [](const std::string& folder, const std::vector<DiskEntry>& entries) {
+        std::vector<SetEntry> on_disk;
+        for (const DiskEntry& entry : entries)
+            on_disk.push_back({entry.name, entry.folder ? SetEntryKind::folder : SetEntryKind::file, true, true});
+        ModSet set;
+        set.folder = folder;
+        set.entries = merge_order({}, on_disk);
+        return set;
+    };
+    return plan_layers(play_plan(set_of(global_folder, global_entries), set_of(pack_folder, pack_entries)),
+                       stage_root, game_folder);
+}
+
 TEST(LoaderLayers, PackOverGlobalOverGameLaterNamesHigherDotNamesSkipped)
 {
     const LayerPlan plan =
@@ -185,6 +211,25 @@ TEST(LoaderLayers, EachRunOfFileEntriesIsStagedInItsPlaceInTheOrder)
     EXPECT_EQ(plan.staged_files[3].destination, "/s/global-1/x.ini");
 }
 
+// The count the load-order window shows is the count the loader mounts.
+TEST(LoaderLayers, TheirCountIsThePlansLayerCount)
+{
+    // Global entries, "|", pack entries: d a folder, f a file.
+    for (const std::string kinds : {"|", "d|", "f|f", "ff|ff", "fdf|dff", "ddfffd|ffdfd", "|fdfdf"}) {
+        std::vector<PlanEntry> plan;
+        bool global = true;
+        for (char kind : kinds) {
+            if (kind == '|') {
+                global = false;
+                continue;
+            }
+            const std::string name = "m" + std::to_string(plan.size());
+            plan.push_back({global, name, kind == 'd' ? SetEntryKind::folder : SetEntryKind::file, "/x/" + name});
+        }
+        EXPECT_EQ(plan_layers(plan, "/s", "/game").layers.size(), plan_layer_count(plan)) << kinds;
+    }
+}
+
 TEST(LoaderLayers, WithoutModsOnlyTheGameFolder)
 {
     const LayerPlan plan = plan_layers("/p", {}, "/g", {}, "/s", "/game");
@@ -207,7 +252,7 @@ TEST_F(LoaderStaging, LinksFileEntriesAndEmptiesTheOldStage)
     fs::create_directories(stage + "/pack-9");
     write_text_file(stage + "/pack-9/old.ini", "old");
 
-    const LayerPlan plan = plan_layers(pack, list_mod_entries(pack), root() + "/global", {}, stage, "/game");
+    const LayerPlan plan = plan_layers(play_plan(ModSet(), read_mod_set_at(pack, std::string())), stage, "/game");
     std::vector<std::string> lines;
     ASSERT_TRUE(stage_file_entries(plan, stage, [&](const std::string& line) { lines.push_back(line); }));
 

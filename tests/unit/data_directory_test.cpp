@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -7,6 +8,8 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
+
+#include <SDL.h>
 
 #include "log/log.h"
 #include "platform/platform.h"
@@ -79,6 +82,70 @@ TEST_F(DataDirectoryPaths, AreEmptyWhenThereIsNoDataFolder)
     EXPECT_FALSE(fs::exists(root() + separator + "mods"));
 }
 #endif
+
+// The program and loader.exe (which links no SDL) must find the very same
+// folder: the platform's data folder against SDL's own answer, for every form
+// of XDG_DATA_HOME SDL takes (unset, empty, relative, absolute, ending with
+// "/", unusable). On Windows the fixture's application-data folder.
+struct DataFolderCase {
+    const char* label;
+    bool set;
+    std::string value;  // relative values are taken in root()
+};
+
+class PlatformDataFolder : public TempDataDir, public ::testing::WithParamInterface<DataFolderCase> {};
+
+TEST_P(PlatformDataFolder, IsTheFolderSdlGives)
+{
+    fs::current_path(root());
+#ifndef _WIN32
+    const DataFolderCase& c = GetParam();
+    write_text_file(root() + "/blocker", "x");
+    const char* home = std::getenv("HOME");
+    const std::string saved_home = home == nullptr ? std::string() : home;
+    set_environment("HOME", root() + "/home");
+    std::string value = c.value;
+    if (value.rfind("ROOT", 0) == 0)
+        value = root() + value.substr(4);
+    if (c.set)
+        set_environment("XDG_DATA_HOME", value);
+    else
+        unsetenv("XDG_DATA_HOME");
+    // An empty value means the file system's root to SDL; tidy what it made.
+    const bool root_folder_there = fs::exists("/Quornhal");
+#endif
+    char* sdl_path = SDL_GetPrefPath("Quornhal", "tallowick");
+    const std::string sdl = sdl_path == nullptr ? std::string() : std::string(sdl_path);
+    SDL_free(sdl_path);
+    const std::string platform = platform_data_folder();
+    const std::string program = data_directory();
+#ifndef _WIN32
+    if (!root_folder_there) {
+        std::error_code ignored;
+        fs::remove_all("/Quornhal", ignored);
+    }
+    set_environment("XDG_DATA_HOME", root());
+    if (home != nullptr)
+        set_environment("HOME", saved_home);
+    else
+        unsetenv("HOME");
+#endif
+    EXPECT_EQ(platform, sdl);
+    EXPECT_EQ(program, sdl);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlatformDataFolder,
+#ifdef _WIN32
+    ::testing::Values(DataFolderCase{"ApplicationData", false, ""}),
+#else
+    ::testing::Values(DataFolderCase{"Unset", false, ""}, DataFolderCase{"Empty", true, ""},
+                      DataFolderCase{"Relative", true, "relative/data"},
+                      DataFolderCase{"Absolute", true, "ROOT/absolute"},
+                      DataFolderCase{"EndingWithASlash", true, "ROOT/absolute/"},
+                      DataFolderCase{"BelowAFile", true, "blocker/data"}),
+#endif
+    [](const ::testing::TestParamInfo<DataFolderCase>& info) { return std::string(info.param.label); });
 
 // ------------------------------------------------- preparation at start-up
 

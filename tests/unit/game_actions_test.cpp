@@ -36,9 +36,16 @@ protected:
 
 TEST_F(LoadedGame, DeleteRemovesTheFolderAndEmptiesTheSelection)
 {
+    for (const char* game : {"G", "H"}) {
+        std::filesystem::create_directories(order_folder(game));
+        write_text_file(order_file_path(game, "P"), "+mod\n");
+    }
+
     delete_loaded_game();
 
     EXPECT_FALSE(std::filesystem::exists(mods_folder() + "G"));
+    EXPECT_FALSE(std::filesystem::exists(order_folder("G"))) << "its order files go with it";
+    EXPECT_TRUE(std::filesystem::exists(order_file_path("H", "P")));
 #ifndef _WIN32
     // In the trash, whole, where a slip of the mouse can be undone.
     EXPECT_TRUE(std::filesystem::exists(trashed("G/config.ini")));

@@ -59,6 +59,12 @@ protected:
 TEST_P(OrderFileForms, GiveTheOrderTheFileSaysWithASoundDefaultForAnythingElse)
 {
     const OrderCase& c = GetParam();
+#ifdef _WIN32
+    // Windows holds neither a name with a line break nor two names that
+    // differ only in letter case.
+    if (std::string(c.label).find("LineBreak") != std::string::npos || std::string(c.label) == "LetterCaseCounts")
+        GTEST_SKIP() << "no such names on Windows";
+#endif
     fs::create_directories(folder());
     for (const std::string& name : c.folders)
         fs::create_directories(folder() + "/" + name);
@@ -154,6 +160,9 @@ TEST_F(ModSetFiles, AMissingSetFolderGivesNoEntriesAndALine)
 
 TEST_F(ModSetFiles, WritingAndReadingASetBackKeepsOrderSwitchesAndAbsentLines)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows holds no name with a line break";
+#endif
     for (const char* name : {"a", "b", "c"})
         fs::create_directories(mod_set_folder_slashed("G", "P") + "/" + name);
     write_text_file(mod_set_folder_slashed("G", "P") + "/0\nline", "mod");

@@ -12,6 +12,7 @@
 #include "games/selection.h"
 #include "log/log.h"
 #include "platform/platform.h"
+#include "storage/paths.h"
 #include "support/temp_data_dir.h"
 
 namespace fs = std::filesystem;
@@ -211,6 +212,9 @@ TEST_F(PackTest, DeleteRemovesTheFolderWithItsModsAndForgetsThePack)
     fs::create_directories(game_folder() + "Extra/textures");
     write_text_file(game_folder() + "Extra/textures/a.dds", "a");
     write_text_file(game_folder() + "Extra/mod.ini", "b");
+    fs::create_directories(order_folder(selection.game_name));
+    write_text_file(order_file_path(selection.game_name, "Extra"), "-mod.ini\n");
+    write_text_file(order_file_path(selection.game_name, "Other"), "+x\n");
     selection.packs = {"_global", "Extra", "Other", "Extra"};
     selection.pack_name = "Extra";
     show_mod_windows = true;
@@ -218,10 +222,13 @@ TEST_F(PackTest, DeleteRemovesTheFolderWithItsModsAndForgetsThePack)
     delete_chosen_pack();
 
     EXPECT_FALSE(fs::exists(game_folder() + "Extra"));
+    EXPECT_FALSE(fs::exists(order_file_path(selection.game_name, "Extra"))) << "its order goes with it";
+    EXPECT_TRUE(fs::exists(order_file_path(selection.game_name, "Other")));
 #ifndef _WIN32
     // In the trash, whole, where a slip of the mouse can be undone.
     EXPECT_EQ(read_text_file(trashed("Extra/textures/a.dds")), "a");
     EXPECT_EQ(read_text_file(trashed("Extra/mod.ini")), "b");
+    EXPECT_EQ(read_text_file(trashed("Extra.txt")), "-mod.ini\n");
 #endif
     EXPECT_TRUE(fs::exists(game_folder() + "_global"));
     EXPECT_EQ(selection.packs, (std::vector<std::string>{"_global", "Other", "Extra"}))

@@ -27,7 +27,7 @@ struct IndexCase {
     const char* label;
     std::vector<EntrySpec> entries;  // lowest first
     bool fold_case;
-    // "path: winner > loser, loser" per claim, sorted by path.
+    // "path: winner > loser, loser" per claim, in tree order.
     std::vector<std::string> claims;
     std::vector<size_t> wins;
     std::vector<size_t> losses;
@@ -166,10 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"ElsewhereLetterCaseCounts", {{"A", {"Data/Foo.esp"}}, {"B", {"data/foo.ESP"}}}, false, {},
                   {0, 0}, {0, 0}},
         IndexCase{"OneEntryAloneContestsNothing", {{"A", {"Data/a", "Data/b"}}}, false, {}, {0}, {0}},
-        IndexCase{"ClaimsAreSortedByPath",
+        IndexCase{"ClaimsComeInTreeOrder",
                   {{"A", {"b/x", "a-b/x", "a/x"}}, {"B", {"b/x", "a-b/x", "a/x"}}},
                   false,
-                  {"a-b/x: B > A", "a/x: B > A", "b/x: B > A"},
+                  {"a/x: B > A", "a-b/x: B > A", "b/x: B > A"},
                   {0, 3},
                   {3, 0}}),
     [](const ::testing::TestParamInfo<IndexCase>& info) { return std::string(info.param.label); });
@@ -187,6 +187,9 @@ protected:
 
 TEST_F(WinnerIndexFiles, ALinkInsideAModIsAFileAndIsNeverFollowed)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "folder links need a privilege on Windows";
+#endif
     fs::create_directories(root_ + "/A/Data/real");
     write_text_file(root_ + "/A/Data/real/x", "a");
     fs::create_directories(root_ + "/B/Data");
@@ -199,6 +202,37 @@ TEST_F(WinnerIndexFiles, ALinkInsideAModIsAFileAndIsNeverFollowed)
     ASSERT_EQ(index.claims.size(), 1u);
     EXPECT_EQ(index.claims[0].path, "Data/real");
     EXPECT_EQ(index.claims[0].winner, 1u);
+}
+
+TEST_F(WinnerIndexFiles, IgnoringLetterCaseThePathsKeepTheGameFoldersSpelling)
+{
+    fs::create_directories(root_ + "/game/Data/Textures");
+    write_text_file(root_ + "/game/Data/readme.TXT", "game");
+    fs::create_directories(root_ + "/A/data/textures");
+    write_text_file(root_ + "/A/data/textures/x.dds", "a");
+    write_text_file(root_ + "/A/data/README.txt", "a");
+    fs::create_directories(root_ + "/B/DATA/Textures");
+    write_text_file(root_ + "/B/DATA/Textures/x.dds", "b");
+    write_text_file(root_ + "/B/DATA/readme.txt", "b");
+    const std::vector<PlanEntry> plan = {{false, "A", SetEntryKind::folder, root_ + "/A"},
+                                         {false, "B", SetEntryKind::folder, root_ + "/B"}};
+    auto paths = [](const WinnerIndex& index) {
+        std::vector<std::string> list;
+        for (const PathClaim& claim : index.claims)
+            list.push_back(claim.path + " " + std::to_string(claim.winner));
+        return list;
+    };
+
+    EXPECT_EQ(paths(build_winner_index_for_game(plan, root_ + "/game", true)),
+              (std::vector<std::string>{"Data/readme.TXT 1", "Data/Textures/x.dds 1"}));
+    EXPECT_EQ(paths(build_winner_index(plan, true)),
+              (std::vector<std::string>{"DATA/readme.txt 1", "DATA/Textures/x.dds 1"}))
+        << "without the game, as the winner spells them";
+    EXPECT_TRUE(build_winner_index_for_game(plan, root_ + "/game", false).claims.empty())
+        << "letter case counts: nothing is shared";
+    EXPECT_EQ(paths(build_winner_index_for_game(plan, root_ + "/missing", true)),
+              paths(build_winner_index(plan, true)))
+        << "a game folder that cannot be read lends nothing";
 }
 
 TEST_F(WinnerIndexFiles, AFolderThatCannotBeReadIsAProblemAndProvidesNothing)
