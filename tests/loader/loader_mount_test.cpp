@@ -732,6 +732,31 @@ TEST_F(LoaderMounts, EntriesLinkedOutsideTheirSetAreLeftOut)
     EXPECT_FALSE(fs::exists(data_ + "/overwrite/Demo/.Night.stage/pack-1/secret.ini"));
 }
 
+// The links are judged after the order file: an order line never lets a link
+// out of its set, a link onto an entry that is off overlaps nothing, and an
+// entry that is off is never named.
+TEST_F(LoaderMounts, LinksAreJudgedAmongTheEntriesThatPlay)
+{
+    fs::create_directories(base_ + "/elsewhere");
+    write_text_file(base_ + "/elsewhere/secret.txt", "secret");
+    fs::create_symlink(base_ + "/elsewhere/secret.txt", mods("Night") + "/secret.ini");
+    fs::create_symlink(base_ + "/elsewhere/secret.txt", mods("Night") + "/off.ini");
+    fs::create_directories(mods("Night") + "/plain-mod");
+    write_text_file(mods("Night") + "/plain-mod/plain.txt", "plain");
+    fs::create_directory_symlink("plain-mod", mods("Night") + "/twice-mod");
+    fs::create_directories(data_ + "/order/Demo");
+    write_text_file(data_ + "/order/Demo/Night.txt", "-plain-mod\n+twice-mod\n+secret.ini\n-off.ini\n");
+
+    ASSERT_EQ(run_loader_binary({{"GAME_LOOK_AT", "secret.ini off.ini plain.txt"}}), 0) << output_;
+    auto seen = record();
+    EXPECT_EQ(seen["secret.ini"], "-");
+    EXPECT_EQ(seen["off.ini"], "-");
+    EXPECT_EQ(seen["plain.txt"], "plain") << "the link plays; the folder it names is off";
+    EXPECT_NE(output_.find("\"" + mods("Night") + "/secret.ini\" is a link to"), std::string::npos) << output_;
+    EXPECT_EQ(output_.find("overlaps"), std::string::npos) << output_;
+    EXPECT_EQ(output_.find("/off.ini"), std::string::npos) << output_;
+}
+
 // A line break in a value once forged a log line of its own; the names are
 // checked before anything is logged, and every logged value is escaped.
 TEST_F(LoaderMounts, ALineBreakInAValueCannotForgeALogLine)
