@@ -1,6 +1,7 @@
 // The loader's overhead: a game that only notes the time it starts and the
 // time it ends, started directly and through the loader with 1, 100 and 499
-// folder mods, rounds interleaved, medians printed. Linux only.
+// folder mods, and with 499 through the older mount call (the only one before
+// Linux 6.8), rounds interleaved, medians printed. Linux only.
 //   loader_bench [RUNS]
 // The same program is the game: with LOADER_BENCH_STAMP set it writes its
 // start and end times into that file and ends (the loader passes the
@@ -52,8 +53,23 @@ struct Times {
     double total_ms;
 };
 
-bool run_once(const std::vector<std::string>& command, const std::string& stamp_file, Times& times)
+// One way of starting the game: its command line and the environment
+// variables it adds.
+struct Command {
+    std::string name;
+    std::vector<std::string> argv;
+    std::vector<std::string> extra_environment;
+};
+
+bool run_once(const Command& command_line, const std::string& stamp_file, Times& times)
 {
+    const std::vector<std::string>& command = command_line.argv;
+    std::vector<char*> environment(command_line.extra_environment.size());
+    for (size_t i = 0; i < environment.size(); ++i)
+        environment[i] = const_cast<char*>(command_line.extra_environment[i].c_str());
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        environment.push_back(*variable);
+    environment.push_back(nullptr);
     std::vector<char*> argv;
     for (const std::string& item : command)
         argv.push_back(const_cast<char*>(item.c_str()));
@@ -64,7 +80,7 @@ bool run_once(const std::vector<std::string>& command, const std::string& stamp_
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const long long before = now_ns();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment.data()) != 0)
         return false;
     int status = 0;
     waitpid(pid, &status, 0);
@@ -103,7 +119,7 @@ int main(int argc, char** argv)
     setenv("XDG_DATA_HOME", (base / "xdg").c_str(), 1);
 
     const int mod_counts[] = {1, 100, 499};
-    std::vector<std::vector<std::string>> commands = {{(game / "game").string()}};
+    std::vector<Command> commands = {{"game started directly", {(game / "game").string()}, {}}};
     for (int count : mod_counts) {
         const std::string pack = "mods" + std::to_string(count);
         for (int i = 0; i < count; ++i) {
@@ -111,9 +127,16 @@ int main(int argc, char** argv)
             fs::create_directories(mod);
             std::ofstream(mod / "file.txt") << i;
         }
-        commands.push_back({LOADER_PATH, "--exe", (game / "game").string(), "--cwd", game.string(), "--game",
-                            "Bench", "--modpack", pack});
+        commands.push_back({"loader, " + std::to_string(count) + " mods",
+                            {LOADER_PATH, "--exe", (game / "game").string(), "--cwd", game.string(), "--game",
+                             "Bench", "--modpack", pack},
+                            {}});
     }
+    // The same 499 mods through the older mount call.
+    Command legacy = commands.back();
+    legacy.name = "loader, 499 mods, mount(2)";
+    legacy.extra_environment = {"TALLOWICK_LOADER_MOUNT=legacy"};
+    commands.push_back(legacy);
     setenv("LOADER_BENCH_STAMP", stamp.c_str(), 1);
 
     std::vector<std::vector<Times>> results(commands.size());
@@ -139,6 +162,7 @@ int main(int argc, char** argv)
     }());
     std::printf("%-26s %10s %10s %10s %12s %8s\n", "loader overhead", "start ms", "exit ms", "total ms",
                 "over direct", "ratio");
+    std::vector<double> overheads;
     for (size_t c = 0; c < commands.size(); ++c) {
         std::vector<double> start, exit, total;
         for (const Times& t : results[c]) {
@@ -146,10 +170,14 @@ int main(int argc, char** argv)
             exit.push_back(t.exit_ms);
             total.push_back(t.total_ms);
         }
-        const std::string name = c == 0 ? "game started directly" : "loader, " + std::to_string(mod_counts[c - 1]) + " mods";
-        std::printf("%-26s %10.2f %10.2f %10.2f %9.2f ms %7.1fx\n", name.c_str(), median(start), median(exit),
-                    median(total), median(total) - direct, median(total) / direct);
+        overheads.push_back(median(total) - direct);
+        std::printf("%-26s %10.2f %10.2f %10.2f %9.2f ms %7.1fx\n", commands[c].name.c_str(), median(start),
+                    median(exit), median(total), median(total) - direct, median(total) / direct);
     }
+    // The older mount call's overhead against the new mount API's, 499 mods.
+    const double new_api = overheads[overheads.size() - 2], older = overheads.back();
+    std::printf("%-26s %7.1fx (%.2f ms over direct against %.2f ms; target: at most 2x)\n",
+                "499 mods, mount(2) / new", new_api > 0 ? older / new_api : 0.0, older, new_api);
     std::printf("(medians of %d runs each, rounds interleaved; target: at most 20 ms over direct with 100 mods)\n",
                 runs);
     return 0;

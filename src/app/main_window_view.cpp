@@ -29,6 +29,7 @@ void draw_main_window()
     // window so that they lie above it.
     draw_new_game_window();
     draw_new_pack_window();
+    draw_game_window();
     draw_mod_windows();
     draw_load_order_window();
 #ifdef TALLOWICK_INSTALL

@@ -38,14 +38,8 @@ bool new_game_fields_valid(const std::string& name, const std::string& path, con
         log_error("Game Name invalid. Did you insert a game name?");
         return false;
     }
-    if (path.empty()) {
-        log_error("Game Path invalid. Did you insert a game path?");
+    if (!game_path_valid(path))
         return false;
-    }
-    if (!path_exists(path)) {
-        log_error(format_text("File \"%s\" not found. Did you select a game path?", path.c_str()));
-        return false;
-    }
     // The name becomes a folder under mods: it must not reach anywhere else.
     if (!is_plain_folder_name(name)) {
         log_error(format_text("Game Name \"%s\" invalid. It cannot be used as a folder name.", name.c_str()));
@@ -98,6 +92,19 @@ bool create_game_folder(const std::string& name, const std::string& folder, cons
 }
 
 }  // namespace
+
+bool game_path_valid(const std::string& path)
+{
+    if (path.empty()) {
+        log_error("Game Path invalid. Did you insert a game path?");
+        return false;
+    }
+    if (!path_exists(path)) {
+        log_error(format_text("File \"%s\" not found. Did you select a game path?", path.c_str()));
+        return false;
+    }
+    return true;
+}
 
 std::string derive_working_directory(const std::string& path)
 {
@@ -154,7 +161,8 @@ void clear_new_game_wizard()
     use_custom_mod_dir = false;
 }
 
-void browse_for_game_executable()
+void browse_into_field(char* field, size_t size,
+                       bool (*choose)(char*, size_t, const std::string&, std::string&), const std::string& start)
 {
     std::string before;
     try {
@@ -164,9 +172,14 @@ void browse_for_game_executable()
         return;
     }
     std::string error;
-    platform_choose_executable(new_game_path, sizeof new_game_path, before, error);
+    choose(field, size, start.empty() ? before : start, error);
     // Some dialogs change the current directory; put it back.
     platform_set_current_directory(before);
     if (!error.empty())
         log_error(error);
+}
+
+void browse_for_game_executable()
+{
+    browse_into_field(new_game_path, sizeof new_game_path, platform_choose_executable, std::string());
 }

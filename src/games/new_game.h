@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 // The working directory of an executable path: every piece of `path` between
@@ -6,6 +7,11 @@
 // on POSIX, "D:\\G\\x.exe" on Windows gives the folder with its separator; a
 // path without separator gives "", one ending in a separator itself).
 std::string derive_working_directory(const std::string& path);
+
+// The checks of a game's executable path, in New Game's order and words: not
+// empty, something there. Logs the first failure. Raises filesystem_error
+// when the path's state cannot be read.
+bool game_path_valid(const std::string& path);
 
 // The default folder shown in the Browse tooltip: data directory + "mods" +
 // the typed name (or "{GAME_NAME}") + a separator.
@@ -26,6 +32,13 @@ bool finish_new_game();
 // "Close##game" and the end of a successful Finish: hides the wizard and
 // empties its fields.
 void clear_new_game_wizard();
+
+// Runs the platform dialog `choose` (platform_choose_executable or
+// platform_choose_folder) on the text field `field` of `size` bytes, starting
+// in `start` (the current directory when empty), and puts the current
+// directory back afterwards. Logs the reason when no dialog could be shown.
+void browse_into_field(char* field, size_t size,
+                       bool (*choose)(char*, size_t, const std::string&, std::string&), const std::string& start);
 
 // "Browse##game": lets the user pick the executable into new_game_path with
 // the platform's file dialog; the current directory is restored afterwards.

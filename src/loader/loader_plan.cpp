@@ -141,30 +141,28 @@ LayerPlan plan_layers(const std::vector<PlanEntry>& plan, const std::string& sta
     return layers;
 }
 
-std::string escape_mount_path(const std::string& path)
+std::string escape_control_characters(const std::string& line)
 {
+    static const char hex[] = "0123456789abcdef";
     std::string escaped;
-    escaped.reserve(path.size());
-    for (char c : path) {
-        if (c == '\\' || c == ',' || c == ':')
-            escaped += '\\';
-        escaped += c;
+    escaped.reserve(line.size());
+    for (const char c : line) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            escaped += c;
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\t') {
+            escaped += "\\t";
+        } else if (c == '\r') {
+            escaped += "\\r";
+        } else {
+            escaped += "\\x";
+            escaped += hex[byte >> 4];
+            escaped += hex[byte & 15];
+        }
     }
     return escaped;
-}
-
-std::string legacy_overlay_options(const std::vector<std::string>& layers, const std::string& upper,
-                                   const std::string& work)
-{
-    std::string options = "userxattr,lowerdir=";
-    for (size_t i = 0; i < layers.size(); ++i) {
-        if (i > 0)
-            options += ':';
-        options += escape_mount_path(layers[i]);
-    }
-    options += ",upperdir=" + escape_mount_path(upper);
-    options += ",workdir=" + escape_mount_path(work);
-    return options;
 }
 
 std::vector<std::string> mount_points_of(const std::string& mountinfo)

@@ -1,7 +1,7 @@
 #pragma once
 // The loader's decisions that need no system call: its command line, the
 // checks on the names and the target folder, the order of the layers, the
-// staging of file entries and the option text of the older mount call. The
+// staging of file entries and how log lines are written. The
 // loader's main() and its tests share them.
 #include <string>
 #include <vector>
@@ -66,13 +66,17 @@ struct LayerPlan {
 LayerPlan plan_layers(const std::vector<PlanEntry>& plan, const std::string& stage_root,
                       const std::string& game_folder);
 
-// `path` with '\\', ',' and ':' escaped by a backslash, as the option text of
-// the older mount call needs.
-std::string escape_mount_path(const std::string& path);
+// The size at which the loader's log moves to "loader.log.1" at the next start.
+constexpr unsigned long long loader_log_limit = 1024 * 1024;
 
-// The option text of the older mount call for these layers (highest first).
-std::string legacy_overlay_options(const std::vector<std::string>& layers, const std::string& upper,
-                                   const std::string& work);
+// How long a Windows game waits for a wineserver of its prefix that still
+// runs outside the loader (it lingers a few seconds after any Wine program).
+constexpr int wineserver_wait_seconds = 10;
+
+// `line` with every control character (below 0x20, and 0x7f) written as
+// "\n", "\t", "\r" or "\xHH": one logged line stays one line, whatever a
+// value holds.
+std::string escape_control_characters(const std::string& line);
 
 // The mount points listed in the text of /proc/self/mountinfo, with the
 // octal escapes (\040 and the like) decoded.

@@ -1,5 +1,7 @@
 #include "loader/loader_run.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -8,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "modset/mod_set.h"
 #include "platform/loader_linux.h"
@@ -33,15 +36,6 @@ std::string read_whole_file(const std::string& path)
     return text.str();
 }
 
-std::string first_bytes(const std::string& path, size_t count)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(count, '\0');
-    in.read(&bytes[0], static_cast<std::streamsize>(count));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return bytes;
-}
-
 std::string environment(const char* name)
 {
     const char* value = std::getenv(name);
@@ -64,7 +58,8 @@ bool make_folder(const std::string& folder, const LoaderSay& say)
 
 void loader_say(const std::string& log_file, const std::string& line)
 {
-    std::fprintf(stderr, "loader: %s\n", line.c_str());
+    const std::string escaped = escape_control_characters(line);
+    std::fprintf(stderr, "loader: %s\n", escaped.c_str());
     std::fflush(stderr);
     if (log_file.empty())
         return;
@@ -81,12 +76,15 @@ void loader_say(const std::string& log_file, const std::string& line)
     if (file == nullptr || open_name != log_file) {
         if (file != nullptr)
             std::fclose(file);
-        file = std::fopen(log_file.c_str(), "ab");
+        // Never through a link, never into a file of someone else's.
+        std::string error;
+        const int fd = platform_open_own_file_for_append(log_file, error);
+        file = fd < 0 ? nullptr : fdopen(fd, "ab");
         open_name = log_file;
         if (file == nullptr)
             return;
     }
-    std::fprintf(file, "[%s] %s\n", stamp, line.c_str());
+    std::fprintf(file, "[%s] %s\n", stamp, escaped.c_str());
     std::fflush(file);
 }
 
@@ -100,8 +98,11 @@ bool stage_file_entries(const LayerPlan& plan, const std::string& stage_root, co
     }
     if (plan.staging_folders.empty())
         return true;
-    if (!make_folder(stage_root, say))
+    const std::string problem = platform_make_own_folder(stage_root);
+    if (!problem.empty()) {
+        say("refused: the staging folder \"" + stage_root + "\": " + problem);
         return false;
+    }
     for (const std::string& folder : plan.staging_folders)
         if (!make_folder(folder, say))
             return false;
@@ -124,6 +125,141 @@ bool stage_file_entries(const LayerPlan& plan, const std::string& stage_root, co
                 ") nor copied (" + copy_code.message() + ")");
     }
     return true;
+}
+
+bool open_loader_log(std::string& log_file, const LoaderSay& say)
+{
+    std::error_code code;
+    fs::create_directories(logs_directory(), code);
+    if (code)
+        return true;  // no log, as with no data directory; stderr still says everything
+    const std::string path = logs_directory() + "loader.log";
+    const std::string problem = platform_not_own(path, false);
+    if (!problem.empty()) {
+        say("refused: the log file \"" + path + "\": " + problem);
+        return false;
+    }
+    const uintmax_t size = fs::file_size(path, code);
+    if (!code && size >= loader_log_limit)
+        fs::rename(path, path + ".1", code);
+    log_file = path;
+    return true;
+}
+
+std::string make_own_folders(const std::vector<std::string>& folders, const LoaderSay& say)
+{
+    for (const std::string& folder : folders) {
+        const std::string problem = platform_make_own_folder(folder);
+        if (!problem.empty()) {
+            say("refused: the folder \"" + folder + "\": " + problem);
+            return folder;
+        }
+    }
+    return std::string();
+}
+
+void keep_entries_inside_set(ModSet& set, const LoaderSay& say)
+{
+    const std::string& folder = set.folder;
+    // Only the entries that play (play_plan's choice) become layers.
+    auto plays = [](const SetEntry& entry) {
+        return entry.present && entry.enabled && !entry.name.empty() && entry.name[0] != '.';
+    };
+    // The folder entries that are not links: a link onto one of them (or
+    // into or around one) would make the overlay refuse overlapping layers.
+    std::vector<std::string> plain_folders;
+    for (const SetEntry& entry : set.entries) {
+        std::error_code code;
+        const std::string path = folder + "/" + entry.name;
+        if (plays(entry) && entry.kind == SetEntryKind::folder && !fs::is_symlink(fs::symlink_status(path, code)))
+            plain_folders.push_back(path);
+    }
+    auto left_out = [&](const SetEntry& entry) {
+        const std::string path = folder + "/" + entry.name;
+        std::error_code code;
+        if (!plays(entry) || !fs::is_symlink(fs::symlink_status(path, code)))
+            return false;
+        const std::string resolved = real_path(path);
+        if (!resolved.empty() && !path_is_within(resolved, folder)) {
+            say("refused: the entry \"" + path + "\" is a link to \"" + resolved +
+                "\", outside its set's folder; it is left out");
+            return true;
+        }
+        bool overlaps = false;
+        for (const std::string& other : plain_folders)
+            overlaps = overlaps || (entry.kind == SetEntryKind::folder && !resolved.empty() &&
+                                    (path_is_within(resolved, other) || path_is_within(other, resolved)));
+        if (overlaps) {
+            say("refused: the entry \"" + path + "\" is a link to \"" + resolved +
+                "\", which overlaps another entry of its set; it is left out");
+            return true;
+        }
+        return false;
+    };
+    set.entries.erase(std::remove_if(set.entries.begin(), set.entries.end(), left_out), set.entries.end());
+}
+
+void warn_mods_matching_nothing(const LayerPlan& plan, const std::string& stage_root, const LoaderSay& say)
+{
+    if (plan.layers.empty())
+        return;
+    std::string problem;
+    const std::vector<std::string> game = top_level_folders(plan.layers.back(), problem);
+    if (!problem.empty())
+        return;
+    // Every layer but the game folder and the staging folders is a folder mod.
+    for (size_t i = 0; i + 1 < plan.layers.size(); ++i) {
+        const std::string& layer = plan.layers[i];
+        if (path_is_within(layer, stage_root))
+            continue;
+        std::vector<std::string> mod = top_level_folders(layer, problem);
+        if (!problem.empty() || !mod_matches_nothing(mod, game))
+            continue;
+        std::sort(mod.begin(), mod.end());
+        std::string names;
+        for (const std::string& name : mod)
+            names += (names.empty() ? "" : ", ") + name;
+        say("mod " + fs::path(layer).filename().string() +
+            " changes nothing in the game folder: none of its top-level folders (" + names + ") exists there");
+    }
+}
+
+std::function<int(const std::string&, NamespaceLaunch&)> game_command_chooser(const std::string& exe,
+                                                                                 const LoaderSay& say)
+{
+    return [exe, say](const std::string& first_bytes, NamespaceLaunch& launch) {
+        if (!is_windows_program(first_bytes)) {
+            launch.command = {exe};
+            return 0;
+        }
+        const std::string wine = environment("WINE").empty() ? "wine" : environment("WINE");
+        std::string prefix = environment("WINEPREFIX");
+        if (prefix.empty())
+            prefix = environment("HOME") + "/.wine";
+        WineServerProbe probe = platform_probe_wineserver(prefix);
+        if (probe.running) {
+            // A server lingers a few seconds after any Wine program ends.
+            say("a wineserver for the prefix \"" + prefix + "\" still runs outside the loader (" + probe.socket +
+                "); waiting up to " + std::to_string(wineserver_wait_seconds) + " s for it to end");
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(wineserver_wait_seconds);
+            while (probe.running && std::chrono::steady_clock::now() < give_up) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                probe = platform_probe_wineserver(prefix);
+            }
+            if (probe.running) {
+                say("refused: a wineserver for the prefix \"" + prefix + "\" is still running outside the "
+                    "loader (" + probe.socket + "); through it the game would see the real game folder and write "
+                    "into it. End it (WINEPREFIX=\"" + prefix + "\" wineserver -k) and press Play again");
+                return loader_exit_busy;
+            }
+            say("the outside wineserver has ended");
+        }
+        launch.wine = true;
+        launch.wineserver = environment("WINESERVER").empty() ? "wineserver" : environment("WINESERVER");
+        launch.command = {wine, exe};
+        say("a Windows program: running it with \"" + wine + "\" (prefix \"" + prefix + "\")");
+        return 0;
+    };
 }
 
 void make_work_folder_usable(const std::string& work)
@@ -165,18 +301,8 @@ struct OverwriteFolders {
     std::string lock;
 };
 
-// DATA/logs/loader.log once its folder exists, else "" (stderr only).
-std::string loader_log_path(const std::string& data)
-{
-    if (data.empty())
-        return std::string();
-    std::error_code code;
-    fs::create_directories(logs_directory(), code);
-    return code ? std::string() : logs_directory() + "loader.log";
-}
-
-// Reads the command line and checks the names, the two set folders and the
-// game folder.
+// Reads the command line and checks the names (before they reach a log
+// line), the two set folders and the game folder.
 int check_request(const std::vector<std::string>& argv, const LoaderSay& say, LoaderRequest& request)
 {
     std::string error;
@@ -186,15 +312,15 @@ int check_request(const std::vector<std::string>& argv, const LoaderSay& say, Lo
         return loader_exit_usage;
     }
     const LoaderArguments& arguments = request.arguments;
+    const std::string names = check_names(arguments.game, arguments.pack);
+    if (!names.empty()) {
+        say("refused: " + names);
+        return loader_exit_refused;
+    }
     say("game \"" + arguments.game + "\", pack \"" + arguments.pack + "\": \"" + arguments.exe + "\" in \"" +
         arguments.cwd + "\"");
     if (request.data.empty()) {
         say("refused: there is no data directory");
-        return loader_exit_refused;
-    }
-    const std::string names = check_names(arguments.game, arguments.pack);
-    if (!names.empty()) {
-        say("refused: " + names);
         return loader_exit_refused;
     }
     request.global_folder = mod_set_folder_slashed(arguments.game, global_folder_name);
@@ -221,8 +347,9 @@ int check_request(const std::vector<std::string>& argv, const LoaderSay& say, Lo
     return go_on;
 }
 
-// Makes the game's overwrite folders, takes the lock of the game and pack,
-// and checks that the overlay may use the folders.
+// Makes the game's overwrite folders (the user's own, never reached through a
+// link), takes the lock of the game and pack, and checks that the overlay may
+// use the folders.
 int prepare_overwrite(const LoaderRequest& request, const LoaderSay& say, OverwriteFolders& folders)
 {
     const std::string& game = request.arguments.game;
@@ -230,6 +357,11 @@ int prepare_overwrite(const LoaderRequest& request, const LoaderSay& say, Overwr
     if (!make_folder(overwrite_path(game, std::string()), say))
         return loader_exit_system;
     folders.lock = overwrite_path(game, "." + pack + ".lock");
+    const std::string lock_problem = platform_not_own(folders.lock, false);
+    if (!lock_problem.empty()) {
+        say("refused: the lock \"" + folders.lock + "\": " + lock_problem);
+        return loader_exit_refused;
+    }
     std::string error;
     const int locked = platform_lock_file(folders.lock, error);
     if (locked < 0) {
@@ -244,8 +376,8 @@ int prepare_overwrite(const LoaderRequest& request, const LoaderSay& say, Overwr
     folders.upper = overwrite_path(game, pack);
     folders.work = overwrite_path(game, "." + pack + ".work");
     folders.stage = overwrite_path(game, "." + pack + ".stage");
-    if (!make_folder(folders.upper, say) || !make_folder(folders.work, say))
-        return loader_exit_system;
+    if (!make_own_folders({folders.upper, folders.work, folders.stage}, say).empty())
+        return loader_exit_refused;
     // The kernel would take these inside the game folder; never let it.
     for (const std::string& folder : {folders.upper, folders.work}) {
         if (path_is_within(real_path(folder), request.target)) {
@@ -261,19 +393,20 @@ int prepare_overwrite(const LoaderRequest& request, const LoaderSay& say, Overwr
     return go_on;
 }
 
-// Reads the two sets with their order files, plans the layers, checks them
-// and stages the file entries.
+// Reads the two sets with their order files, leaves out the entries linked
+// outside their set, plans the layers, checks them and stages the file
+// entries.
 int plan_mods(const LoaderRequest& request, const OverwriteFolders& folders, const LoaderSay& say,
               LayerPlan& plan)
 {
     const std::string& game = request.arguments.game;
-    const ModSet global_set =
-        read_mod_set_at(real_path(request.global_folder), order_file_path(game, global_folder_name));
-    const ModSet pack_set =
-        read_mod_set_at(real_path(request.pack_folder), order_file_path(game, request.arguments.pack));
-    for (const ModSet* set : {&global_set, &pack_set})
+    ModSet global_set = read_mod_set_at(real_path(request.global_folder), order_file_path(game, global_folder_name));
+    ModSet pack_set = read_mod_set_at(real_path(request.pack_folder), order_file_path(game, request.arguments.pack));
+    for (ModSet* set : {&global_set, &pack_set}) {
         for (const std::string& problem : set->problems)
             say(problem);
+        keep_entries_inside_set(*set, say);
+    }
     plan = plan_layers(play_plan(global_set, pack_set), folders.stage, request.target);
     if (plan.layers.size() > max_overlay_layers) {
         say("refused: " + std::to_string(plan.layers.size()) + " layers (" + std::to_string(plan.layers.size() - 1) +
@@ -281,6 +414,7 @@ int plan_mods(const LoaderRequest& request, const OverwriteFolders& folders, con
             std::to_string(max_overlay_layers));
         return loader_exit_usage;
     }
+    warn_mods_matching_nothing(plan, folders.stage, say);
     std::vector<std::string> layer_folders = plan.layers;
     layer_folders.push_back(folders.upper);
     layer_folders.push_back(folders.work);
@@ -296,40 +430,16 @@ int plan_mods(const LoaderRequest& request, const OverwriteFolders& folders, con
     return go_on;
 }
 
-// The game's command: the program itself, or Wine with it for a Windows
-// program (refused while a wineserver of the prefix runs outside).
-int choose_command(const LoaderArguments& arguments, const LoaderSay& say, NamespaceLaunch& launch)
-{
-    if (!is_windows_program(first_bytes(arguments.exe, 2))) {
-        launch.command = {arguments.exe};
-        return go_on;
-    }
-    const std::string wine = environment("WINE").empty() ? "wine" : environment("WINE");
-    std::string prefix = environment("WINEPREFIX");
-    if (prefix.empty())
-        prefix = environment("HOME") + "/.wine";
-    const WineServerProbe probe = platform_probe_wineserver(prefix);
-    if (probe.running) {
-        say("refused: a wineserver for the prefix \"" + prefix + "\" is already running outside the "
-            "loader (" + probe.socket + "); through it the game would see the real game folder and write "
-            "into it. End it (WINEPREFIX=\"" + prefix + "\" wineserver -k) and press Play again");
-        return loader_exit_busy;
-    }
-    launch.wine = true;
-    launch.wineserver = environment("WINESERVER").empty() ? "wineserver" : environment("WINESERVER");
-    launch.command = {wine, arguments.exe};
-    say("a Windows program: running it with \"" + wine + "\" (prefix \"" + prefix + "\")");
-    return go_on;
-}
-
 }  // namespace
 
 int run_loader(const std::vector<std::string>& argv)
 {
     LoaderRequest request;
     request.data = data_directory();
-    const std::string log_file = loader_log_path(request.data);
+    std::string log_file;
     const LoaderSay say = [&log_file](const std::string& line) { loader_say(log_file, line); };
+    if (!request.data.empty() && !open_loader_log(log_file, say))
+        return loader_exit_refused;
 
     int status = check_request(argv, say, request);
     if (status != go_on)
@@ -348,12 +458,11 @@ int run_loader(const std::vector<std::string>& argv)
     launch.upper = folders.upper;
     launch.work = folders.work;
     launch.target = request.target;
-    launch.legacy_options = legacy_overlay_options(plan.layers, folders.upper, folders.work);
     launch.legacy_only = environment("TALLOWICK_LOADER_MOUNT") == "legacy";
     launch.cwd = request.arguments.cwd;
-    status = choose_command(request.arguments, say, launch);
-    if (status != go_on)
-        return status;
+    // The executable is read inside the namespace, where a mod may provide it.
+    launch.exe = request.arguments.exe;
+    launch.choose_command = game_command_chooser(request.arguments.exe, say);
 
     say("layers, highest first:");
     for (size_t i = 0; i < plan.layers.size(); ++i)

@@ -7,12 +7,46 @@
 #include <vector>
 
 #include "loader/loader_plan.h"
+#include "platform/loader_linux.h"
 
 using LoaderSay = std::function<void(const std::string&)>;
 
 // Prints `line` on stderr ("loader: " first) and appends it, with the time,
 // to `log_file` when that is not empty. Never throws.
 void loader_say(const std::string& log_file, const std::string& line);
+
+// Rotates DATA/logs/loader.log to "loader.log.1" once it has reached
+// loader_log_limit and sets `log_file` to it. False after a line (on stderr
+// only) when it is a link or not a regular file of the user's own; true with
+// `log_file` left empty when the logs folder cannot be made.
+bool open_loader_log(std::string& log_file, const LoaderSay& say);
+
+// Creates each of `folders` (the game's writes, the work and staging
+// folders) when missing, never through a link, and checks each is a folder of
+// the user's own. The first that is not, after a line, or "".
+std::string make_own_folders(const std::vector<std::string>& folders, const LoaderSay& say);
+
+// Leaves out of `set` (read from its resolved folder) each entry that plays
+// and is a link leading outside the set's folder (the game would see, and a
+// staged hard link would keep, a file from anywhere), and each folder link
+// onto, into or around another folder entry that plays (overlapping layers,
+// which the overlay refuses), with a line for each.
+void keep_entries_inside_set(ModSet& set, const LoaderSay& say);
+
+// Says, for each folder mod among the plan's layers (the game folder last,
+// staging folders below `stage_root` left aside) that mod_matches_nothing
+// finds changing nothing, which of its top-level folders the game folder
+// lacks. A warning only: the mod is still laid over.
+void warn_mods_matching_nothing(const LayerPlan& plan, const std::string& stage_root, const LoaderSay& say);
+
+// How the game at `exe` starts, decided inside the namespace from the first
+// bytes of the executable as the game sees it (a mod may provide it): a
+// Windows program ("MZ") through Wine, after waiting up to
+// wineserver_wait_seconds for a wineserver of the prefix still running
+// outside the loader (refused with loader_exit_busy if it stays); anything
+// else directly.
+std::function<int(const std::string&, NamespaceLaunch&)> game_command_chooser(const std::string& exe,
+                                                                                 const LoaderSay& say);
 
 // Empties `stage_root`, then creates the plan's staging folders and puts each
 // file entry in: a hard link, or a copy where a link is impossible (another

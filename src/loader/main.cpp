@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "loader/loader_run.h"
+#include "platform/loader_report.h"
 
 int main(int argc, char** argv)
 {
+    platform_take_loader_report_pipe();
     return run_loader(std::vector<std::string>(argv, argv + argc));
 }

@@ -7,6 +7,7 @@
 #include "common/format_text.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "mods/loader_report.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
 #include "storage/filesystem.h"
@@ -46,6 +47,10 @@ void launch_game()
     const std::vector<std::string> arguments =
         loader_arguments(selection.game_path, cwd, selection.game_name, selection.pack_name);
     std::string reason;
-    if (!platform_start_process(loader, arguments, directory, reason))
+    WatchedProcess started;
+    if (!platform_start_watched_process(loader, arguments, directory, started, reason)) {
         log_error(format_text("Could not start the loader %s: %s", loader.c_str(), reason.c_str()));
+        return;
+    }
+    follow_loader_in_background(started, selection.game_name, selection.pack_name);
 }

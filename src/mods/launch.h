@@ -17,6 +17,8 @@ std::string loader_command_line(const std::string& exe, const std::string& cwd,
 // rest of the run), then starts current_directory() + "loader.exe" in the
 // current directory without waiting for it. On Windows the loader gets the
 // command line above; elsewhere the same items as argv (argv[0] is "--exe").
-// A loader that cannot be started is logged with its path and the
-// reason; nothing is ever raised.
+// Its standard error is followed in the background (mods/loader_report.h):
+// its lines and how it ended reach the console on the frame thread. A loader
+// that cannot be started is logged with its path and the reason; nothing is
+// ever raised. Each press starts one more loader.
 void launch_game();

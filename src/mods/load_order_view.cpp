@@ -19,6 +19,13 @@ namespace {
 
 const ImVec2 load_order_window_size(780.0f, 560.0f);
 const ImVec2 load_order_window_place(250.0f, 60.0f);
+
+// A count as text: format_text's %zu is not checked alike by every compiler
+// the program is built with.
+std::string count(size_t value)
+{
+    return std::to_string(value);
+}
 const char* const drag_payload_type = "load order entry";
 
 // What a click on a row asked for, run once the list is drawn.
@@ -89,15 +96,15 @@ void draw_toolbar()
     if (ImGui::InputTextWithHint("##load order filter", "Filter by name", w.filter, sizeof w.filter))
         set_load_order_filter(w.filter);
     ImGui::SameLine();
-    text(format_text("%zu layers (at most %zu)", w.layer_count, max_overlay_layers));
+    text(format_text("%s layers (at most %s)", count(w.layer_count).c_str(), count(max_overlay_layers).c_str()));
     if (w.indexing) {
         ImGui::SameLine();
         ImGui::TextUnformatted("indexing...");
     }
     if (w.layer_count > max_overlay_layers) {
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.4f, 0.4f, 1.0f));
-        text(format_text("Play will refuse this: %zu layers, over the overlay's limit of %zu.", w.layer_count,
-                         max_overlay_layers));
+        text(format_text("Play will refuse this: %s layers, over the overlay's limit of %s.",
+                         count(w.layer_count).c_str(), count(max_overlay_layers).c_str()));
         ImGui::PopStyleColor();
     }
     if (load_order_moves_locked())
@@ -176,7 +183,7 @@ void draw_row(const LoadOrderRow& row, RowAction& action)
     if (!entry.name.empty() && entry.name[0] == '.')
         ImGui::TextDisabled("never applied");  // Play skips names starting with a dot
     else if (row.marked && (row.wins > 0 || row.losses > 0))
-        text(format_text("wins %zu, loses %zu", row.wins, row.losses));
+        text(format_text("wins %s, loses %s", count(row.wins).c_str(), count(row.losses).c_str()));
 
     ImGui::TableSetColumnIndex(5);
     ImGui::BeginDisabled(locked);
@@ -249,8 +256,8 @@ void draw_details()
     if (!w.selected.any) {
         ImGui::TextDisabled("Select an entry to see the files it wins and loses.");
     } else {
-        text(one_line(format_text("%s: files won %zu, lost %zu", w.selected.name.c_str(), w.selected_wins.size(),
-                                  w.selected_losses.size())));
+        text(one_line(format_text("%s: files won %s, lost %s", w.selected.name.c_str(),
+                                  count(w.selected_wins.size()).c_str(), count(w.selected_losses.size()).c_str())));
         if (!w.selected_wins.empty()) {
             ImGui::TextDisabled("Wins (over):");
             draw_clipped_lines(w.selected_wins);

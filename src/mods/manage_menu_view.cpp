@@ -15,5 +15,6 @@ void draw_manage_menu()
 #ifdef TALLOWICK_INSTALL
     draw_install_mod_item();
 #endif
+    draw_game_item();
     ImGui::EndMenu();
 }

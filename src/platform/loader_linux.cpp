@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -81,6 +82,18 @@ std::string namespace_refusal(const std::string& what, int code)
                     "here; an administrator must allow unprivileged user namespaces";
 }
 
+// Why the system refused a mount inside a user namespace it allowed, in one
+// line: unlike a refused namespace, no setting of the kernel's names it.
+std::string mount_refusal(const std::string& what, int code)
+{
+    if (sysctl_value("/proc/sys/kernel/apparmor_restrict_unprivileged_userns") == "1")
+        return namespace_refusal(what, code);
+    return "cannot run the game in a private namespace: " + what + " (" + error_text(code) +
+           "): user namespaces are allowed here, but mounts in them are not (a security policy such as "
+           "seccomp, AppArmor or SELinux, or a container's settings); an administrator must allow "
+           "mounting an overlay and a tmpfs inside unprivileged user namespaces";
+}
+
 // Enters a new user namespace with this user mapped to itself, and a new
 // mount namespace whose mounts do not propagate back.
 bool enter_user_and_mount_namespace(const Say& say)
@@ -141,7 +154,8 @@ enum class MountResult { mounted, unsupported, failed };
 // The new mount API: fsopen, fsconfig with one "lowerdir+" per layer,
 // fsmount and move_mount. `unsupported` when the kernel lacks the API or
 // "lowerdir+" (before 6.8).
-MountResult mount_with_new_api(const NamespaceLaunch& launch, std::string& failure, int& code)
+MountResult mount_with_new_api(const NamespaceLaunch& launch, unsigned int attributes, std::string& failure,
+                               int& code)
 {
     const int fs = fsopen("overlay", FSOPEN_CLOEXEC);
     if (fs < 0) {
@@ -202,7 +216,7 @@ MountResult mount_with_new_api(const NamespaceLaunch& launch, std::string& failu
                   (kernel.empty() ? "" : " (" + kernel + ")");
         return done(MountResult::failed);
     }
-    const int mount_fd = fsmount(fs, FSMOUNT_CLOEXEC, 0);
+    const int mount_fd = fsmount(fs, FSMOUNT_CLOEXEC, attributes);
     if (mount_fd < 0) {
         code = errno;
         failure = "fsmount failed: " + error_text(code);
@@ -218,22 +232,110 @@ MountResult mount_with_new_api(const NamespaceLaunch& launch, std::string& failu
     return done(MountResult::mounted);
 }
 
-// The older mount(2) call with one option text.
-bool mount_with_legacy_call(const NamespaceLaunch& launch, std::string& failure, int& code)
+// Room for one descriptor per layer, the upper and work folders, and the
+// loader's own few: raises the soft limit towards the hard one when short.
+void allow_descriptors(size_t count)
 {
-    if (launch.legacy_options.size() > max_legacy_options) {
-        code = E2BIG;
-        failure = "the layer paths take " + std::to_string(launch.legacy_options.size()) +
-                  " bytes, more than the " + std::to_string(max_legacy_options) +
-                  " the older mount call takes (this kernel lacks the newer one)";
-        return false;
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= count)
+        return;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= count ? count : limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// The older mount(2) call with one option text, which the kernel cuts at one
+// page. Every folder is opened here and named by its descriptor number,
+// relative to /proc/self/fd as the working folder: three or four bytes a
+// layer, whatever the paths, so 500 layers fit and nothing needs escaping.
+bool mount_with_legacy_call(const NamespaceLaunch& launch, unsigned long flags, std::string& failure, int& code)
+{
+    std::vector<int> opened;
+    // The working folder to return to (a relative --exe is read from it).
+    const int previous = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    auto done = [&](bool result) {
+        for (int fd : opened)
+            close(fd);
+        if (previous >= 0) {
+            if (fchdir(previous) != 0) {
+                // The game enters its own working folder later anyway.
+            }
+            close(previous);
+        }
+        return result;
+    };
+    allow_descriptors(launch.layers.size() + 64);
+    auto open_folder = [&](const std::string& path, std::string& name) {
+        const int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            code = errno;
+            failure = "cannot open the folder \"" + path + "\": " + error_text(code);
+            return false;
+        }
+        opened.push_back(fd);
+        name = std::to_string(fd);
+        return true;
+    };
+    std::string options = "userxattr,lowerdir=", name;
+    for (size_t i = 0; i < launch.layers.size(); ++i) {
+        if (!open_folder(launch.layers[i], name))
+            return done(false);
+        options += (i > 0 ? ":" : "") + name;
     }
-    if (mount("overlay", launch.target.c_str(), "overlay", 0, launch.legacy_options.c_str()) != 0) {
+    if (!open_folder(launch.upper, name))
+        return done(false);
+    options += ",upperdir=" + name;
+    if (!open_folder(launch.work, name))
+        return done(false);
+    options += ",workdir=" + name;
+    if (options.size() > max_legacy_options) {
+        code = E2BIG;
+        failure = "the overlay's options take " + std::to_string(options.size()) + " bytes, more than the " +
+                  std::to_string(max_legacy_options) + " the older mount call takes (this kernel lacks the newer one)";
+        return done(false);
+    }
+    if (chdir("/proc/self/fd") != 0) {
+        code = errno;
+        failure = "cannot enter /proc/self/fd: " + error_text(code);
+        return done(false);
+    }
+    if (mount("overlay", launch.target.c_str(), "overlay", flags, options.c_str()) != 0) {
         code = errno;
         failure = "the overlay mount failed: " + error_text(code);
-        return false;
+        return done(false);
     }
-    return true;
+    return done(true);
+}
+
+// The target's own noexec, nosuid and nodev, which a fresh mount over it
+// would lift: as mount(2) flags and as fsmount attributes.
+struct KeptFlags {
+    unsigned long mount_flags = 0;
+    unsigned int attributes = 0;
+    std::string names;
+};
+
+KeptFlags flags_of(const std::string& target)
+{
+    KeptFlags kept;
+    struct statvfs info {};
+    if (statvfs(target.c_str(), &info) != 0)
+        return kept;
+    const struct {
+        unsigned long statvfs_flag;
+        unsigned long mount_flag;
+        unsigned int attribute;
+        const char* name;
+    } table[] = {{ST_NOEXEC, MS_NOEXEC, MOUNT_ATTR_NOEXEC, "noexec"},
+                 {ST_NOSUID, MS_NOSUID, MOUNT_ATTR_NOSUID, "nosuid"},
+                 {ST_NODEV, MS_NODEV, MOUNT_ATTR_NODEV, "nodev"}};
+    for (const auto& row : table) {
+        if ((info.f_flag & row.statvfs_flag) == 0)
+            continue;
+        kept.mount_flags |= row.mount_flag;
+        kept.attributes |= row.attribute;
+        kept.names += (kept.names.empty() ? "" : ", ") + std::string(row.name);
+    }
+    return kept;
 }
 
 // Mounts the overlay; says which mechanism worked. False after saying why not.
@@ -241,21 +343,24 @@ bool mount_overlay(const NamespaceLaunch& launch, const Say& say, int& status)
 {
     std::string failure;
     int code = 0;
+    const KeptFlags kept = flags_of(launch.target);
     MountResult result = MountResult::unsupported;
     if (!launch.legacy_only)
-        result = mount_with_new_api(launch, failure, code);
+        result = mount_with_new_api(launch, kept.attributes, failure, code);
     if (result == MountResult::mounted) {
         say("mechanism: user, mount and PID namespace; overlay mounted with fsopen/fsconfig (lowerdir+)");
     } else if (result == MountResult::unsupported) {
-        if (!mount_with_legacy_call(launch, failure, code))
-            result = MountResult::failed;
-        else
+        result = mount_with_legacy_call(launch, kept.mount_flags, failure, code) ? MountResult::mounted
+                                                                                   : MountResult::failed;
+        if (result == MountResult::mounted)
             say("mechanism: user, mount and PID namespace; overlay mounted with mount(2)");
     }
+    if (result == MountResult::mounted && !kept.names.empty())
+        say("the game folder's mount flags are kept: " + kept.names);
     if (result == MountResult::failed) {
         status = loader_exit_system;
         if (code == EPERM || code == EACCES) {
-            say(namespace_refusal("the overlay mount was refused", code));
+            say(mount_refusal("the overlay mount over \"" + launch.target + "\" was refused", code));
             status = loader_exit_unavailable;
         } else if (code == ENODEV) {
             say("cannot mount the overlay: this kernel has no overlay filesystem; an administrator "
@@ -291,7 +396,10 @@ bool private_wine_socket_folder(const Say& say)
         return false;
     }
     if (mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") != 0) {
-        say("cannot give Wine a private socket folder over \"" + folder + "\": " + error_text(errno));
+        const int code = errno;
+        say(code == EPERM || code == EACCES
+                ? mount_refusal("the tmpfs for Wine's server over \"" + folder + "\" was refused", code)
+                : "cannot give Wine a private socket folder over \"" + folder + "\": " + error_text(code));
         return false;
     }
     return true;
@@ -446,9 +554,9 @@ std::vector<char*> argv_of(const std::vector<std::string>& items)
 
 int platform_lock_file(const std::string& path, std::string& error)
 {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        error = error_text(errno);
+        error = errno == ELOOP ? "it is a link" : error_text(errno);
         return -1;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -461,6 +569,68 @@ int platform_lock_file(const std::string& path, std::string& error)
     }
     // Kept open: the lock lasts as long as this process and its forks.
     return 1;
+}
+
+namespace {
+
+// Why the file `info` describes is not a plain folder (`folder`) or regular
+// file of this user's own, or "".
+std::string not_own(const std::string& path, const struct stat& info, bool folder)
+{
+    if (S_ISLNK(info.st_mode)) {
+        char target[4096];
+        const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+        return "it is a link" + (length > 0 ? " to \"" + std::string(target, static_cast<size_t>(length)) + "\""
+                                            : std::string());
+    }
+    if (folder && !S_ISDIR(info.st_mode))
+        return "it is not a folder";
+    if (!folder && !S_ISREG(info.st_mode))
+        return "it is not a regular file";
+    if (info.st_uid != getuid())
+        return "it belongs to user id " + std::to_string(info.st_uid) + ", not to you (user id " +
+               std::to_string(getuid()) + ")";
+    return std::string();
+}
+
+}  // namespace
+
+std::string platform_not_own(const std::string& path, bool folder)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? std::string() : error_text(errno);
+    return not_own(path, info, folder);
+}
+
+std::string platform_make_own_folder(const std::string& path)
+{
+    // mkdir never follows a link in the last place: a planted one stays.
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        return error_text(errno);
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0)
+        return error_text(errno);
+    return not_own(path, info, true);
+}
+
+int platform_open_own_file_for_append(const std::string& path, std::string& error)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = errno == ELOOP ? platform_not_own(path, false) : error_text(errno);
+        if (error.empty())
+            error = "it is a link";
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !(error = not_own(path, info, false)).empty()) {
+        if (error.empty())
+            error = error_text(errno);
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 WineServerProbe platform_probe_wineserver(const std::string& prefix)
@@ -490,10 +660,12 @@ WineServerProbe platform_probe_wineserver(const std::string& prefix)
         if (socket_path.size() >= sizeof address.sun_path)
             continue;
         std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Never blocks: a server that is busy (its queue full) is running.
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0)
             continue;
-        const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ||
+                              errno == EAGAIN || errno == EINPROGRESS;
         close(fd);
         if (answered) {
             probe.socket = socket_path;
@@ -506,6 +678,21 @@ WineServerProbe platform_probe_wineserver(const std::string& prefix)
 
 namespace {
 
+// The first `count` bytes of the file `path` (fewer when it is shorter or
+// cannot be read).
+std::string first_bytes_of(const std::string& path, size_t count)
+{
+    std::string bytes;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+    bytes.resize(count);
+    const ssize_t got = read(fd, &bytes[0], count);
+    close(fd);
+    bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return bytes;
+}
+
 // The namespaces' holder, a child of the loader: enters the user and mount
 // namespaces, mounts, makes the PID namespace and waits for its first
 // process. The loader itself stays outside, so its own end is an ordinary one.
@@ -516,7 +703,13 @@ int hold_namespace(const NamespaceLaunch& launch, const Say& say)
     int status = 0;
     if (!mount_overlay(launch, say, status))
         return status;
-    if (launch.wine && !private_wine_socket_folder(say))
+    NamespaceLaunch chosen = launch;
+    if (chosen.choose_command) {
+        status = chosen.choose_command(first_bytes_of(chosen.exe, 2), chosen);
+        if (status != 0)
+            return status;
+    }
+    if (chosen.wine && !private_wine_socket_folder(say))
         return loader_exit_system;
     if (unshare(CLONE_NEWPID) != 0) {
         say(namespace_refusal("a new PID namespace was refused", errno));
@@ -528,7 +721,7 @@ int hold_namespace(const NamespaceLaunch& launch, const Say& say)
         return loader_exit_system;
     }
     if (init == 0)
-        namespace_init(launch, say);
+        namespace_init(chosen, say);
     // Signals for the loader go to the game through the namespace's first
     // process, which passes them on.
     forward_signals_to(init);

@@ -6,11 +6,25 @@
 #include <string>
 #include <vector>
 
-// Takes an exclusive lock on the file `path` (created when missing) for as
-// long as this process and the children it forks (not those it executes)
-// live. 1 when taken, 0 when another process holds it, -1 on failure with
-// `error` set.
+// Takes an exclusive lock on the file `path` (created when missing, never
+// through a link) for as long as this process and the children it forks (not
+// those it executes) live. 1 when taken, 0 when another process holds it, -1
+// on failure with `error` set.
 int platform_lock_file(const std::string& path, std::string& error);
+
+// Empty when `path` is missing or is a plain folder (`folder`) or a regular
+// file (else) of this user's own; otherwise why not ("is a link to ...",
+// "belongs to user id N", ...). Links are not followed.
+std::string platform_not_own(const std::string& path, bool folder);
+
+// Creates the folder `path` when missing (its parent must exist) and checks
+// it as platform_not_own does. Empty when it is fine, else why not.
+std::string platform_make_own_folder(const std::string& path);
+
+// Opens the file `path` for appending (created when missing), never through a
+// link, and only when it is a regular file of this user's own. The
+// descriptor, or -1 with `error` set.
+int platform_open_own_file_for_append(const std::string& path, std::string& error);
 
 // Where a running wineserver for the prefix folder `prefix` listens, and
 // whether one answers there. Empty `socket` when the prefix does not exist.
@@ -26,18 +40,27 @@ struct NamespaceLaunch {
     std::string upper;                // the game's writes
     std::string work;                 // the overlay's work folder, beside `upper`
     std::string target;               // the game folder, mounted over
-    std::string legacy_options;       // option text for the older mount call
     bool legacy_only = false;         // skip the new mount API (tests)
     std::string cwd;                  // the game's working directory, entered after the mount
+    std::string exe;                  // the game's executable, read in the merged view
     std::vector<std::string> command; // argv of the game (Wine first for Windows programs)
     bool wine = false;                // give Wine a private server folder, wait for its server
     std::string wineserver;           // the wineserver program to wait with
+    // Called inside the namespace once the overlay is mounted, with the first
+    // bytes of `exe` as the game sees it (mods included): fills `command`
+    // (and `wine`, `wineserver`), and returns 0 to go on or one of the
+    // loader's exit statuses to stop there.
+    std::function<int(const std::string& first_bytes, NamespaceLaunch& launch)> choose_command;
 };
 
 // Runs `launch` from a child process that the loader waits for: enters a new
 // user namespace (the user mapped to itself), a mount namespace and a PID
-// namespace, mounts the overlay over the target, checks it is writable, starts the game in `cwd` and waits for it; every
-// process the game leaves behind ends with it. Lines for the user go to
+// namespace, mounts the overlay over the target (keeping the target's
+// noexec, nosuid and nodev), checks it is writable, chooses the command,
+// starts the game in `cwd` and waits for it; every process the game leaves
+// behind ends with it. The older mount call names each layer by a short
+// descriptor number relative to /proc/self/fd, so 500 layers fit its one
+// page of options. Lines for the user go to
 // `say` (the mechanism used, and any failure with its cause). Returns the
 // game's exit status (128 + N when it died of signal N), or one of the
 // loader's own exit statuses when it could not get that far.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -60,6 +61,14 @@ bool platform_open_file(const std::string& file);
 bool platform_choose_executable(char* buffer, size_t size, const std::string& initial_folder,
                                 std::string& error);
 
+// Shows the system's folder dialog, titled "Select the folder the mods go
+// over", starting in `initial_folder` (when it exists). On confirmation
+// writes the chosen folder's full path into `buffer` (at most size - 1 bytes,
+// zero-terminated; a longer path counts as a cancel) and returns true; on
+// cancel leaves `buffer` alone. Sets `error` when no dialog could be shown.
+// Blocks until it is closed.
+bool platform_choose_folder(char* buffer, size_t size, const std::string& initial_folder, std::string& error);
+
 // Makes `folder` the process's current directory; false on failure.
 bool platform_set_current_directory(const std::string& folder);
 
@@ -71,6 +80,41 @@ bool platform_set_current_directory(const std::string& folder);
 // started.
 bool platform_start_process(const std::string& application, const std::vector<std::string>& arguments,
                             const std::string& directory, std::string& error);
+
+// A process started by platform_start_watched_process: its process id (a
+// process handle on Windows) and the read end of the pipe that is its
+// standard error. -1: none (or already closed).
+struct WatchedProcess {
+    std::intptr_t process = -1;
+    std::intptr_t output = -1;
+};
+
+// Starts `application` like platform_start_process, but with its standard
+// error a pipe whose read end goes into `started`; standard input and output
+// stay the program's. On POSIX the program's own standard error (or
+// /dev/null, without one) is also passed on another descriptor named by
+// game_stderr_variable (platform/loader_report.h), for what the child starts.
+// On Windows the child inherits the pipe as its standard error handle
+// (STARTF_USESTDHANDLES) and a console program gets no window of its own
+// (CREATE_NO_WINDOW). The caller reads with platform_read_watched_output and
+// must end with platform_wait_watched_process. False with `error` set when
+// nothing was started (nothing is then left open).
+bool platform_start_watched_process(const std::string& application, const std::vector<std::string>& arguments,
+                                    const std::string& directory, WatchedProcess& started, std::string& error);
+
+// Reads what the child wrote next on its standard error into `buffer`:
+// the count of bytes read, blocking until some arrive; 0 once the pipe has
+// ended (every writer closed it) or cannot be read.
+size_t platform_read_watched_output(const WatchedProcess& watched, char* buffer, size_t size);
+
+// Closes the pipe's read end when still open (the child's further writes
+// then fail), leaving the child running and its process unwaited.
+void platform_close_watched_output(WatchedProcess& watched);
+
+// Closes the pipe's read end (when still open) and waits for the child to
+// end: its exit status (POSIX: 128 + N when signal N ended it; Windows: the
+// exit code), or -1 when it cannot be waited for. Leaves `watched` empty.
+std::int64_t platform_wait_watched_process(WatchedProcess& watched);
 
 // Creates the file `path`, which must not exist yet (nor a link there), writes
 // `bytes` into it, flushes it to the disk and closes it, checking each step.

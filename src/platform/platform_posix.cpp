@@ -3,6 +3,7 @@
 // through the system calls. It links neither SDL nor GLib, so loader.exe can
 // use it; the window's handle and the trash are in platform_desktop_posix.cpp.
 #include "platform/platform.h"
+#include "platform/loader_report.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -115,9 +116,11 @@ std::string home_folder_for_dialog()
     return home;
 }
 
-}  // namespace
-
-bool platform_choose_executable(char* buffer, size_t size, const std::string&, std::string& error)
+// Runs zenity with `arguments` and writes the path it prints (its choice)
+// into `buffer`. False when cancelled, when the path does not fit, or (with
+// `error` set) when no dialog could be shown. Blocks until it is closed.
+bool choose_with_zenity(const std::vector<std::string>& arguments, char* buffer, size_t size,
+                        std::string& error)
 {
     if (!on_path("zenity")) {
         error = "no file dialog program found (install zenity)";
@@ -132,16 +135,6 @@ bool platform_choose_executable(char* buffer, size_t size, const std::string&, s
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-    // Games here are rarely .exe files, and the program's own folder (the
-    // working directory, which holds loader.exe) is no place to look for
-    // them: the dialog opens in the home folder and shows every file, with
-    // the .exe filter offered second for Windows games.
-    std::vector<std::string> arguments = {"zenity", "--file-selection", "--title=Select your game executable",
-                                          "--file-filter=All files | *",
-                                          "--file-filter=Executable (.exe) | *.exe"};
-    const std::string home = home_folder_for_dialog();
-    if (!home.empty())
-        arguments.push_back("--filename=" + home);
     std::vector<char*> argv = argv_of(arguments);
     pid_t pid = 0;
     const int code = posix_spawnp(&pid, "zenity", &actions, nullptr, argv.data(), environ);
@@ -176,33 +169,170 @@ bool platform_choose_executable(char* buffer, size_t size, const std::string&, s
     return true;
 }
 
+}  // namespace
+
+bool platform_choose_executable(char* buffer, size_t size, const std::string&, std::string& error)
+{
+    // Games here are rarely .exe files, and the program's own folder (the
+    // working directory, which holds loader.exe) is no place to look for
+    // them: the dialog opens in the home folder and shows every file, with
+    // the .exe filter offered second for Windows games.
+    std::vector<std::string> arguments = {"zenity", "--file-selection", "--title=Select your game executable",
+                                          "--file-filter=All files | *",
+                                          "--file-filter=Executable (.exe) | *.exe"};
+    const std::string home = home_folder_for_dialog();
+    if (!home.empty())
+        arguments.push_back("--filename=" + home);
+    return choose_with_zenity(arguments, buffer, size, error);
+}
+
+bool platform_choose_folder(char* buffer, size_t size, const std::string& initial_folder, std::string& error)
+{
+    // zenity opens a folder named with a trailing separator itself.
+    std::string start = initial_folder;
+    if (!start.empty() && start.back() != '/')
+        start += '/';
+    return choose_with_zenity({"zenity", "--file-selection", "--directory",
+                               "--title=Select the folder the mods go over", "--filename=" + start},
+                              buffer, size, error);
+}
+
 bool platform_set_current_directory(const std::string& folder)
 {
     return chdir(folder.c_str()) == 0;
 }
 
-bool platform_start_process(const std::string& application, const std::vector<std::string>& arguments,
-                            const std::string& directory, std::string& error)
+namespace {
+
+// Starts `application` in `directory` with `arguments` as its argv, the
+// descriptor changes already in `actions`, and `env` (null: ours). False
+// with `error` set when it could not be started.
+bool spawn_in(const std::string& application, const std::vector<std::string>& arguments,
+              const std::string& directory, posix_spawn_file_actions_t& actions, char* const* env,
+              pid_t& pid, std::string& error)
 {
     // posix_spawn reports a missing program too, but this says it up front.
     if (access(application.c_str(), X_OK) != 0) {
         error = std::strerror(errno);
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     if (!directory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     std::vector<char*> argv = argv_of(arguments);
-    pid_t pid = 0;
-    const int code = posix_spawn(&pid, application.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int code = posix_spawn(&pid, application.c_str(), &actions, nullptr, argv.data(),
+                                 env != nullptr ? env : environ);
     if (code != 0) {
         error = std::strerror(code);
         return false;
     }
-    reap_in_background(pid);
     return true;
+}
+
+// Our environment with `name` set to `value` (replacing what it held).
+std::vector<std::string> environment_with(const std::string& name, const std::string& value)
+{
+    std::vector<std::string> items;
+    const std::string prefix = name + "=";
+    for (char** item = environ; *item != nullptr; ++item) {
+        if (std::strncmp(*item, prefix.c_str(), prefix.size()) != 0)
+            items.emplace_back(*item);
+    }
+    items.push_back(prefix + value);
+    return items;
+}
+
+}  // namespace
+
+bool platform_start_process(const std::string& application, const std::vector<std::string>& arguments,
+                            const std::string& directory, std::string& error)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    pid_t pid = 0;
+    const bool started = spawn_in(application, arguments, directory, actions, nullptr, pid, error);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started)
+        reap_in_background(pid);
+    return started;
+}
+
+bool platform_start_watched_process(const std::string& application, const std::vector<std::string>& arguments,
+                                    const std::string& directory, WatchedProcess& started, std::string& error)
+{
+    // Taken before the pipe, which could otherwise take a free descriptor 2.
+    int program_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (program_stderr < 0)
+        program_stderr = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    int pipe_ends[2];
+    if (program_stderr < 0 || pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        if (program_stderr >= 0)
+            close(program_stderr);
+        return false;
+    }
+    // The number the child finds the program's stderr under: one the two
+    // copies below do not overwrite.
+    int passed_as = 3;
+    while (passed_as == pipe_ends[1] || passed_as == program_stderr)
+        ++passed_as;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, program_stderr, passed_as);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDERR_FILENO);
+    const std::vector<std::string> env_items =
+        environment_with(game_stderr_variable, std::to_string(passed_as));
+    std::vector<char*> env = argv_of(env_items);
+    pid_t pid = 0;
+    const bool spawned = spawn_in(application, arguments, directory, actions, env.data(), pid, error);
+    posix_spawn_file_actions_destroy(&actions);
+    close(program_stderr);
+    close(pipe_ends[1]);
+    if (!spawned) {
+        close(pipe_ends[0]);
+        return false;
+    }
+    started.process = pid;
+    started.output = pipe_ends[0];
+    return true;
+}
+
+size_t platform_read_watched_output(const WatchedProcess& watched, char* buffer, size_t size)
+{
+    if (watched.output < 0)
+        return 0;
+    for (;;) {
+        const ssize_t got = read(static_cast<int>(watched.output), buffer, size);
+        if (got >= 0)
+            return static_cast<size_t>(got);
+        if (errno != EINTR)
+            return 0;
+    }
+}
+
+void platform_close_watched_output(WatchedProcess& watched)
+{
+    if (watched.output >= 0)
+        close(static_cast<int>(watched.output));
+    watched.output = -1;
+}
+
+std::int64_t platform_wait_watched_process(WatchedProcess& watched)
+{
+    platform_close_watched_output(watched);
+    const pid_t pid = static_cast<pid_t>(watched.process);
+    watched.process = -1;
+    if (pid <= 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
 }
 
 bool platform_write_new_file(const std::string& path, const std::string& bytes, std::string& error)

@@ -18,6 +18,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -191,30 +192,135 @@ bool platform_set_current_directory(const std::string& folder)
     return SetCurrentDirectoryA(folder.c_str()) != 0;
 }
 
+namespace {
+
+// Starts `application` with `arguments` joined into its command line, in
+// `directory`, with `startup`, `inherit` and `flags` as CreateProcessA takes
+// them; the thread handle is closed at once. False with `error` set when it
+// could not be started.
+bool create_process(const std::string& application, const std::vector<std::string>& arguments,
+                    const std::string& directory, STARTUPINFOA& startup, bool inherit, DWORD flags,
+                    PROCESS_INFORMATION& process, std::string& error)
+{
+    const std::string command_line = join_option_pairs(arguments);
+    ZeroMemory(&process, sizeof process);
+    // CreateProcessA may write into the command line, so it gets a copy.
+    std::vector<char> text(command_line.begin(), command_line.end());
+    text.push_back('\0');
+    if (!CreateProcessA(application.c_str(), text.data(), nullptr, nullptr, inherit ? TRUE : FALSE, flags,
+                        nullptr, directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
+        error = system_error_text(GetLastError());
+        return false;
+    }
+    CloseHandle(process.hThread);
+    return true;
+}
+
+// An inheritable copy of our standard handle `which`, or null without one.
+HANDLE inheritable_standard_handle(DWORD which)
+{
+    HANDLE handle = GetStdHandle(which);
+    HANDLE copy = nullptr;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+        !DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE,
+                         DUPLICATE_SAME_ACCESS))
+        return nullptr;
+    return copy;
+}
+
+void close_if_open(HANDLE handle)
+{
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+        CloseHandle(handle);
+}
+
+}  // namespace
+
 bool platform_start_process(const std::string& application, const std::vector<std::string>& arguments,
                             const std::string& directory, std::string& error)
 {
-    const std::string command_line = join_option_pairs(arguments);
     STARTUPINFOA startup;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
-    ZeroMemory(&process, sizeof process);
+    if (!create_process(application, arguments, directory, startup, false, 0, process, error))
+        return false;
+    // We never wait for the child nor touch it again; keeping the handle
+    // would leak it.
+    CloseHandle(process.hProcess);
+    return true;
+}
 
-    // CreateProcessA may write into the command line, so it gets a copy.
-    std::vector<char> text(command_line.begin(), command_line.end());
-    text.push_back('\0');
-
-    if (!CreateProcessA(application.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
+bool platform_start_watched_process(const std::string& application, const std::vector<std::string>& arguments,
+                                    const std::string& directory, WatchedProcess& started, std::string& error)
+{
+    SECURITY_ATTRIBUTES inheritable;
+    ZeroMemory(&inheritable, sizeof inheritable);
+    inheritable.nLength = sizeof inheritable;
+    inheritable.bInheritHandle = TRUE;
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    if (!CreatePipe(&read_end, &write_end, &inheritable, 0)) {
         error = system_error_text(GetLastError());
         return false;
     }
-    // We never wait for the child nor touch it again; keeping the handles
-    // would leak two of them per start.
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // Only the write end goes to the child.
+    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inheritable_standard_handle(STD_INPUT_HANDLE);
+    startup.hStdOutput = inheritable_standard_handle(STD_OUTPUT_HANDLE);
+    startup.hStdError = write_end;
+    PROCESS_INFORMATION process;
+    const bool created =
+        create_process(application, arguments, directory, startup, true, CREATE_NO_WINDOW, process, error);
+    // The child holds its own copies; ours would keep the pipe from ending.
+    close_if_open(startup.hStdInput);
+    close_if_open(startup.hStdOutput);
+    CloseHandle(write_end);
+    if (!created) {
+        CloseHandle(read_end);
+        return false;
+    }
+    started.process = reinterpret_cast<std::intptr_t>(process.hProcess);
+    started.output = reinterpret_cast<std::intptr_t>(read_end);
     return true;
+}
+
+size_t platform_read_watched_output(const WatchedProcess& watched, char* buffer, size_t size)
+{
+    if (watched.output == -1)
+        return 0;
+    DWORD got = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+    // Fails with ERROR_BROKEN_PIPE once every writer has closed its end.
+    if (!ReadFile(reinterpret_cast<HANDLE>(watched.output), buffer, wanted, &got, nullptr))
+        return 0;
+    return got;
+}
+
+void platform_close_watched_output(WatchedProcess& watched)
+{
+    if (watched.output != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(watched.output));
+    watched.output = -1;
+}
+
+std::int64_t platform_wait_watched_process(WatchedProcess& watched)
+{
+    platform_close_watched_output(watched);
+    const bool known = watched.process != -1;
+    HANDLE process = reinterpret_cast<HANDLE>(watched.process);
+    watched.process = -1;
+    if (!known)
+        return -1;
+    DWORD code = 0;
+    const bool ended =
+        WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    return ended ? static_cast<std::int64_t>(code) : -1;
 }
 
 namespace {
@@ -430,4 +536,49 @@ void platform_use_parent_console()
     std::FILE* ignored = nullptr;
     (void)freopen_s(&ignored, "CONOUT$", "w", stdout);
     (void)freopen_s(&ignored, "CONOUT$", "w", stderr);
+}
+
+namespace {
+
+// Starts the folder dialog in the folder whose wide path `data` points to.
+int CALLBACK select_initial_folder(HWND dialog, UINT message, LPARAM, LPARAM data)
+{
+    if (message == BFFM_INITIALIZED && data != 0)
+        SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
+    return 0;
+}
+
+}  // namespace
+
+bool platform_choose_folder(char* buffer, size_t size, const std::string& initial_folder, std::string& error)
+{
+    return with_wide_paths(error, [&] {
+        const std::wstring start = platform_widen(initial_folder);
+        // The dialog's resizable style needs COM on this thread.
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        BROWSEINFOW request;
+        ZeroMemory(&request, sizeof request);
+        request.hwndOwner = owner_window();
+        request.lpszTitle = L"Select the folder the mods go over";
+        request.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+        request.lpfn = select_initial_folder;
+        request.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
+        LPITEMIDLIST chosen = SHBrowseForFolderW(&request);
+        std::wstring path;
+        if (chosen != nullptr) {
+            wchar_t text[MAX_PATH] = L"";
+            if (SHGetPathFromIDListW(chosen, text))
+                path = text;
+            CoTaskMemFree(chosen);
+        }
+        if (SUCCEEDED(com))
+            CoUninitialize();
+        if (path.empty())
+            return false;
+        const std::string narrow = platform_narrow(path);
+        if (size == 0 || narrow.size() > size - 1)
+            return false;
+        std::memcpy(buffer, narrow.c_str(), narrow.size() + 1);
+        return true;
+    });
 }

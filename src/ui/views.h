@@ -28,6 +28,11 @@ void load_game(const std::string& name);
 // The New Game wizard, drawn while show_new_game is set.
 void draw_new_game_window();
 
+// The Game window (the loaded game's executable and folder), drawn while
+// show_game_window is set, and the Manage menu's "Game..." item that opens it.
+void draw_game_window();
+void draw_game_item();
+
 // The New Pack window, the Load Pack submenu and the pack's Delete item.
 void draw_new_pack_window();
 void draw_load_pack_menu();

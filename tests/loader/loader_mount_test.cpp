@@ -6,7 +6,15 @@
 // tests are skipped with the loader's own line.
 #include <gtest/gtest.h>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <stddef.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +55,33 @@ std::map<std::string, std::string> snapshot(const std::string& folder)
         files[name] = entry.is_directory() ? "<folder>" : read_text_file(entry.path().string());
     }
     return files;
+}
+
+// std::system(command) with every mount call refused (EPERM) by a seccomp
+// filter, as some container runtimes do, while namespaces stay allowed.
+int system_without_mounts(const std::string& command)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_mount, 4, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsopen, 3, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsmount, 2, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_move_mount, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        };
+        sock_fprog program {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(126);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return status;
 }
 
 // True while any process has `token` in its command line.
@@ -156,18 +191,32 @@ protected:
             std::system(command.c_str());
             return 0;
         }
-        const int status = std::system(command.c_str());
+        const int status = block_mounts_ ? system_without_mounts(command) : std::system(command.c_str());
         output_ = read_text_file(base_ + "/stderr.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    // Gives the test folder to nobody (an immutable folder keeps its owner).
+    // Gives the test folder to nobody (an immutable folder keeps its owner),
+    // but for the paths in root_owned_, which stay another user's.
     void give_to_nobody() const
     {
-        const std::string command = "chown -R nobody:nogroup " + shell_quoted(base_) + " 2>/dev/null";
+        std::string command = "chown -R nobody:nogroup " + shell_quoted(base_) + " 2>/dev/null";
+        for (const std::string& path : root_owned_)
+            command += "; chown -h root:root " + shell_quoted(path);
         if (std::system(command.c_str()) != 0) {
             // Only an immutable folder refuses, and it was given before.
         }
+    }
+
+    // A fake Wine in the test folder: records the program it was asked to
+    // run and the program's first two bytes, and ends with status 0.
+    std::map<std::string, std::string> fake_wine_environment()
+    {
+        const std::string wine = base_ + "/bin/fake-wine";
+        write_text_file(wine, "#!/bin/sh\necho \"wine=$1\" >\"$GAME_RECORD\"\n"
+                              "echo \"first=$(head -c 2 \"$1\")\" >>\"$GAME_RECORD\"\n");
+        fs::permissions(wine, fs::perms::all);
+        return {{"WINE", wine}, {"WINESERVER", "true"}, {"WINEPREFIX", base_ + "/prefix"}};
     }
 
     // The fake game's record as name -> value.
@@ -191,6 +240,8 @@ protected:
     std::string base_, data_, game_, record_, output_, loader_;
     bool as_nobody_ = false;
     std::string wrapper_;  // put before the loader on its command line
+    std::vector<std::string> root_owned_;
+    bool block_mounts_ = false;  // refuse every mount call, allow namespaces
 };
 
 // ------------------------------------------------------------ the merged view
@@ -498,6 +549,17 @@ TEST_F(LoaderMounts, UserNamespacesTurnedOffAreNamedWithTheSetting)
     EXPECT_FALSE(fs::exists(record_));
 }
 
+// Where namespaces are allowed but mounts in them are not, the line says so
+// instead of naming a namespace setting that is already right.
+TEST_F(LoaderMounts, MountsRefusedInAllowedNamespacesAreNamed)
+{
+    block_mounts_ = true;
+    EXPECT_EQ(run_loader_binary({}), 69) << output_;
+    EXPECT_NE(output_.find("user namespaces are allowed here, but mounts in them are not"), std::string::npos)
+        << output_;
+    EXPECT_FALSE(fs::exists(record_));
+}
+
 // A mount point inside a layer would make the overlay mount fail with a bare
 // EINVAL: the loader names the folder instead. The mount is made for the
 // loader alone, in an outer namespace of the test's own.
@@ -532,10 +594,335 @@ TEST_F(LoaderMounts, MoreLayersThanTheOverlayTakesAreRefusedWithTheCount)
     EXPECT_EQ(run_loader_binary({}), 64) << output_;
     EXPECT_NE(output_.find("501 layers"), std::string::npos) << output_;
     EXPECT_FALSE(fs::exists(record_));
-
-    // 499 mods and the game folder is the most it takes.
-    fs::remove(mods("Night") + "/mod0");
-    EXPECT_EQ(run_loader_binary({}), 0) << output_;
 }
+
+// 499 mods and the game folder, the most the overlay takes, through both
+// mechanisms: the older mount call once took about 50 before its one page of
+// options was full (kernels before 6.8 have only that call).
+class LoaderFullStack : public LoaderMounts, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LoaderFullStack, Takes499ModsWithLongPaths)
+{
+    const std::string padding(60, 'p');
+    for (int i = 0; i < 499; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "mod%03d", i);
+        const std::string mod = mods("Night") + "/" + name + padding;
+        fs::create_directories(mod);
+        write_text_file(mod + "/" + name + ".txt", name);
+        write_text_file(mod + "/shared.txt", name);
+    }
+    std::map<std::string, std::string> env = {{"GAME_LOOK_AT", "mod000.txt mod498.txt shared.txt"}};
+    if (std::string(GetParam()) == "legacy")
+        env["TALLOWICK_LOADER_MOUNT"] = "legacy";
+
+    ASSERT_EQ(run_loader_binary(env), 0) << output_.substr(output_.size() > 2000 ? output_.size() - 2000 : 0);
+    auto seen = record();
+    EXPECT_EQ(seen["mod000.txt"], "mod000") << "the lowest mod is seen";
+    EXPECT_EQ(seen["mod498.txt"], "mod498");
+    EXPECT_EQ(seen["shared.txt"], "mod498") << "the last name wins";
+    EXPECT_NE(output_.find(std::string(GetParam()) == "legacy" ? "mount(2)" : "fsopen/fsconfig"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mechanisms, LoaderFullStack, ::testing::Values("new", "legacy"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "new" ? "NewMountApi" : "OlderMountCall";
+                         });
+
+// ------------------------------------------------------------ bad input
+
+// The loader's own folders and files in the data directory, each replaced by
+// a link to something elsewhere or by another user's: a link from the work
+// folder once cost the linked folder its contents, and a linked log had
+// lines appended to the file it pointed at.
+struct OwnPathCase {
+    const char* name;
+    const char* path;  // below the data directory
+    bool folder;
+    bool foreign;      // another user's instead of a link
+};
+
+class LoaderOwnPaths : public LoaderMounts, public ::testing::WithParamInterface<OwnPathCase> {};
+
+TEST_P(LoaderOwnPaths, ThatAreLinksOrNotTheUsersOwnAreRefused)
+{
+    const OwnPathCase& c = GetParam();
+    const std::string path = data_ + "/" + c.path;
+    const std::string elsewhere = base_ + "/elsewhere";
+    fs::create_directories(elsewhere + "/work");
+    write_text_file(elsewhere + "/keep.txt", "keep");
+    write_text_file(elsewhere + "/work/keep.txt", "keep");
+    fs::create_directories(fs::path(path).parent_path());
+    if (c.foreign) {
+        if (!as_nobody_)
+            GTEST_SKIP() << "a file of another user's needs the tests to run as root";
+        if (c.folder)
+            fs::create_directories(path);
+        else
+            write_text_file(path, "");
+        root_owned_.push_back(path);
+    } else if (c.folder) {
+        fs::create_directory_symlink(elsewhere, path);
+    } else {
+        fs::create_symlink(elsewhere + "/keep.txt", path);
+    }
+    const auto elsewhere_before = snapshot(elsewhere);
+
+    EXPECT_EQ(run_loader_binary({}), 65) << output_;
+    EXPECT_NE(output_.find(path + "\": " + (c.foreign ? "it belongs to user id 0" : "it is a link")),
+              std::string::npos)
+        << output_;
+    EXPECT_FALSE(fs::exists(record_)) << "the game ran";
+    EXPECT_EQ(snapshot(elsewhere), elsewhere_before) << "the link's target changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoaderOwnPaths,
+    ::testing::Values(OwnPathCase{"WritesFolderLinked", "overwrite/Demo/Night", true, false},
+                      OwnPathCase{"WorkFolderLinked", "overwrite/Demo/.Night.work", true, false},
+                      OwnPathCase{"StagingFolderLinked", "overwrite/Demo/.Night.stage", true, false},
+                      OwnPathCase{"LockLinked", "overwrite/Demo/.Night.lock", false, false},
+                      OwnPathCase{"LogLinked", "logs/loader.log", false, false},
+                      OwnPathCase{"WritesFolderOfAnotherUser", "overwrite/Demo/Night", true, true},
+                      OwnPathCase{"WorkFolderOfAnotherUser", "overwrite/Demo/.Night.work", true, true},
+                      OwnPathCase{"StagingFolderOfAnotherUser", "overwrite/Demo/.Night.stage", true, true},
+                      OwnPathCase{"LockOfAnotherUser", "overwrite/Demo/.Night.lock", false, true},
+                      OwnPathCase{"LogOfAnotherUser", "logs/loader.log", false, true}),
+    [](const ::testing::TestParamInfo<OwnPathCase>& info) { return std::string(info.param.name); });
+
+// A file entry linked to a file outside its set was hard-linked into the
+// staging folder, where it outlived the game; a folder entry linked outside
+// laid any folder over the game's. Both are left out with a line, as is a
+// link onto another entry (the overlay refuses one folder twice); a link
+// within the set still works.
+TEST_F(LoaderMounts, EntriesLinkedOutsideTheirSetAreLeftOut)
+{
+    fs::create_directories(base_ + "/elsewhere/folder");
+    write_text_file(base_ + "/elsewhere/secret.txt", "secret");
+    write_text_file(base_ + "/elsewhere/folder/outside.txt", "outside");
+    fs::create_symlink(base_ + "/elsewhere/secret.txt", mods("Night") + "/secret.ini");
+    fs::create_directory_symlink(base_ + "/elsewhere/folder", mods("_global") + "/linked-mod");
+    // A hidden folder of the set keeps versions the links choose from.
+    fs::create_directories(mods("Night") + "/.versions/mod-2");
+    write_text_file(mods("Night") + "/.versions/mod-2/inside.txt", "inside");
+    write_text_file(mods("Night") + "/.versions/real.cfg", "real");
+    fs::create_directory_symlink(".versions/mod-2", mods("Night") + "/alias-mod");
+    fs::create_symlink(".versions/real.cfg", mods("Night") + "/alias.cfg");
+    // A link onto another entry would lay one folder twice.
+    fs::create_directories(mods("Night") + "/plain-mod");
+    write_text_file(mods("Night") + "/plain-mod/plain.txt", "plain");
+    fs::create_directory_symlink("plain-mod", mods("Night") + "/twice-mod");
+
+    ASSERT_EQ(run_loader_binary({{"GAME_LOOK_AT", "secret.ini outside.txt inside.txt alias.cfg plain.txt"}}), 0)
+        << output_;
+    auto seen = record();
+    EXPECT_EQ(seen["secret.ini"], "-");
+    EXPECT_EQ(seen["outside.txt"], "-");
+    EXPECT_EQ(seen["inside.txt"], "inside") << "a link within the set is a mod like any other";
+    EXPECT_EQ(seen["alias.cfg"], "real");
+    EXPECT_EQ(seen["plain.txt"], "plain");
+    EXPECT_NE(output_.find("/twice-mod\" is a link to \"" + mods("Night") + "/plain-mod\", which overlaps"),
+              std::string::npos)
+        << output_;
+    EXPECT_NE(output_.find("\"" + mods("Night") + "/secret.ini\" is a link to \"" + base_ +
+                           "/elsewhere/secret.txt\", outside its set's folder"),
+              std::string::npos)
+        << output_;
+    EXPECT_NE(output_.find("\"" + mods("_global") + "/linked-mod\" is a link to"), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists(data_ + "/overwrite/Demo/.Night.stage/pack-1/secret.ini"));
+}
+
+// The links are judged after the order file: an order line never lets a link
+// out of its set, a link onto an entry that is off overlaps nothing, and an
+// entry that is off is never named.
+TEST_F(LoaderMounts, LinksAreJudgedAmongTheEntriesThatPlay)
+{
+    fs::create_directories(base_ + "/elsewhere");
+    write_text_file(base_ + "/elsewhere/secret.txt", "secret");
+    fs::create_symlink(base_ + "/elsewhere/secret.txt", mods("Night") + "/secret.ini");
+    fs::create_symlink(base_ + "/elsewhere/secret.txt", mods("Night") + "/off.ini");
+    fs::create_directories(mods("Night") + "/plain-mod");
+    write_text_file(mods("Night") + "/plain-mod/plain.txt", "plain");
+    fs::create_directory_symlink("plain-mod", mods("Night") + "/twice-mod");
+    fs::create_directories(data_ + "/order/Demo");
+    write_text_file(data_ + "/order/Demo/Night.txt", "-plain-mod\n+twice-mod\n+secret.ini\n-off.ini\n");
+
+    ASSERT_EQ(run_loader_binary({{"GAME_LOOK_AT", "secret.ini off.ini plain.txt"}}), 0) << output_;
+    auto seen = record();
+    EXPECT_EQ(seen["secret.ini"], "-");
+    EXPECT_EQ(seen["off.ini"], "-");
+    EXPECT_EQ(seen["plain.txt"], "plain") << "the link plays; the folder it names is off";
+    EXPECT_NE(output_.find("\"" + mods("Night") + "/secret.ini\" is a link to"), std::string::npos) << output_;
+    EXPECT_EQ(output_.find("overlaps"), std::string::npos) << output_;
+    EXPECT_EQ(output_.find("/off.ini"), std::string::npos) << output_;
+}
+
+// A line break in a value once forged a log line of its own; the names are
+// checked before anything is logged, and every logged value is escaped.
+TEST_F(LoaderMounts, ALineBreakInAValueCannotForgeALogLine)
+{
+    const std::string forged = "Demo\n[2026-01-01 00:00:00] result: exit status 0";
+    EXPECT_EQ(run_loader_binary({}, {"--exe", game_ + "/game.sh", "--cwd", game_ + "\rx", "--game", forged,
+                                     "--modpack", "Night"}),
+              65)
+        << output_;
+    const std::string log = read_text_file(data_ + "/logs/loader.log");
+    size_t start = 0;
+    int lines = 0;
+    while (start < log.size()) {
+        EXPECT_EQ(log[start], '[') << "a line that is not the loader's: " << log.substr(start, 60);
+        start = log.find('\n', start) + 1;
+        if (start == 0)
+            break;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1) << log;
+    EXPECT_NE(log.find("Demo\\n[2026-01-01"), std::string::npos) << log;
+    EXPECT_EQ(log.find("pack \"Night\""), std::string::npos) << "the values were logged before the check";
+}
+
+TEST_F(LoaderMounts, TheLogMovesAsideAtOneMegabyte)
+{
+    fs::create_directories(data_ + "/logs");
+    const std::string old_log(1024 * 1024, 'o');
+    write_text_file(data_ + "/logs/loader.log", old_log);
+    write_text_file(data_ + "/logs/loader.log.1", "older");
+
+    ASSERT_EQ(run_loader_binary({}), 0) << output_;
+    EXPECT_EQ(read_text_file(data_ + "/logs/loader.log.1"), old_log);
+    const std::string log = read_text_file(data_ + "/logs/loader.log");
+    EXPECT_LT(log.size(), 16u * 1024) << "a start writes a few lines";
+    EXPECT_NE(log.find("result: exit status 0"), std::string::npos) << log;
+
+    ASSERT_EQ(run_loader_binary({}), 0) << output_;
+    EXPECT_EQ(read_text_file(data_ + "/logs/loader.log.1"), old_log) << "below the limit the log is appended to";
+}
+
+// A game folder on a noexec mount stays noexec under the overlay (a fresh
+// mount would lift it), through both mechanisms. The noexec mount is made
+// for the loader alone, in an outer namespace of the test's own.
+class LoaderNoexecGame : public LoaderMounts, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LoaderNoexecGame, StaysNoexec)
+{
+    wrapper_ = "unshare --user --map-root-user --mount sh -c 'mount --bind " + game_ + " " + game_ +
+               " && mount -o remount,bind,noexec " + game_ + " && exec \"$0\" \"$@\"' ";
+    std::map<std::string, std::string> env;
+    if (std::string(GetParam()) == "legacy")
+        env["TALLOWICK_LOADER_MOUNT"] = "legacy";
+    EXPECT_EQ(run_loader_binary(env), 127) << output_;
+    EXPECT_NE(output_.find("mount flags are kept: noexec"), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists(record_)) << "a program ran from a noexec game folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Mechanisms, LoaderNoexecGame, ::testing::Values("new", "legacy"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "new" ? "NewMountApi" : "OlderMountCall";
+                         });
+
+// A folder mod none of whose top-level folders the game has (a mod unpacked
+// one folder too deep, say) is named with them; one whose folder matches in
+// another case, or one of loose files only, is not. The run goes on.
+TEST_F(LoaderMounts, AModThatChangesNothingIsNamed)
+{
+    fs::create_directories(game_ + "/Data");
+    fs::create_directories(mods("Night") + "/too-deep/Mod Name/Data");
+    fs::create_directories(mods("Night") + "/too-deep/Extras");
+    fs::create_directories(mods("_global") + "/other-case/data");
+    write_text_file(mods("_global") + "/other-case/data/x.txt", "x");
+    fs::create_directories(mods("_global") + "/loose");
+    write_text_file(mods("_global") + "/loose/new.dll", "dll");
+
+    ASSERT_EQ(run_loader_binary({}), 0) << output_;
+    EXPECT_NE(output_.find("mod too-deep changes nothing in the game folder: none of its top-level folders "
+                           "(Extras, Mod Name) exists there"),
+              std::string::npos)
+        << output_;
+    EXPECT_EQ(output_.find("mod other-case"), std::string::npos) << output_;
+    EXPECT_EQ(output_.find("mod loose"), std::string::npos) << output_;
+}
+
+// ------------------------------------------------------------ Windows programs
+
+// An executable that only a mod provides is looked at as the game sees it,
+// and runs through Wine; it once ran directly and failed with "Permission
+// denied".
+TEST_F(LoaderMounts, AWindowsProgramOnlyAModProvidesRunsThroughWine)
+{
+    fs::create_directories(mods("Night") + "/tool/bin");
+    write_text_file(mods("Night") + "/tool/bin/tool.exe", "MZ and the rest");
+    const std::string exe = game_ + "/bin/tool.exe";
+
+    ASSERT_EQ(run_loader_binary(fake_wine_environment(),
+                                {"--exe", exe, "--cwd", game_, "--game", "Demo", "--modpack", "Night"}),
+              0)
+        << output_;
+    auto seen = record();
+    EXPECT_EQ(seen["wine"], exe);
+    EXPECT_EQ(seen["first"], "MZ");
+    EXPECT_NE(output_.find("a Windows program"), std::string::npos) << output_;
+}
+
+// A wineserver of the prefix that is still running outside (it lingers a few
+// seconds after any Wine program) is waited for, up to 10 s, not a reason to
+// refuse Play at once; one that stays is refused. It stands here as a socket
+// where Debian's Wine keeps it, answering for a while.
+struct WineserverCase {
+    const char* name;
+    int answers_ms;
+    int expected;
+    const char* line_part;
+};
+
+class LoaderOutsideWineserver : public LoaderMounts, public ::testing::WithParamInterface<WineserverCase> {};
+
+TEST_P(LoaderOutsideWineserver, IsWaitedForUpToTenSeconds)
+{
+    const WineserverCase& c = GetParam();
+    write_text_file(game_ + "/game.exe", "MZ");
+    const std::string prefix = base_ + "/prefix";
+    fs::create_directories(prefix);
+    write_text_file(prefix + "/wineserver", base_ + "/wine-tmp\n");
+    struct stat info {};
+    ASSERT_EQ(stat(prefix.c_str(), &info), 0);
+    char server[64];
+    std::snprintf(server, sizeof server, "/server-%llx-%llx", static_cast<unsigned long long>(info.st_dev),
+                  static_cast<unsigned long long>(info.st_ino));
+    const std::string folder = base_ + "/wine-tmp" + server;
+    fs::create_directories(folder);
+    const std::string socket_path = folder + "/socket";
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+    // Not passed on to the loader: the server must really go when closed.
+    const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listening, 0);
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // A short queue that the loader's probes fill: it must not wait on it.
+    ASSERT_EQ(listen(listening, 2), 0);
+    std::thread server_ends([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.answers_ms));
+        close(listening);
+        fs::remove(socket_path);
+    });
+
+    const auto started = std::chrono::steady_clock::now();
+    const int status = run_loader_binary(fake_wine_environment(), {"--exe", game_ + "/game.exe", "--cwd", game_,
+                                                                   "--game", "Demo", "--modpack", "Night"});
+    const auto took = std::chrono::steady_clock::now() - started;
+    server_ends.join();
+    EXPECT_EQ(status, c.expected) << output_;
+    EXPECT_NE(output_.find("waiting up to 10 s"), std::string::npos) << output_;
+    EXPECT_NE(output_.find(c.line_part), std::string::npos) << output_;
+    EXPECT_EQ(record()["wine"], c.expected == 0 ? game_ + "/game.exe" : "") << "the game ran beside the server";
+    EXPECT_GE(took, std::chrono::milliseconds(std::min(c.answers_ms, 10000))) << "it did not wait";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoaderOutsideWineserver,
+    ::testing::Values(WineserverCase{"EndingWithinASecond", 1200, 0, "the outside wineserver has ended"},
+                      WineserverCase{"Staying", 11500, 75, "refused: a wineserver for the prefix"}),
+    [](const ::testing::TestParamInfo<WineserverCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -282,13 +282,17 @@ TEST_F(LoaderStaging, AWorkFolderLeftWithModeZeroIsMadeUsable)
     EXPECT_EQ(fs::status(work + "/work/inner").permissions() & fs::perms::owner_all, fs::perms::owner_all);
 }
 
-// ------------------------------------------------------------ the older mount call, mount points
+// ------------------------------------------------------------ log lines, mount points
 
-TEST(LoaderMountOptions, EscapeBackslashCommaAndColon)
+// A line break in a value (a game name from the command line) once forged a
+// log line of its own.
+TEST(LoaderLogLines, ControlCharactersInValuesStayOnOneLine)
 {
-    EXPECT_EQ(escape_mount_path("/a,b:c\\d e"), "/a\\,b\\:c\\\\d e");
-    EXPECT_EQ(legacy_overlay_options({"/p:1", "/game"}, "/up,per", "/work"),
-              "userxattr,lowerdir=/p\\:1:/game,upperdir=/up\\,per,workdir=/work");
+    EXPECT_EQ(escape_control_characters("game \"Demo\n[2026-01-01 00:00:00] result: exit status 0\""),
+              "game \"Demo\\n[2026-01-01 00:00:00] result: exit status 0\"");
+    EXPECT_EQ(escape_control_characters(std::string("a\tb\rc\x1b[31md\x7f\0e", 14)),
+              "a\\tb\\rc\\x1b[31md\\x7f\\x00e");
+    EXPECT_EQ(escape_control_characters("Spiel \xc3\xa4 \\ ok"), "Spiel \xc3\xa4 \\ ok") << "UTF-8 and backslashes stay";
 }
 
 TEST(LoaderMountPoints, ReadsTheFifthFieldAndDecodesEscapes)

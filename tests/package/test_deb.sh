@@ -169,8 +169,23 @@ e2e_assert_eq "$(cat "$E2E_DATA/mods/Demo/config.ini")" \
 
 # 4. Play through the installed loader: a pack and a global mod that both
 # replace the game's settings file; the pack wins, the game's own file on
-# disk stays as it was.
+# disk stays as it was. Where this machine refuses user namespaces or mounts
+# in them (a container, a chroot), the loader ends with 69 and its line, and
+# Play is skipped with that line, as the loader's own tests are.
+loader_refused=""
 if [ -x "$program_dir/loader.exe" ]; then
+    probe="$E2E_DIR/loader-probe"
+    mkdir -p "$probe/game" "$probe/xdg/Quornhal/tallowick/mods/Probe/_global" "$probe/xdg/Quornhal/tallowick/mods/Probe/P"
+    [ "$(id -u)" = 0 ] && chown -R nobody:nogroup "$probe"
+    probe_status=0
+    "${as_user[@]}" env HOME="$probe" XDG_DATA_HOME="$probe/xdg" "$program_dir/loader.exe" --exe /bin/true \
+        --cwd "$probe/game" --game Probe --modpack P 2>"$probe/stderr.txt" || probe_status=$?
+    [ "$probe_status" = 69 ] && loader_refused=$(grep -v '^loader: result:' "$probe/stderr.txt" | tail -n 1)
+    rm -rf "$probe"
+fi
+if [ -n "$loader_refused" ]; then
+    echo "SKIP: the loader cannot use namespaces here: Play through the installed loader not tested: $loader_refused"
+elif [ -x "$program_dir/loader.exe" ]; then
     step "Play with a fake game through the installed loader"
     run_as_user mkdir -p "$E2E_DATA/mods/Demo/Extra"
     echo "from the global mods" | run_as_user tee "$E2E_DATA/mods/Demo/_global/settings.ini" >/dev/null

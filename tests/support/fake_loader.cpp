@@ -2,13 +2,39 @@
 // "loader-calls.txt" in its working directory: the working directory, then
 // each argv item, then (on Windows) the raw command line, one per line, and
 // an end marker. One write per record, so concurrent starts do not mix.
+// Then, as a loader reports: writes FAKE_LOADER_STDERR on its standard error
+// in pieces split at each "|", each flushed on its own after a short pause
+// (so a reader gets them in separate reads), and ends with the status in
+// FAKE_LOADER_STATUS (0 without it).
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #ifdef _WIN32
 extern "C" __declspec(dllimport) char* __stdcall GetCommandLineA(void);
 #endif
+
+namespace {
+
+void write_in_pieces(const std::string& text)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('|', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string piece = text.substr(start, end - start);
+        std::fwrite(piece.data(), 1, piece.size(), stderr);
+        std::fflush(stderr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        start = end + 1;
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -24,5 +50,8 @@ int main(int argc, char** argv)
         return 1;
     std::fwrite(record.data(), 1, record.size(), file);
     std::fclose(file);
-    return 0;
+    if (const char* said = std::getenv("FAKE_LOADER_STDERR"))
+        write_in_pieces(said);
+    const char* status = std::getenv("FAKE_LOADER_STATUS");
+    return status != nullptr ? std::atoi(status) : 0;
 }

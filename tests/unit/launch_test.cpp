@@ -1,15 +1,18 @@
 // "Play": the stand-in loader records what it was started with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/frame_thread.h"
 #include "games/selection.h"
 #include "log/log.h"
 #include "mods/launch.h"
+#include "mods/loader_report.h"
 #include "platform/platform.h"
 #include "support/temp_data_dir.h"
 
@@ -107,6 +110,25 @@ protected:
         selection.pack_name = "Extra";
     }
 
+    void TearDown() override
+    {
+        // Every started loader's lines are in before the next test.
+        finish_followed_loaders();
+        set_environment("FAKE_LOADER_STDERR", "");
+        set_environment("FAKE_LOADER_STATUS", "");
+        TempDataDir::TearDown();
+    }
+
+    // Waits (at most ten seconds) until every loader has ended and runs what
+    // their followers posted, as the next frame would.
+    static void finish_followed_loaders()
+    {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (loaders_being_followed() > 0 && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        run_posted_to_frame_thread();
+    }
+
     std::string calls_file() const { return work_ + "/loader-calls.txt"; }
 
     std::string work_;
@@ -191,6 +213,38 @@ TEST_F(LaunchTest, TwoPressesStartTwoLoadersAndShortenOnlyOnce)
     for (const LoaderCall& call : calls)
         expect_loader_values(call, "/games/Demo/demo.exe", native("/games/Demo"), "Demo", "Extra");
     EXPECT_EQ(selection.cwd, native("/games/Demo"));
+}
+
+TEST_F(LaunchTest, LoaderLinesAndItsEndReachTheConsoleOnTheFrameThread)
+{
+    // Pieces written apart, a line split between two of them, an error line,
+    // and a last line without its end.
+    set_environment("FAKE_LOADER_STDERR", "loader: game \"De|mo\"\nloader: refused: no pack|\nwithout end");
+    set_environment("FAKE_LOADER_STATUS", "65");
+    selection.cwd = native("/games/Demo/");
+
+    launch_game();
+    finish_followed_loaders();
+
+    EXPECT_EQ(console_lines,
+              (std::vector<std::string>{
+                  "[ INFO ] loader: game \"Demo\"", "[ ERROR ] loader: refused: no pack",
+                  "[ INFO ] loader: without end",
+                  "[ ERROR ] Loader for Demo with Extra refused: a name or folder did not pass its checks (status 65)"}));
+}
+
+TEST_F(LaunchTest, ASecondPlayIsReportedOnItsOwn)
+{
+    selection.cwd = native("/games/Demo/");
+    launch_game();
+    selection.pack_name = "Other";
+    launch_game();
+    finish_followed_loaders();
+
+    std::vector<std::string> sorted = console_lines;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"[ INFO ] Loader for Demo with Extra: the game ended with status 0",
+                                                "[ INFO ] Loader for Demo with Other: the game ended with status 0"}));
 }
 
 TEST_F(LaunchTest, AMissingLoaderIsLoggedWithItsPath)

@@ -278,6 +278,9 @@ TEST_F(LoadOrderActions, NoPackOrNoGameClosesTheWindow)
 // off nor moves it or past it.
 TEST_F(LoadOrderActions, ANameTheOrderFileCannotHoldIsNeitherSwitchedNorMoved)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows holds no name with a line break";
+#endif
     fs::create_directories(data() + "mods/G/P/two\nlines");
     refresh_load_order();
     EXPECT_EQ(order_shown(LoadOrderSet::pack), (std::vector<std::string>{"two\nlines", "x", "y", "z"}));

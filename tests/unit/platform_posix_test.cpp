@@ -3,6 +3,8 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -157,6 +159,11 @@ TEST_P(PlatformStartFailure, ReportsTheReason)
     std::string error;
     EXPECT_FALSE(platform_start_process(file, {"x"}, root(), error));
     EXPECT_EQ(error, GetParam().reason);
+    WatchedProcess watched;
+    error.clear();
+    EXPECT_FALSE(platform_start_watched_process(file, {"x"}, root(), watched, error));
+    EXPECT_EQ(error, GetParam().reason);
+    EXPECT_EQ(watched.output, -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,6 +171,57 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnstartableProgram{"Missing", "loader.exe", false, std::strerror(ENOENT)},
                       UnstartableProgram{"NotExecutable", "loader.exe", true, std::strerror(EACCES)}),
     [](const ::testing::TestParamInfo<UnstartableProgram>& info) { return info.param.label; });
+
+// A watched child: what it writes on stderr comes through the pipe; its
+// stdout and the descriptor named for the game stay the program's own.
+struct WatchedCase {
+    const char* label;
+    std::string script;
+    std::string through_pipe;
+    std::string to_program_stderr;
+    std::int64_t status;
+};
+
+class PlatformWatchedProcess : public StandInPrograms, public ::testing::WithParamInterface<WatchedCase> {};
+
+TEST_P(PlatformWatchedProcess, PipesOnlyStderrAndGivesTheStatus)
+{
+    add_program("child", GetParam().script);
+    const std::string program_stderr = root() + "/stderr.txt";
+    write_text_file(program_stderr, "");
+    // The program's standard error is a file for the time of the start.
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    ASSERT_GE(saved, 0);
+    std::FILE* file = std::fopen(program_stderr.c_str(), "ab");
+    ASSERT_NE(file, nullptr);
+    dup2(fileno(file), STDERR_FILENO);
+    std::fclose(file);
+    WatchedProcess watched;
+    std::string error;
+    const bool started = platform_start_watched_process(bin_ + "/child", {"child"}, root(), watched, error);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    ASSERT_TRUE(started) << error;
+
+    std::string through_pipe;
+    char chunk[3];  // small reads: lines arrive in pieces
+    for (size_t got; (got = platform_read_watched_output(watched, chunk, sizeof chunk)) > 0;)
+        through_pipe.append(chunk, got);
+    EXPECT_EQ(through_pipe, GetParam().through_pipe);
+    EXPECT_EQ(platform_wait_watched_process(watched), GetParam().status);
+    EXPECT_EQ(watched.process, -1);
+    EXPECT_EQ(read_text_file(program_stderr), GetParam().to_program_stderr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Children, PlatformWatchedProcess,
+    ::testing::Values(
+        WatchedCase{"ExitStatus",
+                    "echo to-pipe >&2\necho to-stdout\necho game >&\"$TALLOWICK_GAME_STDERR_FD\"\nexit 3\n",
+                    "to-pipe\n", "game\n", 3},
+        WatchedCase{"Signal", "printf 'no newline' >&2\nkill -TERM $$\n", "no newline", "", 128 + 15}),
+    [](const ::testing::TestParamInfo<WatchedCase>& info) { return info.param.label; });
 
 using PlatformChooseExecutable = StandInPrograms;
 
@@ -240,6 +298,23 @@ TEST_F(PlatformChooseExecutableHere, WithoutHomeTheUsersEntryNamesIt)
     EXPECT_EQ(dialog_arguments("/opt/tallowick/"), expected(home));
 }
 
+TEST_F(PlatformChooseExecutable, ChosenFolderFillsTheBuffer)
+{
+    const std::string args = root() + "/zenity-args.txt";
+    add_program("zenity", "for a in \"$@\"; do echo \"$a\" >> '" + args +
+                              "'; done\necho '/usr/share/games/my game'\n");
+    char buffer[260] = "typed";
+    std::string error;
+
+    EXPECT_TRUE(platform_choose_folder(buffer, sizeof buffer, "/usr/games", error));
+
+    EXPECT_STREQ(buffer, "/usr/share/games/my game");
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(lines_of(args), (std::vector<std::string>{"--file-selection", "--directory",
+                                                        "--title=Select the folder the mods go over",
+                                                        "--filename=/usr/games/"}));
+}
+
 struct DialogOutcome {
     const char* label;
     std::string script;
@@ -254,6 +329,9 @@ TEST_P(PlatformDialogLeavesBuffer, ReturnsFalse)
     char buffer[16] = "typed";
     std::string error;
     EXPECT_FALSE(platform_choose_executable(buffer, sizeof buffer, "/", error));
+    EXPECT_STREQ(buffer, "typed");
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(platform_choose_folder(buffer, sizeof buffer, "/", error));
     EXPECT_STREQ(buffer, "typed");
     EXPECT_EQ(error, "");
 }

@@ -2,8 +2,8 @@
 # The Linux loader with a Windows game: a tiny Windows program that reads a
 # file a mod overrides runs through the loader under Wine, in a Wine prefix
 # of its own. It sees the mod's file, its write lands in the overwrite
-# folder, its exit status comes back, and a wineserver already running for
-# the prefix outside the loader is refused.
+# folder, its exit status comes back, and a wineserver that stays running
+# for the prefix outside the loader is refused (after the loader's 10 s wait).
 #   loader_under_wine.sh LINUX_LOADER WINDOWS_PROGRAM
 # Run by scripts/windows.sh through ctest (the Windows build registers it
 # when it is given the Linux loader). Exit 77: skipped.
@@ -50,7 +50,7 @@ if [ "$status" = 69 ]; then
 fi
 
 # The prefix, made with a server that stays up (persistent), so the loader
-# must refuse to start the game beside it.
+# must refuse to start the game beside it once it has waited 10 s.
 wineserver -p >"$work/wineboot.txt" 2>&1 || true
 wineboot --init >>"$work/wineboot.txt" 2>&1 || fail "wineboot failed: $(tail -5 "$work/wineboot.txt")"
 set +e

@@ -1,0 +1,138 @@
+#include "games/game_window.h"
+
+#include <cstring>
+#include <exception>
+
+#include "common/format_text.h"
+#include "common/program_state.h"
+#include "games/new_game.h"
+#include "games/selection.h"
+#include "log/log.h"
+#include "platform/platform.h"
+#include "storage/filesystem.h"
+#include "storage/ini_file.h"
+#include "storage/ini_files.h"
+#include "storage/paths.h"
+
+bool show_game_window = false;
+std::string game_window_game;
+char game_window_path[4096] = {};
+char game_window_folder[4096] = {};
+const WindowSize game_window_size = {560.0f, 200.0f};
+
+namespace {
+
+ProgramRecord show_game_window_record{"game_window", show_game_window};
+ProgramRecord game_window_game_record{"game_window", game_window_game};
+ProgramRecord game_window_path_record{"game_window", game_window_path};
+ProgramRecord game_window_folder_record{"game_window", game_window_folder};
+
+// Copies `text` into the field `buffer`; false when it does not fit.
+template <size_t N>
+bool fill_field(char (&buffer)[N], const std::string& text)
+{
+    if (text.size() >= N)
+        return false;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return true;
+}
+
+// `folder` as New Game writes a game's folder: absolute, ending with one
+// separator.
+std::string game_folder_form(const std::string& folder)
+{
+    std::string absolute = absolute_path(folder);
+    if (absolute.back() != path_separator && absolute.back() != '/')
+        absolute += path_separator;
+    return absolute;
+}
+
+// The folder check, in New Game's manner; logs the failure.
+bool game_folder_valid(const std::string& folder)
+{
+    if (folder.empty()) {
+        log_error("Game Folder invalid. Did you insert the folder the mods go over?");
+        return false;
+    }
+    // With its trailing separator, only a folder counts as there.
+    if (!path_exists(game_folder_form(folder))) {
+        log_error(format_text("Folder \"%s\" not found. Did you select the folder the mods go over?",
+                              folder.c_str()));
+        return false;
+    }
+    return true;
+}
+
+// Puts Path and CWD into game `name`'s file, keeping everything else in it.
+// False after a log line when the file cannot be read or written.
+bool rewrite_game_file(const std::string& name, const std::string& path, const std::string& cwd)
+{
+    const std::string file = game_file_path(name);
+    const IniFileHandle store{read_ini_file(file)};
+    if (store == nullptr) {
+        log_error(format_text("Game %s not changed! Unable to read \"%s\".", name.c_str(), file.c_str()));
+        return false;
+    }
+    std::string reason = "out of memory";
+    if (!store->put("game", "Path", path.c_str()) || !store->put("game", "CWD", cwd.c_str()) ||
+        !write_ini_file(*store, file, reason)) {
+        log_error(format_text("Game %s not changed! Unable to write \"%s\": %s", name.c_str(), file.c_str(),
+                              reason.c_str()));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void open_game_window()
+{
+    if (selection.game_name.empty())
+        return;
+    if (!fill_field(game_window_path, selection.game_path) || !fill_field(game_window_folder, selection.cwd)) {
+        log_error(format_text("Game %s: its paths are too long to be changed here.", selection.game_name.c_str()));
+        return;
+    }
+    game_window_game = selection.game_name;
+    show_game_window = true;
+}
+
+void close_game_window()
+{
+    reset_program_group("game_window");
+}
+
+void browse_for_game_window_path()
+{
+    browse_into_field(game_window_path, sizeof game_window_path, platform_choose_executable,
+                      derive_working_directory(game_window_path));
+}
+
+void browse_for_game_window_folder()
+{
+    browse_into_field(game_window_folder, sizeof game_window_folder, platform_choose_folder, game_window_folder);
+}
+
+bool finish_game_window()
+{
+    const std::string name = game_window_game;
+    try {
+        if (!game_path_valid(game_window_path) || !game_folder_valid(game_window_folder))
+            return false;
+        const std::string path = absolute_path(game_window_path);
+        const std::string cwd = game_folder_form(game_window_folder);
+        if (!rewrite_game_file(name, path, cwd))
+            return false;
+        log_info(format_text("Game %s now runs \"%s\" with the mods over \"%s\".", name.c_str(), path.c_str(),
+                             cwd.c_str()));
+        if (selection.game_name == name) {
+            selection.game_path = path;
+            selection.cwd = cwd;
+        }
+    } catch (const std::exception& error) {
+        log_error(format_text("Game %s not changed! %s", name.c_str(), error.what()));
+        return false;
+    }
+    close_game_window();
+    return true;
+}

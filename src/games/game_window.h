@@ -1,0 +1,41 @@
+#pragma once
+// The Game window: the loaded game's executable and the folder the mods go
+// over (the game file's Path and CWD), both of which can be changed. Debian's
+// games, for one, keep the executable in /usr/games and their data elsewhere.
+#include <string>
+
+#include "common/shell_values.h"
+
+// Whether the window is shown, the game it edits (the loaded game when it was
+// opened) and its two fields. Reset with the other program records.
+extern bool show_game_window;
+extern std::string game_window_game;
+extern char game_window_path[4096];
+extern char game_window_folder[4096];
+extern const WindowSize game_window_size;  // 560 x 200
+
+// The "Game…" item: shows the window with the loaded game's executable and
+// folder as they are in memory (a folder Play has shortened shows so). Nothing
+// without a loaded game.
+void open_game_window();
+
+// "Close##game_file": hides the window and empties its fields.
+void close_game_window();
+
+// "Browse##game_file_path" / "Browse##game_file_folder": the platform's
+// executable or folder dialog, starting from the field's folder; the choice
+// goes into the field. The current directory is restored afterwards; a dialog
+// that cannot be shown is logged.
+void browse_for_game_window_path();
+void browse_for_game_window_folder();
+
+// "Finish##game_file": checks the executable as New Game does (given,
+// something there) and the folder (given, a folder), each made absolute and
+// the folder ended with one separator as New Game writes it; logs the first
+// failure and keeps the window open. Then rewrites the game file atomically
+// in its own format, other keys kept, logs "Game %s now runs \"%s\" with the
+// mods over \"%s\".", and, when that game is still the loaded one, sets
+// selection's game_path and cwd to the values written (the pack stays chosen),
+// and closes the window. A game file that cannot be read or written is
+// logged and nothing changes. Returns true on success. Never raises.
+bool finish_game_window();

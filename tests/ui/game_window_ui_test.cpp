@@ -1,0 +1,96 @@
+// The Game window drawn and clicked in real frames: the loaded game's
+// executable and the folder the mods go over.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "games/game_window.h"
+#include "games/selection.h"
+#include "log/log.h"
+#include "platform/platform.h"
+#include "storage/data_directory.h"
+#include "storage/paths.h"
+#include "ui/ui_harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string sep(1, path_separator);
+
+// "Demo" is loaded (no pack chosen) with its executable in a bin folder; the
+// window is opened from the Manage menu.
+class GameWindowUi : public UiHarness {
+protected:
+    void SetUp() override
+    {
+        UiHarness::SetUp();
+        bin_ = root() + sep + "games";
+        data_ = root() + sep + "share";
+        fs::create_directories(bin_);
+        fs::create_directories(data_);
+        write_text_file(bin_ + sep + "demo", "#!");
+        fs::create_directories(game_folder_path("Demo") + sep + "_global");
+        write_text_file(game_file_path("Demo"), "[game]\nPath = \"x\"\nCWD = \"y\"\n");
+        selection = Selection{"Demo", bin_ + sep + "demo", bin_ + sep, "", {"_global"}};
+        frame();
+        ASSERT_TRUE(open_menu("Manage"));
+        ASSERT_TRUE(click("Game..."));
+        frame();
+    }
+
+    std::string bin_, data_;
+};
+
+TEST_F(GameWindowUi, ShowsBothPathsWithTheirBrowseButtons)
+{
+    EXPECT_EQ(std::string(game_window_path), bin_ + sep + "demo");
+    EXPECT_EQ(std::string(game_window_folder), bin_ + sep);
+    EXPECT_EQ(texts("Game Demo###game_file"),
+              (std::vector<std::string>{"Game Demo", "Game Path:", "Browse", "Mods go over the folder:", "Browse",
+                                        "The game starts in this folder too.", "Close", "Finish"}));
+    for (const char* label : {"##game_file_path", "Browse##game_file_path", "##game_file_folder",
+                              "Browse##game_file_folder", "Close##game_file", "Finish##game_file"})
+        EXPECT_NE(find(label), nullptr) << label;
+    ImGuiWindow* shown = window("Game Demo###game_file");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Size.x, game_window_size.width);
+    EXPECT_EQ(shown->Size.y, game_window_size.height);
+}
+
+TEST_F(GameWindowUi, FinishWritesTheFolderAndCloses)
+{
+    std::strcpy(game_window_folder, data_.c_str());
+
+    ASSERT_TRUE(click("Finish##game_file"));
+    frame();
+
+    EXPECT_FALSE(window_exists("Game Demo###game_file"));
+    EXPECT_EQ(selection.cwd, data_ + sep);
+    EXPECT_NE(read_text_file(game_file_path("Demo")).find("CWD = "), std::string::npos);
+}
+
+TEST_F(GameWindowUi, FinishWithAMissingFolderKeepsItOpen)
+{
+    std::strcpy(game_window_folder, (data_ + sep + "gone").c_str());
+
+    ASSERT_TRUE(click("Finish##game_file"));
+
+    EXPECT_TRUE(window_exists("Game Demo###game_file"));
+    EXPECT_EQ(console_lines.back().rfind("[ ERROR ] Folder ", 0), 0u) << console_lines.back();
+    EXPECT_EQ(selection.cwd, bin_ + sep);
+}
+
+TEST_F(GameWindowUi, CloseHidesIt)
+{
+    ASSERT_TRUE(click("Close##game_file"));
+    frame();
+
+    EXPECT_FALSE(window_exists("Game Demo###game_file"));
+    EXPECT_FALSE(show_game_window);
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The Game window's actions: the loaded game's executable and the folder the
+// mods go over, checked as New Game checks them and written back into the
+// game file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "games/game_window.h"
+#include "games/selection.h"
+#include "log/log.h"
+#include "storage/ini_files.h"
+#include "storage/paths.h"
+#include "support/temp_data_dir.h"
+#include "unit/game_folders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string sep(1, path_separator);
+
+// "Demo" is registered and loaded with the pack "Night": its executable sits
+// in a bin folder, its data in another folder (Debian's layout).
+class GameWindow : public TempDataDir {
+protected:
+    void SetUp() override
+    {
+        TempDataDir::SetUp();
+        bin_ = root() + sep + "games";
+        data_ = root() + sep + "share" + sep + "demo";
+        fs::create_directories(bin_);
+        fs::create_directories(data_);
+        write_text_file(bin_ + sep + "demo", "#!");
+        make_game_folder("Demo", {"_global", "Night"},
+                         "[game]\nPath = \"" + bin_ + sep + "demo\"\nCWD = \"" + bin_ + sep + "\"\nVersion = \"2\"\n"
+                         "\n[notes]\nfrom = \"user\"\n");
+        selection = Selection{"Demo", bin_ + sep + "demo", bin_ + sep, "Night", {"_global", "Night"}};
+    }
+
+    // The game file's value of `key` in [game] ("<none>" when missing).
+    static std::string game_file_value(const char* section, const char* key)
+    {
+        const IniFileHandle store{read_ini_file(game_file_path("Demo"))};
+        const char* value = store != nullptr ? store->value(section, key) : nullptr;
+        return value != nullptr ? value : "<none>";
+    }
+
+    std::string bin_, data_;
+};
+
+TEST_F(GameWindow, OpensWithTheLoadedGamesValues)
+{
+    open_game_window();
+
+    EXPECT_TRUE(show_game_window);
+    EXPECT_EQ(game_window_game, "Demo");
+    EXPECT_EQ(std::string(game_window_path), bin_ + sep + "demo");
+    EXPECT_EQ(std::string(game_window_folder), bin_ + sep);
+}
+
+TEST_F(GameWindow, WithoutAGameStaysShut)
+{
+    selection = Selection();
+    open_game_window();
+    EXPECT_FALSE(show_game_window);
+}
+
+TEST_F(GameWindow, FinishWritesTheFolderTheModsGoOverAndTheLoadedGameFollows)
+{
+    open_game_window();
+    std::strcpy(game_window_folder, data_.c_str());  // typed without a separator at the end
+
+    ASSERT_TRUE(finish_game_window());
+
+    EXPECT_FALSE(show_game_window);
+    EXPECT_EQ(game_file_value("game", "path"), bin_ + sep + "demo");
+    EXPECT_EQ(game_file_value("game", "cwd"), data_ + sep);
+    EXPECT_EQ(game_file_value("game", "version"), "2") << "other keys are kept";
+    EXPECT_EQ(game_file_value("notes", "from"), "user");
+    EXPECT_EQ(selection.game_path, bin_ + sep + "demo");
+    EXPECT_EQ(selection.cwd, data_ + sep);
+    EXPECT_EQ(selection.pack_name, "Night") << "the pack stays chosen";
+    EXPECT_EQ(console_lines.back(), "[ INFO ] Game Demo now runs \"" + bin_ + sep + "demo\" with the mods over \"" +
+                                         data_ + sep + "\".");
+    const std::string written = read_text_file(game_file_path("Demo"));
+    EXPECT_EQ(written.find("[game]\n"), 0u) << written;
+    for (const fs::directory_entry& entry : fs::directory_iterator(mods_folder() + "Demo"))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file is left";
+}
+
+TEST_F(GameWindow, AnotherGameLoadedMeanwhileKeepsItsValues)
+{
+    open_game_window();
+    make_game_folder("Other");
+    selection = Selection{"Other", "x.exe", "cwd", "", {"_global"}};
+    std::strcpy(game_window_folder, data_.c_str());
+
+    ASSERT_TRUE(finish_game_window());
+
+    EXPECT_EQ(game_file_value("game", "cwd"), data_ + sep);
+    EXPECT_EQ(selection.cwd, "cwd");
+}
+
+struct RefusedCase {
+    const char* label;
+    std::string path;    // relative to the test's folder unless empty
+    std::string folder;  // likewise
+    std::string message; // with ROOT for the test's folder
+};
+
+class GameWindowRefuses : public GameWindow, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(GameWindowRefuses, LogsWhyAndChangesNothing)
+{
+    const std::string before = read_text_file(game_file_path("Demo"));
+    open_game_window();
+    const auto in_root = [this](const std::string& name) { return name.empty() ? name : root() + sep + name; };
+    std::strcpy(game_window_path, in_root(GetParam().path).c_str());
+    std::strcpy(game_window_folder, in_root(GetParam().folder).c_str());
+
+    EXPECT_FALSE(finish_game_window());
+
+    std::string message = GetParam().message;
+    const size_t at = message.find("ROOT");
+    if (at != std::string::npos)
+        message.replace(at, 4, root() + sep);
+    EXPECT_EQ(console_lines.back(), message);
+    EXPECT_TRUE(show_game_window);
+    EXPECT_EQ(std::string(game_window_folder), in_root(GetParam().folder)) << "the fields stay as typed";
+    EXPECT_EQ(read_text_file(game_file_path("Demo")), before);
+    EXPECT_EQ(selection.cwd, bin_ + sep);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, GameWindowRefuses,
+    ::testing::Values(
+        RefusedCase{"NoPath", "", "share", "[ ERROR ] Game Path invalid. Did you insert a game path?"},
+        RefusedCase{"MissingPath", "games/gone", "share",
+                    "[ ERROR ] File \"ROOTgames/gone\" not found. Did you select a game path?"},
+        RefusedCase{"NoFolder", "games/demo", "",
+                    "[ ERROR ] Game Folder invalid. Did you insert the folder the mods go over?"},
+        RefusedCase{"FolderIsAFile", "games/demo", "games/demo",
+                    "[ ERROR ] Folder \"ROOTgames/demo\" not found. Did you select the folder the mods go over?"},
+        RefusedCase{"MissingFolder", "games/demo", "share/gone",
+                    "[ ERROR ] Folder \"ROOTshare/gone\" not found. Did you select the folder the mods go over?"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.label; });
+
+TEST_F(GameWindow, AGameFileThatHasGoneIsLogged)
+{
+    open_game_window();
+    fs::remove(game_file_path("Demo"));
+
+    EXPECT_FALSE(finish_game_window());
+
+    EXPECT_EQ(console_lines.back(),
+              "[ ERROR ] Game Demo not changed! Unable to read \"" + game_file_path("Demo") + "\".");
+    EXPECT_FALSE(fs::exists(game_file_path("Demo")));
+    EXPECT_TRUE(show_game_window);
+}
+
+#ifndef _WIN32
+// The folder dialog (a stand-in zenity first on PATH) starts in the field's
+// folder and its choice replaces the field.
+TEST_F(GameWindow, BrowseForTheFolderStartsThereAndTakesTheChoice)
+{
+    const std::string stand_ins = root() + "/bin";
+    fs::create_directories(stand_ins);
+    write_text_file(stand_ins + "/zenity", "#!/bin/sh\necho \"$4\" >'" + root() + "/start.txt'\necho '" + data_ + "'\n");
+    fs::permissions(stand_ins + "/zenity", fs::perms::owner_all);
+    const std::string saved_path = std::getenv("PATH");
+    set_environment("PATH", stand_ins + ":" + saved_path);
+    open_game_window();
+
+    browse_for_game_window_folder();
+
+    set_environment("PATH", saved_path);
+    EXPECT_EQ(std::string(game_window_folder), data_);
+    EXPECT_EQ(read_text_file(root() + "/start.txt"), "--filename=" + bin_ + "/\n");
+}
+#endif
+
+TEST_F(GameWindow, CloseEmptiesTheFields)
+{
+    open_game_window();
+    close_game_window();
+    EXPECT_FALSE(show_game_window);
+    EXPECT_EQ(game_window_path[0], '\0');
+    EXPECT_EQ(game_window_folder[0], '\0');
+    EXPECT_EQ(game_window_game, "");
+}
+
+}  // namespace
