@@ -105,16 +105,6 @@ sdl_prefix="$cache/sdl2-mingw-$sdl_version-$(compiler_tag)-$(flags_hash "${sdl_f
 cached_build SDL2 libsdl2 "$sdl_version" "$sdl_prefix" lib/cmake/SDL2/SDL2Config.cmake . \
     build_prefix "${sdl_flags[@]}"
 
-# FreeType, static, from Debian's source package, without the optional
-# libraries (zlib, bzip2, PNG, HarfBuzz, Brotli): the fonts are plain
-# TrueType and OpenType files.
-ft_version=$(source_version freetype)
-ft_flags=(-DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
-          -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
-ft_prefix="$cache/freetype-mingw-$ft_version-$(compiler_tag)-$(flags_hash "${ft_flags[@]}")"
-cached_build FreeType freetype "$ft_version" "$ft_prefix" lib/libfreetype.a . \
-    build_prefix "${ft_flags[@]}"
-
 # Mod archives are read with libarchive, static, with the compression
 # libraries its formats need: zlib (zip, gzip), bzip2, xz's liblzma (7z, xz)
 # and zstd; RAR is libarchive's own code. Debian has none of them for mingw,
@@ -150,6 +140,18 @@ cached_build zlib zlib "$zlib_version" "$zlib_prefix" lib/libz.a . \
     build_plain_library z "zlib.h zconf.h" \
     "adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c
      inflate.c infback.c inftrees.c inffast.c trees.c uncompr.c zutil.c" "${zlib_flags[@]}"
+
+# FreeType, static, from Debian's source package, without the optional
+# libraries (bzip2, PNG, HarfBuzz, Brotli): the fonts are plain TrueType and
+# OpenType files. Its gzip support uses the zlib above: with its own copy of
+# zlib it would clash with that one in the program, which libarchive needs.
+ft_version=$(source_version freetype)
+ft_flags=(-DBUILD_SHARED_LIBS=OFF -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$zlib_prefix/include"
+          -DZLIB_LIBRARY="$zlib_prefix/lib/libz.a" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
+          -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
+ft_prefix="$cache/freetype-mingw-$ft_version-$(compiler_tag)-$(flags_hash "${ft_flags[@]}")"
+cached_build FreeType freetype "$ft_version" "$ft_prefix" lib/libfreetype.a . \
+    build_prefix "${ft_flags[@]}"
 
 bzip2_version=$(source_version bzip2)
 bzip2_flags=(-O2 -D_FILE_OFFSET_BITS=64)
@@ -230,6 +232,7 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DFREETYPE_LIBRARY="$ft_prefix/lib/libfreetype.a" \
     -DFREETYPE_INCLUDE_DIR_ft2build="$ft_prefix/include/freetype2" \
     -DFREETYPE_INCLUDE_DIR_freetype2="$ft_prefix/include/freetype2" \
+    -DTALLOWICK_FREETYPE_LINK_LIBRARIES="$zlib_prefix/lib/libz.a" \
     -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
     -DLibArchive_INCLUDE_DIR="$archive_prefix/include" \
     -DLibArchive_LIBRARY="$archive_prefix/lib/libarchive_static.a" \
