@@ -11,6 +11,9 @@ endif()
 # Fonts are read by FreeType (ImGui's misc/freetype builder), not by ImGui's
 # own reader, which trusts its input.
 find_package(Freetype REQUIRED)
+# What a static FreeType needs after it (the Windows build's: its zlib).
+set(TALLOWICK_FREETYPE_LINK_LIBRARIES "" CACHE STRING
+    "Libraries a static FreeType needs after it, in link order")
 
 add_library(imgui_headers INTERFACE)
 target_include_directories(imgui_headers SYSTEM INTERFACE
@@ -79,7 +82,7 @@ function(add_imgui_library name)
         target_compile_definitions(${name} PRIVATE IMGUI_ENABLE_FREETYPE)
     endif()
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
-    target_link_libraries(${name} PUBLIC imgui_headers Freetype::Freetype)
+    target_link_libraries(${name} PUBLIC imgui_headers Freetype::Freetype ${TALLOWICK_FREETYPE_LINK_LIBRARIES})
 endfunction()
 
 add_imgui_library(imgui)

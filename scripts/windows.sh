@@ -4,9 +4,10 @@
 # build-windows/tallowick.exe, one self-contained executable.
 #   scripts/windows.sh          set up, build, test
 #   scripts/windows.sh --build  set up and build only
-# SDL2, FreeType and GoogleTest are built once for mingw from Debian's
-# sources and kept in ~/.cache/tallowick (XDG_CACHE_HOME); nothing is written
-# into the tree but build-windows/.
+# SDL2, FreeType, GoogleTest, and libarchive with zlib, bzip2, xz's liblzma
+# and zstd are built once for mingw from Debian's sources and kept in
+# ~/.cache/tallowick (XDG_CACHE_HOME); nothing is written into the tree but
+# build-windows/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -61,47 +62,143 @@ build_prefix() {
     rm -rf "$tmp"
 }
 
+# The version of Debian's source package PACKAGE, from the name of its .dsc.
+source_version() {  # PACKAGE
+    local dsc
+    dsc=$(apt-get source --print-uris "$1" 2>/dev/null | grep -o "$1_[^' %]*\.dsc" | head -1)
+    [ -n "$dsc" ] || { echo "windows: no $1 source package (deb-src?)" >&2; return 1; }
+    dsc=${dsc#"$1"_}
+    echo "${dsc%.dsc}"
+}
+
+# Builds Debian's source package PACKAGE at VERSION into PREFIX with BUILDER
+# (build_prefix or another with its arguments), unless PREFIX/MARKER is
+# already there. SUBDIR is where the build starts inside the unpacked sources.
+#   cached_build LABEL PACKAGE VERSION PREFIX MARKER SUBDIR BUILDER arguments...
+cached_build() {
+    local label=$1 package=$2 version=$3 prefix=$4 marker=$5 subdir=$6 builder=$7
+    shift 7
+    [ -f "$prefix/$marker" ] && return 0
+    echo "== $label $version for mingw (once; cached in $prefix)"
+    local src status=0
+    src=$(mktemp -d "$cache/.source.XXXXXX")
+    if ! (cd "$src" && apt-get source -qq --download-only "$package" >/dev/null 2>&1 &&
+          dpkg-source -x "${package}_$version.dsc" tree >/dev/null 2>&1); then
+        echo "windows: cannot fetch the $package sources" >&2
+        rm -rf "$src"
+        return 1
+    fi
+    "$builder" "$prefix" "$src/tree/$subdir" "$@" || status=$?
+    rm -rf "$src"
+    return "$status"
+}
+
 # SDL2, static, from Debian's source package: video, events and timer (and
 # what they need); no audio, joystick, haptic or sensor.
-sdl_dsc=$(apt-get source --print-uris libsdl2 2>/dev/null |
-          grep -o "libsdl2_[^' %]*\.dsc" | head -1)
-[ -n "$sdl_dsc" ] || { echo "windows: no libsdl2 source package (deb-src?)" >&2; exit 1; }
-sdl_version=${sdl_dsc#libsdl2_}; sdl_version=${sdl_version%.dsc}
+sdl_version=$(source_version libsdl2)
 sdl_flags=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_CCACHE=OFF
            -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF
            -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_DIRECTX=OFF -DSDL_XINPUT=OFF
            -DSDL_WASAPI=OFF -DSDL_RENDER_D3D=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF
            -DSDL_VULKAN=OFF)
 sdl_prefix="$cache/sdl2-mingw-$sdl_version-$(compiler_tag)-$(flags_hash "${sdl_flags[@]}")"
-if [ ! -f "$sdl_prefix/lib/cmake/SDL2/SDL2Config.cmake" ]; then
-    echo "== SDL2 $sdl_version for mingw (once; cached in $sdl_prefix)"
-    src=$(mktemp -d "$cache/.source.XXXXXX")
-    (cd "$src" && apt-get source -qq --download-only libsdl2 >/dev/null 2>&1 &&
-        dpkg-source -x "$sdl_dsc" sdl >/dev/null 2>&1) ||
-        { echo "windows: cannot fetch the libsdl2 sources" >&2; rm -rf "$src"; exit 1; }
-    build_prefix "$sdl_prefix" "$src/sdl" "${sdl_flags[@]}"
-    rm -rf "$src"
-fi
+cached_build SDL2 libsdl2 "$sdl_version" "$sdl_prefix" lib/cmake/SDL2/SDL2Config.cmake . \
+    build_prefix "${sdl_flags[@]}"
+
+# Mod archives are read with libarchive, static, with the compression
+# libraries its formats need: zlib (zip, gzip), bzip2, xz's liblzma (7z, xz)
+# and zstd; RAR is libarchive's own code. Debian has none of them for mingw,
+# so all are built from Debian's source packages, each as a static library
+# only, without its programs and tests.
+# A static C library built by hand, for sources with no CMake build (bzip2)
+# or one that cannot build here (zlib's wants a DLL resource file Debian's
+# sources leave out): SOURCES compiled, archived as lib/libLIBRARY.a, HEADERS
+# copied to include/.
+#   build_plain_library FINAL_DIR SOURCE_DIR LIBRARY "HEADERS" "SOURCES" compiler-flags...
+build_plain_library() {
+    local final=$1 source=$2 library=$3 headers=$4 sources=$5 tmp part
+    shift 5
+    tmp=$(mktemp -d "$cache/.build.XXXXXX")
+    mkdir -p "$tmp/objects" "$tmp/prefix/lib" "$tmp/prefix/include"
+    for part in $sources; do
+        "$cc" "$@" -c "$source/$part" -o "$tmp/objects/${part%.c}.o" 2>>"$tmp/build.log" || {
+            echo "windows: building $(basename "$final") failed; logs in $tmp" >&2
+            return 1
+        }
+    done
+    x86_64-w64-mingw32-ar rcs "$tmp/prefix/lib/lib$library.a" "$tmp/objects/"*.o
+    for part in $headers; do cp "$source/$part" "$tmp/prefix/include/"; done
+    rm -rf "$final"
+    mv "$tmp/prefix" "$final"
+    rm -rf "$tmp"
+}
+
+zlib_version=$(source_version zlib)
+zlib_flags=(-O2)
+zlib_prefix="$cache/zlib-mingw-$zlib_version-$(compiler_tag)-$(flags_hash "${zlib_flags[@]}")"
+cached_build zlib zlib "$zlib_version" "$zlib_prefix" lib/libz.a . \
+    build_plain_library z "zlib.h zconf.h" \
+    "adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c
+     inflate.c infback.c inftrees.c inffast.c trees.c uncompr.c zutil.c" "${zlib_flags[@]}"
 
 # FreeType, static, from Debian's source package, without the optional
-# libraries (zlib, bzip2, PNG, HarfBuzz, Brotli): the fonts are plain
-# TrueType and OpenType files.
-ft_dsc=$(apt-get source --print-uris freetype 2>/dev/null |
-         grep -o "freetype_[^' %]*\.dsc" | head -1)
-[ -n "$ft_dsc" ] || { echo "windows: no freetype source package (deb-src?)" >&2; exit 1; }
-ft_version=${ft_dsc#freetype_}; ft_version=${ft_version%.dsc}
-ft_flags=(-DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
+# libraries (bzip2, PNG, HarfBuzz, Brotli): the fonts are plain TrueType and
+# OpenType files. Its gzip support uses the zlib above: with its own copy of
+# zlib it would clash with that one in the program, which libarchive needs.
+ft_version=$(source_version freetype)
+ft_flags=(-DBUILD_SHARED_LIBS=OFF -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$zlib_prefix/include"
+          -DZLIB_LIBRARY="$zlib_prefix/lib/libz.a" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
           -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
 ft_prefix="$cache/freetype-mingw-$ft_version-$(compiler_tag)-$(flags_hash "${ft_flags[@]}")"
-if [ ! -f "$ft_prefix/lib/libfreetype.a" ]; then
-    echo "== FreeType $ft_version for mingw (once; cached in $ft_prefix)"
-    src=$(mktemp -d "$cache/.source.XXXXXX")
-    (cd "$src" && apt-get source -qq --download-only freetype >/dev/null 2>&1 &&
-        dpkg-source -x "$ft_dsc" freetype >/dev/null 2>&1) ||
-        { echo "windows: cannot fetch the freetype sources" >&2; rm -rf "$src"; exit 1; }
-    build_prefix "$ft_prefix" "$src/freetype" "${ft_flags[@]}"
-    rm -rf "$src"
-fi
+cached_build FreeType freetype "$ft_version" "$ft_prefix" lib/libfreetype.a . \
+    build_prefix "${ft_flags[@]}"
+
+bzip2_version=$(source_version bzip2)
+bzip2_flags=(-O2 -D_FILE_OFFSET_BITS=64)
+bzip2_prefix="$cache/bzip2-mingw-$bzip2_version-$(compiler_tag)-$(flags_hash "${bzip2_flags[@]}")"
+cached_build bzip2 bzip2 "$bzip2_version" "$bzip2_prefix" lib/libbz2.a . \
+    build_plain_library bz2 bzlib.h \
+    "blocksort.c huffman.c crctable.c randtable.c compress.c decompress.c bzlib.c" "${bzip2_flags[@]}"
+
+# liblzma alone: no getopt_long means no xz and xzdec programs.
+xz_version=$(source_version xz-utils)
+xz_flags=(-DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF -DHAVE_GETOPT_LONG=OFF)
+xz_prefix="$cache/xz-mingw-$xz_version-$(compiler_tag)-$(flags_hash "${xz_flags[@]}")"
+cached_build "xz (liblzma)" xz-utils "$xz_version" "$xz_prefix" lib/liblzma.a . \
+    build_prefix "${xz_flags[@]}"
+
+# zstd, single-threaded, without the formats of its pre-1.0 versions.
+zstd_version=$(source_version libzstd)
+zstd_flags=(-DZSTD_BUILD_STATIC=ON -DZSTD_BUILD_SHARED=OFF -DZSTD_BUILD_PROGRAMS=OFF
+            -DZSTD_BUILD_TESTS=OFF -DZSTD_LEGACY_SUPPORT=OFF -DZSTD_MULTITHREAD_SUPPORT=OFF)
+zstd_prefix="$cache/zstd-mingw-$zstd_version-$(compiler_tag)-$(flags_hash "${zstd_flags[@]}")"
+cached_build zstd libzstd "$zstd_version" "$zstd_prefix" lib/libzstd.a build/cmake \
+    build_prefix "${zstd_flags[@]}"
+
+# libarchive on the four above, with no crypto, XML, iconv, regular
+# expressions (its programs' name patterns), ACL or extended attribute
+# support and none of its programs. Its cache key holds the other four
+# prefixes (in the flags), so a new one of them rebuilds it.
+archive_version=$(source_version libarchive)
+archive_flags=(-DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_NETTLE=OFF -DENABLE_CNG=OFF
+               -DENABLE_LIBB2=OFF -DENABLE_LZ4=OFF -DENABLE_LZO=OFF -DENABLE_LIBXML2=OFF
+               -DENABLE_EXPAT=OFF -DENABLE_PCREPOSIX=OFF -DENABLE_LIBGCC=OFF -DPOSIX_REGEX_LIB=NONE
+               -DENABLE_ICONV=OFF -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DENABLE_TAR=OFF
+               -DENABLE_CPIO=OFF -DENABLE_CAT=OFF -DENABLE_TEST=OFF -DENABLE_WERROR=OFF
+               -DENABLE_ZLIB=ON -DENABLE_BZip2=ON -DENABLE_LZMA=ON -DENABLE_ZSTD=ON
+               -DZLIB_INCLUDE_DIR="$zlib_prefix/include"
+               -DZLIB_LIBRARY="$zlib_prefix/lib/libz.a"
+               -DZLIB_LIBRARY_RELEASE="$zlib_prefix/lib/libz.a"
+               -DBZIP2_INCLUDE_DIR="$bzip2_prefix/include"
+               -DBZIP2_LIBRARY_RELEASE="$bzip2_prefix/lib/libbz2.a"
+               -DLIBLZMA_INCLUDE_DIR="$xz_prefix/include"
+               -DLIBLZMA_LIBRARY="$xz_prefix/lib/liblzma.a"
+               -DLIBLZMA_LIBRARY_RELEASE="$xz_prefix/lib/liblzma.a"
+               -DZSTD_INCLUDE_DIR="$zstd_prefix/include"
+               -DZSTD_LIBRARY="$zstd_prefix/lib/libzstd.a")
+archive_prefix="$cache/libarchive-mingw-$archive_version-$(compiler_tag)-$(flags_hash "${archive_flags[@]}")"
+cached_build libarchive libarchive "$archive_version" "$archive_prefix" lib/libarchive_static.a . \
+    build_prefix "${archive_flags[@]}"
 
 # GoogleTest and GoogleMock from Debian's sources in /usr/src/googletest, with
 # GoogleTest's Win32 locking rather than pthreads.
@@ -135,7 +232,11 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DFREETYPE_LIBRARY="$ft_prefix/lib/libfreetype.a" \
     -DFREETYPE_INCLUDE_DIR_ft2build="$ft_prefix/include/freetype2" \
     -DFREETYPE_INCLUDE_DIR_freetype2="$ft_prefix/include/freetype2" \
+    -DTALLOWICK_FREETYPE_LINK_LIBRARIES="$zlib_prefix/lib/libz.a" \
     -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
+    -DLibArchive_INCLUDE_DIR="$archive_prefix/include" \
+    -DLibArchive_LIBRARY="$archive_prefix/lib/libarchive_static.a" \
+    -DTALLOWICK_ARCHIVE_LINK_LIBRARIES="$zstd_prefix/lib/libzstd.a;$xz_prefix/lib/liblzma.a;$bzip2_prefix/lib/libbz2.a;$zlib_prefix/lib/libz.a" \
     -DTALLOWICK_LINUX_LOADER="$root/build/loader.exe" >/dev/null
 cmake --build build-windows -j "$jobs"
 [ "$build_only" = 1 ] && exit 0

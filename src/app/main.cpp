@@ -5,9 +5,7 @@
 #include "common/shell_values.h"
 #include "log/log.h"
 #include "platform/platform.h"
-#ifdef TALLOWICK_INSTALL
 #include "install/install_command.h"
-#endif
 
 #include <string>
 #include <vector>
@@ -19,12 +17,7 @@ int main(int argc, char* argv[])
     if (argc > 1) {
         const std::vector<std::string> arguments(argv + 1, argv + argc);
         platform_use_parent_console();
-#ifdef TALLOWICK_INSTALL
         return run_install_command(arguments);
-#else
-        log_error("This build cannot install mods: it was made without libarchive.");
-        return 64;
-#endif
     }
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log_error(format_text("%s", SDL_GetError()));

@@ -32,7 +32,5 @@ void draw_main_window()
     draw_game_window();
     draw_mod_windows();
     draw_load_order_window();
-#ifdef TALLOWICK_INSTALL
     draw_install_window();
-#endif
 }

@@ -12,9 +12,7 @@ void draw_manage_menu()
     // One call per item, in the order they show; a new item adds its own
     // draw_..._item() here.
     draw_load_order_item();
-#ifdef TALLOWICK_INSTALL
     draw_install_mod_item();
-#endif
     draw_game_item();
     ImGui::EndMenu();
 }

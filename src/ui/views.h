@@ -50,7 +50,7 @@ void draw_load_order_item();
 void draw_load_order_window();
 
 // "Install Mod..." in the Manage menu and the Install Mod window, drawn
-// while it is open (builds with libarchive only: TALLOWICK_INSTALL).
+// while it is open.
 void draw_install_mod_item();
 void draw_install_window();
 

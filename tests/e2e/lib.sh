@@ -176,6 +176,23 @@ e2e_type() {  # text
     sleep 0.15
 }
 
+# Loads the first game of File > Load Game and the pack at `pack_item` of
+# Packs > Load Pack, waiting for each one's line. The script defines the
+# menus' places: FILE_MENU, LOAD_GAME, FIRST_LISTED_GAME, PACKS_MENU,
+# LOAD_PACK and NOWHERE.
+e2e_load_game_and_pack() {  # "GAME (N packs)" PACK pack_item
+    e2e_click $FILE_MENU
+    e2e_click $LOAD_GAME
+    e2e_click $FIRST_LISTED_GAME
+    e2e_wait_for_line "[ INFO ] $1 loaded!"
+    e2e_click $NOWHERE
+    e2e_click $PACKS_MENU
+    e2e_click $LOAD_PACK
+    e2e_click $3
+    e2e_wait_for_line "[ INFO ] Pack $2 loaded!"
+    e2e_click $NOWHERE
+}
+
 # The loader itself tells (exit 69) whether this machine lets it use
 # namespaces at all, on a trivial game of its own.
 e2e_skip_without_namespaces() {  # loader

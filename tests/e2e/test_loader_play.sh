@@ -53,16 +53,7 @@ cp "$real_loader" "$E2E_WORK/loader.exe"
 e2e_start_display
 e2e_start_program
 
-e2e_click $FILE_MENU
-e2e_click $LOAD_GAME
-e2e_click $FIRST_LISTED_GAME
-e2e_wait_for_line "[ INFO ] Demo (1 packs) loaded!"
-e2e_click $NOWHERE
-e2e_click $PACKS_MENU
-e2e_click $LOAD_PACK
-e2e_click $FIRST_LISTED_PACK
-e2e_wait_for_line "[ INFO ] Pack Night loaded!"
-e2e_click $NOWHERE
+e2e_load_game_and_pack "Demo (1 packs)" Night "$FIRST_LISTED_PACK"
 
 e2e_click $PLAY
 e2e_wait_for 20 "the game's record" test -s "$record"

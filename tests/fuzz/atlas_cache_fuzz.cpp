@@ -21,14 +21,7 @@
 #include "storage/atlas_cache.h"
 #include "fonts/saved_font_atlas.h"
 #include "fonts/font_atlas.h"
-
-#define FUZZ_CHECK(condition)                                                                   \
-    do {                                                                                        \
-        if (!(condition)) {                                                                     \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                       \
-        }                                                                                       \
-    } while (0)
+#include "fuzz_check.h"
 
 // The cache folder is never asked for here.
 std::string platform_cache_folder()

@@ -19,16 +19,9 @@
 
 #include "fonts/font_atlas.h"
 #include "log/log.h"
+#include "fuzz_check.h"
 
 namespace {
-
-#define FUZZ_CHECK(condition)                                                            \
-    do {                                                                                 \
-        if (!(condition)) {                                                              \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                \
-        }                                                                                \
-    } while (0)
 
 const char* const interface_font = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
 const ImWchar emoji_glyph_ranges[] = {0x1, 0x1FFFF, 0};

@@ -15,16 +15,9 @@
 #include <vector>
 
 #include "modset/mod_set.h"
+#include "fuzz_check.h"
 
 namespace {
-
-#define FUZZ_CHECK(condition)                                                                  \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                      \
-        }                                                                                      \
-    } while (0)
 
 bool same_lines(const std::vector<SetEntry>& a, const std::vector<SetEntry>& b)
 {

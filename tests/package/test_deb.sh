@@ -192,16 +192,7 @@ elif [ -x "$program_dir/loader.exe" ]; then
     echo "from the pack" | run_as_user tee "$E2E_DATA/mods/Demo/Extra/settings.ini" >/dev/null
     run_as_user touch "$E2E_DATA/mods/Demo/Extra/pack-only.txt"
     e2e_click $NOWHERE
-    e2e_click $FILE_MENU
-    e2e_click $LOAD_GAME
-    e2e_click $FIRST_LISTED_GAME
-    e2e_wait_for_line "[ INFO ] Demo (1 packs) loaded!"
-    e2e_click $NOWHERE
-    e2e_click $PACKS_MENU
-    e2e_click $LOAD_PACK
-    e2e_click $FIRST_PACK
-    e2e_wait_for_line "[ INFO ] Pack Extra loaded!"
-    e2e_click $NOWHERE
+    e2e_load_game_and_pack "Demo (1 packs)" Extra "$FIRST_PACK"
     e2e_click $PLAY
     e2e_wait_for 30 "the fake game's record" test -s "$record"
     sleep 0.5

@@ -49,10 +49,13 @@ if [ "$status" = 69 ]; then
     exit 77
 fi
 
-# The prefix, made with a server that stays up (persistent), so the loader
-# must refuse to start the game beside it once it has waited 10 s.
-wineserver -p >"$work/wineboot.txt" 2>&1 || true
-wineboot --init >>"$work/wineboot.txt" 2>&1 || fail "wineboot failed: $(tail -5 "$work/wineboot.txt")"
+# The prefix, then a server for it that stays up (persistent), so the loader
+# must refuse to start the game beside it once it has waited 10 s. The
+# server is started after wineboot, whose first run of a prefix restarts
+# the server with the usual short linger.
+wineboot --init >"$work/wineboot.txt" 2>&1 || fail "wineboot failed: $(tail -5 "$work/wineboot.txt")"
+wineserver -w
+wineserver -p >>"$work/wineboot.txt" 2>&1 || fail "no persistent wineserver: $(tail -5 "$work/wineboot.txt")"
 set +e
 run_loader "$work/refused.txt"
 status=$?
