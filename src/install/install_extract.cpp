@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cwchar>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -85,7 +86,12 @@ private:
     void* previous_;
 };
 
-ArchiveReader open_reader(const std::string& archive, std::string& error)
+// A reader of `archive` with every format and filter. With `declared_utf8`,
+// on Windows, names that declare no character set are taken as UTF-8: in
+// the C library's "C" locale libarchive there gives a name as wide text only
+// when it knows its character set, and as narrow text only within Latin-1.
+// Elsewhere such names stay bytes.
+ArchiveReader open_reader(const std::string& archive, bool declared_utf8, std::string& error)
 {
     ArchiveReader reader(archive_read_new());
     if (!reader) {
@@ -94,6 +100,13 @@ ArchiveReader open_reader(const std::string& archive, std::string& error)
     }
     archive_read_support_format_all(reader.get());
     archive_read_support_filter_all(reader.get());
+#ifdef _WIN32
+    // Only the formats that take the option (zip, tar, RAR...) answer it.
+    if (declared_utf8)
+        archive_read_set_options(reader.get(), "hdrcharset=UTF-8");
+#else
+    (void)declared_utf8;
+#endif
     int opened = ARCHIVE_FATAL;
     try {
 #ifdef _WIN32
@@ -127,17 +140,15 @@ struct EntryCheck {
     bool runnable = false;
 };
 
-EntryCheck check_entry(struct archive_entry* entry)
+// `read_name`: the entry's name in UTF-8, null when it cannot be read.
+EntryCheck check_entry(struct archive_entry* entry, const std::string* read_name)
 {
     EntryCheck check;
-    const char* raw = archive_entry_pathname(entry);
-    if (raw == nullptr)
-        raw = archive_entry_pathname_utf8(entry);
-    if (raw == nullptr) {
+    if (read_name == nullptr) {
         check.reason = "an entry's name cannot be read";
         return check;
     }
-    const std::string name = utf8_or_cp437(raw);
+    const std::string& name = *read_name;
     const std::string problem = entry_path_problem(name.data(), name.size());
     if (!problem.empty()) {
         check.reason = format_text("entry \"%s\": %s", name.c_str(), problem.c_str());
@@ -152,7 +163,7 @@ EntryCheck check_entry(struct archive_entry* entry)
         return check;
     }
     const char* kind = nullptr;
-    if (archive_entry_hardlink(entry) != nullptr) {
+    if (archive_entry_hardlink(entry) != nullptr || archive_entry_hardlink_w(entry) != nullptr) {
         kind = "a hard link";
     } else {
         switch (archive_entry_filetype(entry)) {
@@ -263,11 +274,13 @@ private:
     bool pass(bool write, bool& indexed)
     {
         std::string error;
-        ArchiveReader reader = open_reader(archive_, error);
+        ArchiveReader reader = open_reader(archive_, true, error);
         if (!reader)
             return fail(InstallStatus::damaged,
                         format_text("Refused \"%s\": the archive is damaged: %s.", label_.c_str(), error.c_str()));
         folded_paths_.clear();
+        entry_index_ = 0;
+        raw_names_.reset();
         uint64_t declared = 0;
         bool first = true;
         for (;;) {
@@ -279,13 +292,14 @@ private:
                 break;
             if (status < ARCHIVE_WARN)
                 return damaged(reader.get());
+            ++entry_index_;
             if (first && !write) {
                 first = false;
                 indexed = is_indexed_format(reader.get());
                 if (!indexed)
                     return extract_from(reader.get(), entry);
             }
-            const EntryCheck check = check_entry(entry);
+            const EntryCheck check = check_entry(entry, entry_name(entry));
             if (check.kind == EntryCheck::refused)
                 return refuse(check.reason);
             if (check.kind != EntryCheck::skipped && !check_case(check.path))
@@ -307,7 +321,7 @@ private:
     bool extract_from(struct archive* reader, struct archive_entry* entry)
     {
         for (;;) {
-            const EntryCheck check = check_entry(entry);
+            const EntryCheck check = check_entry(entry, entry_name(entry));
             if (check.kind == EntryCheck::refused)
                 return refuse(check.reason);
             if (check.kind != EntryCheck::skipped && !check_case(check.path))
@@ -321,8 +335,65 @@ private:
                 return true;
             if (status < ARCHIVE_WARN)
                 return damaged(reader);
+            ++entry_index_;
         }
     }
+
+    // The name of the entry just read (the entry_index_-th of this pass) in
+    // UTF-8, or null when it cannot be read. A name in no declared character
+    // set is kept when it is valid UTF-8 and read as code page 437 otherwise.
+    const std::string* entry_name(struct archive_entry* entry)
+    {
+        const char* raw = nullptr;
+#ifdef _WIN32
+        // Declared names (and the others when valid UTF-8) come as wide
+        // text; one that is not UTF-8 comes marked with U+FFFD, or not at
+        // all: its bytes are read from a second reader that converts nothing.
+        const wchar_t* wide = archive_entry_pathname_w(entry);
+        if (wide != nullptr && std::wcschr(wide, 0xfffd) == nullptr) {
+            try {
+                name_ = platform_narrow(wide);
+                return &name_;
+            } catch (const std::system_error&) {
+                return nullptr;
+            }
+        }
+        raw = raw_entry_name();
+#else
+        // With the thread's UTF-8 text, libarchive gives declared names in
+        // UTF-8 and the others as their bytes.
+        raw = archive_entry_pathname(entry);
+        if (raw == nullptr)
+            raw = archive_entry_pathname_utf8(entry);
+#endif
+        if (raw == nullptr)
+            return nullptr;
+        name_ = utf8_or_cp437(raw);
+        return &name_;
+    }
+
+#ifdef _WIN32
+    // The bytes of the current entry's name, from a reader that converts no
+    // name, kept open and moved along with the main one.
+    const char* raw_entry_name()
+    {
+        std::string error;
+        if (!raw_names_ || raw_index_ > entry_index_) {
+            raw_names_ = open_reader(archive_, false, error);
+            raw_index_ = 0;
+            raw_entry_ = nullptr;
+        }
+        while (raw_names_ && raw_index_ < entry_index_) {
+            const int status = archive_read_next_header(raw_names_.get(), &raw_entry_);
+            if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
+                raw_names_.reset();
+                return nullptr;
+            }
+            ++raw_index_;
+        }
+        return raw_names_ && raw_entry_ != nullptr ? archive_entry_pathname(raw_entry_) : nullptr;
+    }
+#endif
 
     bool write_entry(struct archive* reader, struct archive_entry*, const EntryCheck& check)
     {
@@ -387,6 +458,11 @@ private:
     uint64_t room_ = 0;
     std::map<std::string, std::string> folded_paths_;
     ExtractReport report_;
+    size_t entry_index_ = 0;  // entries read in this pass
+    std::string name_;
+    ArchiveReader raw_names_;
+    size_t raw_index_ = 0;
+    struct archive_entry* raw_entry_ = nullptr;
 };
 
 }  // namespace

@@ -15,11 +15,33 @@ TestEntry file_entry(const std::string& path, const std::string& content, int mo
     return entry;
 }
 
-void write_test_archive(const std::string& path, const std::string& format, const std::vector<TestEntry>& entries,
-                        const std::string& options, const std::string& passphrase)
+namespace {
+
+// Sets the entry's name: `declared`, as UTF-8 text the writer stores in the
+// format's Unicode form; otherwise as bytes stored as they are.
+void set_entry_name(struct archive_entry* entry, const std::string& path, bool declared, bool tar)
 {
-    // 7z keeps names in UTF-16: the writer converts them as UTF-8 text.
-    void* text = format == "7z" ? platform_utf8_text_on_this_thread() : nullptr;
+#ifdef _WIN32
+    // In the "C" locale libarchive on Windows takes narrow names as bytes;
+    // given as wide text, they are converted to the format's own form. The
+    // tar writer there wants a narrow name, which the "C" locale cannot make
+    // of a wide one beyond Latin-1: its UTF-8 names go in as bytes.
+    if (declared && !tar) {
+        archive_entry_copy_pathname_w(entry, platform_widen(path).c_str());
+        return;
+    }
+#else
+    (void)declared;
+    (void)tar;
+#endif
+    archive_entry_set_pathname(entry, path.c_str());
+}
+
+void write_archive(const std::string& path, const std::string& format, const std::vector<TestEntry>& entries,
+                   const std::string& options, const std::string& passphrase, bool declared)
+{
+    // Declared names: the writer converts narrow text as UTF-8 (POSIX).
+    void* text = declared || format == "7z" ? platform_utf8_text_on_this_thread() : nullptr;
     struct archive* writer = archive_write_new();
     const std::string base = format.substr(0, format.find('.'));
     const std::string filter = format.find('.') == std::string::npos ? "" : format.substr(format.find('.') + 1);
@@ -34,16 +56,30 @@ void write_test_archive(const std::string& path, const std::string& format, cons
         status |= archive_write_add_filter_xz(writer);
     else if (filter == "zst")
         status |= archive_write_add_filter_zstd(writer);
+    // Zip's UTF-8 flag; pax's names in UTF-8 (on Windows the UTF-8 bytes
+    // marked as bytes, which a reader takes as its own name encoding).
+    if (declared && base != "7z") {
+#ifdef _WIN32
+        status |= archive_write_set_options(writer, base == "tar" ? "hdrcharset=BINARY" : "hdrcharset=UTF-8");
+#else
+        status |= archive_write_set_options(writer, "hdrcharset=UTF-8");
+#endif
+    }
     if (!options.empty())
         status |= archive_write_set_options(writer, options.c_str());
     if (!passphrase.empty())
         status |= archive_write_set_passphrase(writer, passphrase.c_str());
-    status |= archive_write_open_filename(writer, path.c_str());
-    if (status != ARCHIVE_OK)
-        ADD_FAILURE() << "cannot write " << format << ": " << archive_error_string(writer);
+    if (status == ARCHIVE_OK)
+        status = archive_write_open_filename(writer, path.c_str());
+    if (status != ARCHIVE_OK) {
+        ADD_FAILURE() << "cannot write " << format << " " << path << ": " << archive_error_string(writer);
+        archive_write_free(writer);
+        platform_restore_thread_text(text);
+        return;
+    }
     for (const TestEntry& item : entries) {
         struct archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, item.path.c_str());
+        set_entry_name(entry, item.path, declared, base == "tar");
         archive_entry_set_perm(entry, static_cast<mode_t>(item.mode));
         switch (item.kind) {
         case TestEntry::file:
@@ -75,4 +111,18 @@ void write_test_archive(const std::string& path, const std::string& format, cons
         ADD_FAILURE() << "cannot finish " << path << ": " << archive_error_string(writer);
     archive_write_free(writer);
     platform_restore_thread_text(text);
+}
+
+}  // namespace
+
+void write_test_archive(const std::string& path, const std::string& format, const std::vector<TestEntry>& entries,
+                        const std::string& options, const std::string& passphrase)
+{
+    write_archive(path, format, entries, options, passphrase, true);
+}
+
+void write_test_archive_with_byte_names(const std::string& path, const std::string& format,
+                                        const std::vector<TestEntry>& entries)
+{
+    write_archive(path, format, entries, std::string(), std::string(), false);
 }

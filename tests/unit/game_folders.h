@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "storage/data_directory.h"
+#include "storage/filesystem.h"
 #include "support/temp_data_dir.h"
 
 // The data directory's mods folder, ending with a separator.
@@ -15,10 +16,23 @@ inline std::string mods_folder()
     return data_directory() + "mods" + path_separator;
 }
 
+// `text` as a quoted INI value holds it: backslashes (Windows paths) and
+// quotes escaped.
+inline std::string ini_escaped(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
 // A game file in the written form, as the New Game wizard writes it.
 inline std::string game_file_text(const std::string& path, const std::string& cwd)
 {
-    return "[game]\nPath = \"" + path + "\"\nCWD = \"" + cwd + "\"\n";
+    return "[game]\nPath = \"" + ini_escaped(path) + "\"\nCWD = \"" + ini_escaped(cwd) + "\"\n";
 }
 
 // Creates mods/<name> holding `folders` and, unless `game_file` is empty, the
@@ -26,10 +40,11 @@ inline std::string game_file_text(const std::string& path, const std::string& cw
 inline void make_game_folder(const std::string& name, const std::vector<std::string>& folders = {"_global"},
                              const std::string& game_file = game_file_text("x.exe", "cwd"))
 {
+    // native_path: a name outside ASCII is the program's UTF-8 on Windows too.
     const std::string folder = mods_folder() + name;
-    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(native_path(folder));
     for (const std::string& sub_folder : folders)
-        std::filesystem::create_directories(folder + path_separator + sub_folder);
+        std::filesystem::create_directories(native_path(folder + path_separator + sub_folder));
     if (!game_file.empty())
         write_text_file(folder + path_separator + "config.ini", game_file);
 }

@@ -8,6 +8,7 @@
 #include "install/install_command.h"
 #include "log/log.h"
 #include "storage/paths.h"
+#include "game_folders.h"
 #include "support/temp_data_dir.h"
 #include "support/test_archives.h"
 
@@ -22,8 +23,7 @@ protected:
         TempDataDir::SetUp();
         fs::create_directories(root() + "/game/Data");
         fs::create_directories(mod_set_folder("Game", "Main"));
-        write_text_file(game_file_path("Game"),
-                        "[game]\nPath = \"" + root() + "/game/g.exe\"\nCWD = \"" + root() + "/game\"\n");
+        write_text_file(game_file_path("Game"), game_file_text(root() + "/game/g.exe", root() + "/game"));
         good = root() + "/Good.zip";
         write_test_archive(good, "zip", {file_entry("Data/a.txt", "a")});
         other = root() + "/Other.tar.xz";

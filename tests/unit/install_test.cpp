@@ -10,8 +10,10 @@
 
 #include "install/install.h"
 #include "install/install_names.h"
+#include "storage/filesystem.h"
 #include "storage/install_folders.h"
 #include "storage/paths.h"
+#include "game_folders.h"
 #include "support/temp_data_dir.h"
 #include "support/test_archives.h"
 
@@ -30,8 +32,7 @@ protected:
         write_text_file(game_folder + "/game.exe", "x");
         fs::create_directories(mod_set_folder("Game", "Main"));
         fs::create_directories(mod_set_folder("Game", "_global"));
-        write_text_file(game_file_path("Game"),
-                        "[game]\nPath = \"" + game_folder + "/game.exe\"\nCWD = \"" + game_folder + "\"\n");
+        write_text_file(game_file_path("Game"), game_file_text(game_folder + "/game.exe", game_folder));
         fs::create_directories(root() + "/in");
         std::vector<InstallLine> lines;
         ASSERT_EQ(resolve_install_target("Game", "Main", false, target, lines), InstallStatus::installed);
@@ -133,7 +134,8 @@ const HostileCase hostile_cases[] = {
     {"absolute", {file_entry("/tmp/tallowick-escape.txt", "x")}, InstallStatus::refused, "absolute", "tar"},
     {"dotdot", {file_entry("Data/../../escape.txt", "x")}, InstallStatus::refused, "\"..\"", "zip"},
     {"drive", {file_entry("C:/escape.txt", "x")}, InstallStatus::refused, "drive letter", "zip"},
-    {"backslash", {file_entry("Data\\..\\..\\escape.txt", "x")}, InstallStatus::refused, "backslash", "tar"},
+    // 7z: the tar and zip writers on Windows turn backslashes into slashes.
+    {"backslash", {file_entry("Data\\..\\..\\escape.txt", "x")}, InstallStatus::refused, "backslash", "7z"},
     {"reserved", {file_entry("Data/CON.txt", "x")}, InstallStatus::refused, "CON.txt", "tar.gz"},
     {"trailing_dot", {file_entry("Data/x./a.txt", "x")}, InstallStatus::refused, "x.", "7z"},
     {"symlink", with_special(TestEntry::symlink, "/etc/passwd"), InstallStatus::installed, "symbolic link", "tar"},
@@ -257,8 +259,8 @@ TEST_F(InstallTest, names_differing_only_in_case_are_refused_where_case_does_not
 TEST_F(InstallTest, a_zip_name_without_the_utf8_flag_is_read_as_code_page_437_unless_valid_utf8)
 {
     const std::string archive = source("Old.zip");
-    // The writer stores the bytes as they are, without the UTF-8 flag.
-    write_test_archive(archive, "zip", {file_entry("Data/caf\x82.txt", "437"), file_entry("Data/\xc3\xa9t\xc3\xa9.txt", "utf8")});
+    write_test_archive_with_byte_names(archive, "zip", {file_entry("Data/caf\x82.txt", "437"),
+                                                        file_entry("Data/\xc3\xa9t\xc3\xa9.txt", "utf8")});
     ASSERT_EQ(install(archive), InstallStatus::installed) << all_lines();
     EXPECT_EQ(read_text_file(mod("Old/Data/caf\xc3\xa9.txt")), "437");
     EXPECT_EQ(read_text_file(mod("Old/Data/\xc3\xa9t\xc3\xa9.txt")), "utf8");
@@ -302,7 +304,10 @@ TEST_F(InstallTest, a_taken_name_is_refused_and_replace_trashes_the_old_mod_only
     ASSERT_EQ(install(good), InstallStatus::installed) << all_lines();
     EXPECT_EQ(read_text_file(mod("Taken/Data/new.txt")), "new");
     EXPECT_FALSE(fs::exists(mod("Taken/Data/old.txt")));
+#ifndef _WIN32
+    // The recycle bin keeps its files elsewhere.
     EXPECT_EQ(read_text_file(trashed("Taken/Data/old.txt")), "old");
+#endif
 }
 
 TEST_F(InstallTest, a_folder_is_copied_without_its_links)
@@ -310,7 +315,15 @@ TEST_F(InstallTest, a_folder_is_copied_without_its_links)
     const std::string folder = source("Loose Mod");
     fs::create_directories(folder + "/Data/sub");
     write_text_file(folder + "/Data/sub/a.txt", "a");
-    fs::create_symlink("/etc", folder + "/Data/etc");
+    std::error_code code;
+    // A link to a folder that holds the copied one: followed, it would loop.
+    fs::create_directory_symlink(native_path(root() + "/in"), native_path(folder + "/Data/etc"), code);
+    if (code) {
+#ifdef _WIN32
+        GTEST_SKIP() << "no symbolic link can be made here (Wine makes none): " << code.message();
+#endif
+        FAIL() << "cannot make a symbolic link: " << code.message();
+    }
     ASSERT_EQ(install(folder), InstallStatus::installed) << all_lines();
     EXPECT_EQ(read_text_file(mod("Loose Mod/Data/sub/a.txt")), "a");
     EXPECT_FALSE(fs::exists(fs::symlink_status(mod("Loose Mod/Data/etc"))));
@@ -349,10 +362,17 @@ TEST(ModName, drops_one_archive_suffix_and_makes_refused_characters_underscores)
 
 TEST_F(InstallTest, a_name_that_stays_refused_is_refused)
 {
-    const std::string archive = source("CON.zip");
-    write_test_archive(archive, "zip", {file_entry("a.txt", "a")});
-    EXPECT_EQ(install(archive), InstallStatus::refused);
-    EXPECT_TRUE(said("cannot be a mod's name")) << all_lines();
+    // A trailing dot or space; Windows makes no file named CON.zip.
+    std::vector<std::pair<std::string, std::string>> files = {{"Mod..zip", "zip"}, {"Mod .tar.gz", "tar.gz"}};
+#ifndef _WIN32
+    files.emplace_back("CON.zip", "zip");
+#endif
+    for (const auto& [file, format] : files) {
+        const std::string archive = source(file);
+        write_test_archive(archive, format, {file_entry("a.txt", "a")});
+        EXPECT_EQ(install(archive), InstallStatus::refused) << file;
+        EXPECT_TRUE(said("cannot be a mod's name")) << file << "\n" << all_lines();
+    }
 }
 
 }  // namespace

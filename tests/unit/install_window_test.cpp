@@ -14,6 +14,7 @@
 #include "mods/load_order.h"
 #include "log/log.h"
 #include "storage/paths.h"
+#include "game_folders.h"
 #include "support/temp_data_dir.h"
 #include "support/test_archives.h"
 
@@ -29,8 +30,7 @@ protected:
         fs::create_directories(root() + "/game/Data");
         fs::create_directories(mod_set_folder("Game", "Main"));
         fs::create_directories(mod_set_folder("Game", "_global"));
-        write_text_file(game_file_path("Game"),
-                        "[game]\nPath = \"" + root() + "/game/g.exe\"\nCWD = \"" + root() + "/game\"\n");
+        write_text_file(game_file_path("Game"), game_file_text(root() + "/game/g.exe", root() + "/game"));
         selection.game_name = "Game";
         selection.pack_name = "Main";
         archive = root() + "/Tex.tar.gz";
