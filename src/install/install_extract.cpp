@@ -14,6 +14,7 @@
 
 #include "common/format_text.h"
 #include "install/install_names.h"
+#include "install/install_zip_index.h"
 #include "platform/platform.h"
 #include "storage/filesystem.h"
 
@@ -207,8 +208,9 @@ public:
         if (code)
             archive_bytes_ = 0;
         room_ = writable_bytes(destination_, limits_);
-        // Zip and 7z name every entry and its size up front: read them all
-        // before anything is written.
+        // Zip and 7z name every entry and its size up front: the total is
+        // judged before anything is written (a zip's from its central
+        // directory, a 7z's from its headers).
         bool indexed = false;
         if (!pass(false, indexed))
             return report_;
@@ -269,8 +271,9 @@ private:
     }
 
     // One pass over the archive. Without `write`, stops after the first
-    // header unless the format is indexed (then reads every header, checks
-    // them and the total size). With `write`, extracts.
+    // header unless the format is indexed (then checks the total size, and
+    // every header unless a zip's central directory gives the total). With
+    // `write`, extracts.
     bool pass(bool write, bool& indexed)
     {
         std::string error;
@@ -298,6 +301,12 @@ private:
                 indexed = is_indexed_format(reader.get());
                 if (!indexed)
                     return extract_from(reader.get(), entry);
+                // A zip's central directory gives the sizes at once; a
+                // header pass costs as much as a fifth of the extraction.
+                uint64_t zip_bytes = 0;
+                if ((archive_format(reader.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP &&
+                    zip_declared_size(archive_, zip_bytes))
+                    return !over_limits(zip_bytes);
             }
             const EntryCheck check = check_entry(entry, entry_name(entry));
             if (check.kind == EntryCheck::refused)
@@ -408,15 +417,32 @@ private:
                 restrict_folder_permissions(path);
                 return true;
             }
-            const size_t slash = path.rfind('/');
-            make_directories(path.substr(0, slash));
-            if (entry_present(path))
-                remove_path(path, false);  // the same path twice: the later one wins
+            // Entries come folder by folder: the parent just made is not
+            // looked at again.
+            const std::string parent = path.substr(0, path.rfind('/'));
+            if (parent != made_folder_) {
+                make_directories(parent);
+                made_folder_ = parent;
+            }
         } catch (const std::exception& failure) {
             return fail(InstallStatus::cannot_write,
                         format_text("Could not install \"%s\": %s", label_.c_str(), failure.what()));
         }
+        // The staging folder holds only what this extraction wrote, never a
+        // link: a file of the same path is overwritten (the later entry
+        // wins), an empty folder removed first.
         std::ofstream out(native_path(path), std::ios::binary | std::ios::trunc);
+        if (!out) {
+            try {
+                if (entry_present(path)) {
+                    remove_path(path, false);
+                    made_folder_.clear();
+                    out.clear();
+                    out.open(native_path(path), std::ios::binary | std::ios::trunc);
+                }
+            } catch (const std::exception&) {
+            }
+        }
         if (!out)
             return fail(InstallStatus::cannot_write,
                         format_text("Could not install \"%s\": cannot create \"%s\".", label_.c_str(), path.c_str()));
@@ -459,6 +485,7 @@ private:
     std::map<std::string, std::string> folded_paths_;
     ExtractReport report_;
     size_t entry_index_ = 0;  // entries read in this pass
+    std::string made_folder_;  // the folder a file was last written in
     std::string name_;
     ArchiveReader raw_names_;
     size_t raw_index_ = 0;

@@ -266,6 +266,19 @@ TEST_F(InstallTest, a_zip_name_without_the_utf8_flag_is_read_as_code_page_437_un
     EXPECT_EQ(read_text_file(mod("Old/Data/\xc3\xa9t\xc3\xa9.txt")), "utf8");
 }
 
+TEST_F(InstallTest, the_later_of_two_entries_of_one_path_wins)
+{
+    TestEntry folder;
+    folder.kind = TestEntry::folder;
+    folder.path = "Data/x";
+    const std::string archive = source("Twice.tar");
+    write_test_archive(archive, "tar", {file_entry("Data/a.txt", "first"), folder, file_entry("Data/a.txt", "second"),
+                                        file_entry("Data/x", "file")});
+    ASSERT_EQ(install(archive), InstallStatus::installed) << all_lines();
+    EXPECT_EQ(read_text_file(mod("Twice/Data/a.txt")), "second");
+    EXPECT_EQ(read_text_file(mod("Twice/Data/x")), "file");
+}
+
 TEST_F(InstallTest, a_wrapper_named_like_a_game_folder_entry_is_kept)
 {
     const std::string archive = source("Wrapped.zip");
