@@ -23,6 +23,10 @@
 #   7. the winner index of the load order: 500 mods of 200 files and one mod
 #      of 100,000 files, as ratios to a bare recursive listing of the same
 #      trees (bench/winner_index_bench.cpp, median of 7);
+#   8. installing a zip of 10,000 small files and a tar.zst holding one
+#      200 MB file with `--install`, as ratios to `bsdtar -x` of the same
+#      archive into the same file system (bench/install_bench.sh, median of
+#      7, interleaved);
 # and then the figures of the listing work side by side with those of the
 # code before it (measured once, in the same way, on the same machine).
 # The program runs on private Xvfb displays with a temporary data directory;
@@ -220,6 +224,8 @@ echo "5/5 the loader's overhead (21 runs of each, interleaved)" >&2
 loader_output=$("$loader_bench" 21 2>&1) || loader_output="loader: not measured: $loader_output"
 echo "the winner index against a bare listing (7 runs each)" >&2
 index_output=$("$winner_index_bench" 7) || index_output="winner index: not measured"
+echo "the installs against bsdtar -x (7 runs each, interleaved)" >&2
+install_output=$(bash bench/install_bench.sh "$program" 7) || install_output="installs: not measured"
 
 echo
 echo "Tallowick benchmarks ($(nproc) cores, Release build, Xvfb 1280x720x24)"
@@ -284,6 +290,8 @@ echo
 echo "$loader_output"
 echo
 echo "$index_output"
+echo
+echo "$install_output"
 echo
 echo "fonts: $font_files"
 echo "runs: cache warm ${frames_warm[*]} ms; cold ${frames_cold[*]} ms; no cache folder ${frames_uncached[*]} ms; no font files ${frames_none[*]} ms"
