@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstring>
 #include <cwchar>
 #include <exception>
 #include <filesystem>
@@ -296,6 +297,7 @@ private:
             if (status < ARCHIVE_WARN)
                 return damaged(reader.get());
             ++entry_index_;
+            note_name_warning(reader.get(), status);
             if (first && !write) {
                 first = false;
                 indexed = is_indexed_format(reader.get());
@@ -345,7 +347,17 @@ private:
             if (status < ARCHIVE_WARN)
                 return damaged(reader);
             ++entry_index_;
+            note_name_warning(reader, status);
         }
+    }
+
+    // Whether the header just read came with libarchive's warning that it
+    // could not convert the entry's name ("Pathname cannot be converted...",
+    // "Pathname can't be converted..."): the name is then not text.
+    void note_name_warning(struct archive* reader, int status)
+    {
+        const char* warning = status == ARCHIVE_WARN ? archive_error_string(reader) : nullptr;
+        name_unconverted_ = warning != nullptr && std::strncmp(warning, "Pathname ca", 11) == 0;
     }
 
     // The name of the entry just read (the entry_index_-th of this pass) in
@@ -356,9 +368,10 @@ private:
         const char* raw = nullptr;
 #ifdef _WIN32
         // Declared names (and the others when valid UTF-8) come as wide
-        // text; one that is not UTF-8 comes marked with U+FFFD, or not at
-        // all: its bytes are read from a second reader that converts nothing.
-        const wchar_t* wide = archive_entry_pathname_w(entry);
+        // text. One that is not UTF-8 comes with U+FFFD, or with the
+        // warning and then its bytes (tar) or nothing (zip, RAR): the bytes
+        // are read from a second reader that converts nothing.
+        const wchar_t* wide = name_unconverted_ ? nullptr : archive_entry_pathname_w(entry);
         if (wide != nullptr && std::wcschr(wide, 0xfffd) == nullptr) {
             try {
                 name_ = platform_narrow(wide);
@@ -367,7 +380,9 @@ private:
                 return nullptr;
             }
         }
-        raw = raw_entry_name();
+        raw = name_unconverted_ ? archive_entry_pathname(entry) : nullptr;
+        if (raw == nullptr)
+            raw = raw_entry_name();
 #else
         // With the thread's UTF-8 text, libarchive gives declared names in
         // UTF-8 and the others as their bytes.
@@ -485,6 +500,7 @@ private:
     std::map<std::string, std::string> folded_paths_;
     ExtractReport report_;
     size_t entry_index_ = 0;  // entries read in this pass
+    bool name_unconverted_ = false;
     std::string made_folder_;  // the folder a file was last written in
     std::string name_;
     ArchiveReader raw_names_;

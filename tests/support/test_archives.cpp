@@ -58,11 +58,15 @@ void write_archive(const std::string& path, const std::string& format, const std
         status |= archive_write_add_filter_zstd(writer);
     // Zip's UTF-8 flag; pax's names in UTF-8 (on Windows the UTF-8 bytes
     // marked as bytes, which a reader takes as its own name encoding).
-    if (declared && base != "7z") {
-#ifdef _WIN32
-        status |= archive_write_set_options(writer, base == "tar" ? "hdrcharset=BINARY" : "hdrcharset=UTF-8");
-#else
+    // Names as bytes: pax marks them so, or the writer would convert them
+    // (as Latin-1, in the "C" locale on Windows).
+    if (declared && base == "zip")
         status |= archive_write_set_options(writer, "hdrcharset=UTF-8");
+    if (base == "tar") {
+#ifdef _WIN32
+        status |= archive_write_set_options(writer, "hdrcharset=BINARY");
+#else
+        status |= archive_write_set_options(writer, declared ? "hdrcharset=UTF-8" : "hdrcharset=BINARY");
 #endif
     }
     if (!options.empty())

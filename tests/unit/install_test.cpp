@@ -256,14 +256,24 @@ TEST_F(InstallTest, names_differing_only_in_case_are_refused_where_case_does_not
     EXPECT_EQ(install(archive), InstallStatus::installed) << all_lines();
 }
 
-TEST_F(InstallTest, a_zip_name_without_the_utf8_flag_is_read_as_code_page_437_unless_valid_utf8)
+// A zip without the UTF-8 flag, and a compressed tar whose names are bytes
+// (on Windows its non-UTF-8 names are read again from the start of the
+// stream).
+TEST_F(InstallTest, a_name_in_no_declared_character_set_is_read_as_code_page_437_unless_valid_utf8)
 {
-    const std::string archive = source("Old.zip");
-    write_test_archive_with_byte_names(archive, "zip", {file_entry("Data/caf\x82.txt", "437"),
-                                                        file_entry("Data/\xc3\xa9t\xc3\xa9.txt", "utf8")});
-    ASSERT_EQ(install(archive), InstallStatus::installed) << all_lines();
-    EXPECT_EQ(read_text_file(mod("Old/Data/caf\xc3\xa9.txt")), "437");
-    EXPECT_EQ(read_text_file(mod("Old/Data/\xc3\xa9t\xc3\xa9.txt")), "utf8");
+    for (const char* format : {"zip", "tar.gz"}) {
+        const std::string archive = source(std::string("Old.") + format);
+        write_test_archive_with_byte_names(archive, format,
+                                           {file_entry("Data/caf\x82.txt", "437"), file_entry("Data/plain.txt", "p"),
+                                            file_entry("Data/\xc3\xa9t\xc3\xa9.txt", "utf8"),
+                                            file_entry("Data/\x8e\x99.txt", "437 again")});
+        ASSERT_EQ(install(archive), InstallStatus::installed) << format << "\n" << all_lines();
+        EXPECT_EQ(read_text_file(mod("Old/Data/caf\xc3\xa9.txt")), "437") << format;
+        EXPECT_EQ(read_text_file(mod("Old/Data/\xc3\xa9t\xc3\xa9.txt")), "utf8") << format;
+        EXPECT_EQ(read_text_file(mod("Old/Data/\xc3\x84\xc3\x96.txt")), "437 again") << format;
+        EXPECT_EQ(read_text_file(mod("Old/Data/plain.txt")), "p") << format;
+        fs::remove_all(mod("Old"));
+    }
 }
 
 TEST_F(InstallTest, the_later_of_two_entries_of_one_path_wins)
