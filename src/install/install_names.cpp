@@ -5,6 +5,7 @@
 
 #include "common/format_text.h"
 #include "common/plain_name.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -171,9 +172,5 @@ std::string utf8_or_cp437(const std::string& name)
 
 std::string folded_path(const std::string& path)
 {
-    std::string folded = path;
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return folded;
+    return platform_fold_case(path);
 }

@@ -254,6 +254,14 @@ TEST_F(InstallTest, names_differing_only_in_case_are_refused_where_case_does_not
     EXPECT_TRUE(said("differ only in letter case")) << all_lines();
     limits.fold_case = false;
     EXPECT_EQ(install(archive), InstallStatus::installed) << all_lines();
+#ifdef _WIN32
+    // Windows folds every letter, not only ASCII ones.
+    const std::string accented = source("Accented.zip");
+    write_test_archive(accented, "zip", {file_entry("Data/\xc3\x84rger.txt", "a"), file_entry("Data/\xc3\xa4rger.txt", "b")});
+    limits.fold_case = true;
+    EXPECT_EQ(install(accented), InstallStatus::refused);
+    EXPECT_TRUE(said("differ only in letter case")) << all_lines();
+#endif
 }
 
 // A zip without the UTF-8 flag, and a compressed tar whose names are bytes
