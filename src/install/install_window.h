@@ -5,6 +5,7 @@
 // (install_window_view.cpp does); tests call the actions directly.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/background_work.h"
 
@@ -16,7 +17,9 @@ struct InstallWindow {
     bool running = false;
     unsigned long generation = 0;  // of the install running or last run
     CancelFlag cancel;
-    uint64_t done = 0;       // progress of the running install
+    std::vector<std::string> sources;  // of the running install, installed in turn
+    size_t source_index = 0; // the one being installed
+    uint64_t done = 0;       // its progress
     uint64_t total = 0;
     std::string current;     // the entry being written
 };
@@ -36,6 +39,15 @@ void close_install_window();
 // console on the frame thread when it ends; the mod lists are rebuilt then.
 // False, after a line, when it could not start. Nothing while one runs.
 bool start_install_from_window();
+
+// Starts the install of `sources`, one after another, into the loaded
+// game's global mods (`global`) or its chosen pack, off the frame thread,
+// and opens the window, which shows the progress and a Cancel. Each mod's
+// lines reach the console on the frame thread as it is placed; the mod lists
+// are rebuilt then. A Cancel stops the one running and skips the rest. False,
+// after a line, when it could not start: no game or pack, a set that is
+// gone, no sources, or an install already running.
+bool start_install_of(const std::vector<std::string>& sources, bool global);
 
 // "Cancel": asks the running install to stop; it leaves nothing behind.
 void cancel_install_from_window();

@@ -1,6 +1,8 @@
 // The Install Mod window and its item in the Manage menu.
 #include <imgui.h>
 
+#include <string>
+
 #include "common/format_text.h"
 #include "games/selection.h"
 #include "install/install_window.h"
@@ -40,6 +42,11 @@ void draw_install_window()
             ImGui::EndDisabled();
         if (w.running) {
             const float fraction = w.total == 0 ? 0.0f : static_cast<float>(static_cast<double>(w.done) / w.total);
+            if (w.sources.size() > 1)
+                ImGui::TextUnformatted(format_text("%s of %s: %s", std::to_string(w.source_index + 1).c_str(),
+                                                   std::to_string(w.sources.size()).c_str(),
+                                                   w.sources[w.source_index].c_str())
+                                           .c_str());
             ImGui::ProgressBar(fraction, ImVec2(-1.0f, 0.0f));
             ImGui::TextUnformatted(w.current.c_str());
             if (ImGui::Button("Cancel"))
