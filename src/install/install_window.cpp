@@ -1,6 +1,8 @@
 #include "install/install_window.h"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "common/format_text.h"
 #include "common/frame_thread.h"
@@ -10,6 +12,8 @@
 #include "log/log.h"
 #include "mods/load_order.h"
 #include "mods/mod_lists.h"
+#include "platform/platform.h"
+#include "storage/filesystem.h"
 
 InstallWindow install_window;
 
@@ -95,6 +99,26 @@ void close_install_window()
 {
     stop_running_install();
     install_window.open = false;
+}
+
+void browse_for_install_archive()
+{
+    InstallWindow& w = install_window;
+    if (w.running)
+        return;
+    std::string start;
+    try {
+        const std::filesystem::path typed = native_path(w.path);
+        std::error_code code;
+        if (!typed.empty() && std::filesystem::is_directory(typed.parent_path(), code))
+            start = narrow_path(typed.parent_path());
+    } catch (const std::exception&) {
+        // A path the file functions cannot hold: the dialog starts at home.
+    }
+    std::string error;
+    platform_choose_archive(w.path, sizeof w.path, start, error);
+    if (!error.empty())
+        log_error(format_text("Unable to open the file dialog: %s", error.c_str()));
 }
 
 bool start_install_from_window()

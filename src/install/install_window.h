@@ -34,6 +34,12 @@ void open_install_window();
 // nothing behind.
 void close_install_window();
 
+// "Browse...": the platform's file dialog for a mod archive, starting in the
+// folder of the typed path when there is one (else the user's home folder);
+// its choice replaces the path. A line when no dialog could be shown.
+// Nothing while an install runs.
+void browse_for_install_archive();
+
 // "Install": checks the target (a line when the game or pack is gone) and
 // starts the install of `path` off the frame thread. Its lines reach the
 // console on the frame thread when it ends; the mod lists are rebuilt then.

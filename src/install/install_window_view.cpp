@@ -20,13 +20,18 @@ void draw_install_window()
     InstallWindow& w = install_window;
     if (!w.open)
         return;
-    ImGui::SetNextWindowSize(ImVec2(560, 230), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(600, 250), ImGuiCond_FirstUseEver);
     bool open = true;
     if (ImGui::Begin("Install Mod###install mod", &open, ImGuiWindowFlags_NoCollapse)) {
         ImGui::TextUnformatted(format_text("Game: %s", selection.game_name.c_str()).c_str());
         if (w.running)
             ImGui::BeginDisabled();
+        // Room for the label and "Browse..." beside the field.
+        ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 230.0f);
         ImGui::InputText("Archive or folder", w.path, sizeof w.path);
+        ImGui::SameLine();
+        if (ImGui::Button("Browse...##install"))
+            browse_for_install_archive();
         if (ImGui::RadioButton(format_text("Pack %s", selection.pack_name.empty() ? "(none chosen)"
                                                                                    : selection.pack_name.c_str())
                                    .c_str(),

@@ -197,6 +197,19 @@ bool platform_choose_folder(char* buffer, size_t size, const std::string& initia
                               buffer, size, error);
 }
 
+bool platform_choose_archive(char* buffer, size_t size, const std::string& initial_folder, std::string& error)
+{
+    // Downloads are the user's, never in the program's working folder.
+    std::string start = initial_folder.empty() ? home_folder_for_dialog() : initial_folder;
+    if (!start.empty() && start.back() != '/')
+        start += '/';
+    return choose_with_zenity({"zenity", "--file-selection", "--title=Select the mod archive",
+                               "--file-filter=Archives | *.zip *.7z *.rar *.tar *.tar.gz *.tgz *.tar.bz2 "
+                               "*.tar.xz *.tar.zst",
+                               "--file-filter=All files | *", "--filename=" + start},
+                              buffer, size, error);
+}
+
 bool platform_set_current_directory(const std::string& folder)
 {
     return chdir(folder.c_str()) == 0;

@@ -582,3 +582,38 @@ bool platform_choose_folder(char* buffer, size_t size, const std::string& initia
         return true;
     });
 }
+
+bool platform_choose_archive(char* buffer, size_t size, const std::string& initial_folder, std::string& error)
+{
+    return with_wide_paths(error, [&] {
+        const std::wstring start = platform_widen(initial_folder);
+        std::vector<wchar_t> chosen(32768, L'\0');
+        OPENFILENAMEW request;
+        ZeroMemory(&request, sizeof request);
+        request.lStructSize = sizeof(OPENFILENAMEW);
+        request.hwndOwner = owner_window();
+        request.lpstrFilter = L"Mod archives\0*.zip;*.7z;*.rar;*.tar;*.tar.gz;*.tgz;*.tar.bz2;*.tar.xz;*.tar.zst\0"
+                              L"All files\0*.*\0\0";
+        request.lpstrFile = chosen.data();
+        request.nMaxFile = static_cast<DWORD>(chosen.size());
+        request.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
+        request.lpstrTitle = L"Select the mod archive";
+        request.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+        if (!GetOpenFileNameW(&request)) {
+            // Zero means the user cancelled; anything else is a dialog that failed.
+            const DWORD code = CommDlgExtendedError();
+            if (code != 0) {
+                char text[64];
+                std::snprintf(text, sizeof text, "open-file dialog failed (error 0x%04lx)",
+                              static_cast<unsigned long>(code));
+                error = text;
+            }
+            return false;
+        }
+        const std::string narrow = platform_narrow(chosen.data());
+        if (size == 0 || narrow.size() > size - 1)
+            return false;
+        std::memcpy(buffer, narrow.c_str(), narrow.size() + 1);
+        return true;
+    });
+}
