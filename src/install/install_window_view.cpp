@@ -20,7 +20,10 @@ void draw_install_window()
     InstallWindow& w = install_window;
     if (!w.open)
         return;
-    ImGui::SetNextWindowSize(ImVec2(600, 250), ImGuiCond_FirstUseEver);
+    // Right of where the mod windows first open, so that it covers neither:
+    // a drop lands on the window under the pointer.
+    ImGui::SetNextWindowPos(ImVec2(760, 60), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(510, 250), ImGuiCond_FirstUseEver);
     bool open = true;
     if (ImGui::Begin("Install Mod###install mod", &open, ImGuiWindowFlags_NoCollapse)) {
         ImGui::TextUnformatted(format_text("Game: %s", selection.game_name.c_str()).c_str());
