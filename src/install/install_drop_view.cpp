@@ -43,8 +43,8 @@ void draw_opened_files_window()
 {
     if (!opened_files_offered())
         return;
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    // Where the New Game window opens, over the middle of the main window.
+    ImGui::SetNextWindowPos(ImVec2(440, 210), ImGuiCond_Appearing);
     if (ImGui::Begin("Install Opened Files###opened files", nullptr,
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
         ImGui::TextUnformatted(format_text("Install into pack %s of %s:", selection.pack_name.c_str(),
