@@ -160,6 +160,23 @@ bool platform_open_file(const std::string& file)
     return shell_succeeded(result);
 }
 
+namespace {
+
+// After GetOpenFileName returned false: sets `error` when the dialog failed;
+// a cancel (no extended error) leaves it alone.
+void note_open_file_dialog_failure(std::string& error)
+{
+    const DWORD code = CommDlgExtendedError();
+    if (code != 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "open-file dialog failed (error 0x%04lx)",
+                      static_cast<unsigned long>(code));
+        error = text;
+    }
+}
+
+}  // namespace
+
 bool platform_choose_executable(char* buffer, size_t size, const std::string& initial_folder,
                                 std::string& error)
 {
@@ -176,14 +193,7 @@ bool platform_choose_executable(char* buffer, size_t size, const std::string& in
     request.Flags = OFN_FILEMUSTEXIST;
     if (GetOpenFileNameA(&request))
         return true;
-    // Zero means the user cancelled; anything else is a dialog that failed.
-    DWORD code = CommDlgExtendedError();
-    if (code != 0) {
-        char text[64];
-        std::snprintf(text, sizeof text, "open-file dialog failed (error 0x%04lx)",
-                      static_cast<unsigned long>(code));
-        error = text;
-    }
+    note_open_file_dialog_failure(error);
     return false;
 }
 
@@ -600,14 +610,7 @@ bool platform_choose_archive(char* buffer, size_t size, const std::string& initi
         request.lpstrTitle = L"Select the mod archive";
         request.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
         if (!GetOpenFileNameW(&request)) {
-            // Zero means the user cancelled; anything else is a dialog that failed.
-            const DWORD code = CommDlgExtendedError();
-            if (code != 0) {
-                char text[64];
-                std::snprintf(text, sizeof text, "open-file dialog failed (error 0x%04lx)",
-                              static_cast<unsigned long>(code));
-                error = text;
-            }
+            note_open_file_dialog_failure(error);
             return false;
         }
         const std::string narrow = platform_narrow(chosen.data());

@@ -4,21 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "common/background_work.h"
-#include "common/frame_thread.h"
 #include "games/selection.h"
 #include "install/install_drop.h"
 #include "install/install_window.h"
 #include "log/log.h"
 #include "mods/mod_lists.h"
 #include "storage/paths.h"
-#include "ui/ui_harness.h"
+#include "ui/install_ui_fixture.h"
 #include "ui/views.h"
 
 namespace fs = std::filesystem;
@@ -27,45 +23,16 @@ namespace {
 
 const char* const opened_title = "Install Opened Files###opened files";
 
-// Game G with its pack P loaded and the mod windows shown; a folder "Loose"
-// to install beside it.
-class InstallDropUi : public UiHarness {
+// The mod windows shown.
+class InstallDropUi : public InstallUi {
 protected:
     void SetUp() override
     {
-        UiHarness::SetUp();
-        fs::create_directories(root() + "/game/Data");
-        fs::create_directories(mod_set_folder("G", "P"));
-        fs::create_directories(mod_set_folder("G", "_global"));
-        write_text_file(game_file_path("G"),
-                        "[game]\nPath = \"" + root() + "/game/g.exe\"\nCWD = \"" + root() + "/game\"\n");
-        fs::create_directories(root() + "/Loose/Data");
-        write_text_file(root() + "/Loose/Data/a.txt", "a");
-        selection.game_name = "G";
-        selection.pack_name = "P";
-        selection.packs = {"_global", "P"};
+        InstallUi::SetUp();
         rebuild_mod_lists();
         show_mod_windows = true;
         frame();
         frame();
-    }
-
-    void TearDown() override
-    {
-        stop_background_work();
-        run_posted_to_frame_thread();
-        UiHarness::TearDown();
-    }
-
-    // Runs the frame thread's share until the install ends, then a frame.
-    void finish()
-    {
-        for (int i = 0; i < 2000 && install_window.running; ++i) {
-            run_posted_to_frame_thread();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        frame();
-        ASSERT_FALSE(install_window.running);
     }
 
     // The middle of the window drawn as `name`; `name` empty: a place on the
