@@ -116,9 +116,20 @@ void browse_for_install_archive()
         // A path the file functions cannot hold: the dialog starts at home.
     }
     std::string error;
-    platform_choose_archive(w.path, sizeof w.path, start, error);
-    if (!error.empty())
-        log_error(format_text("Unable to open the file dialog: %s", error.c_str()));
+    std::vector<std::string> chosen;
+    if (!platform_choose_archives(chosen, start, error)) {
+        if (!error.empty())
+            log_error(format_text("Unable to open the file dialog: %s", error.c_str()));
+        return;
+    }
+    if (chosen.size() == 1 && chosen[0].size() < sizeof w.path) {
+        chosen[0].copy(w.path, sizeof w.path - 1);
+        w.path[chosen[0].size()] = '\0';
+        w.picked.clear();
+    } else {
+        w.picked = chosen;
+        w.path[0] = '\0';
+    }
 }
 
 bool start_install_from_window()
@@ -126,6 +137,8 @@ bool start_install_from_window()
     InstallWindow& w = install_window;
     if (w.running)
         return false;
+    if (!w.picked.empty())
+        return start_install_of(w.picked, w.global);
     const std::string source = w.path;
     if (source.empty()) {
         log_error("Choose an archive or a folder to install.");

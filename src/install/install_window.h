@@ -12,6 +12,7 @@
 struct InstallWindow {
     bool open = false;
     char path[1024] = {};    // the archive or folder, as typed
+    std::vector<std::string> picked;  // the archives Browse picked, when several: they stand for the path
     bool global = false;     // into the global mods instead of the pack
     bool replace = false;    // a mod of that name goes to the trash
     bool running = false;
@@ -34,14 +35,15 @@ void open_install_window();
 // nothing behind.
 void close_install_window();
 
-// "Browse...": the platform's file dialog for a mod archive, starting in the
-// folder of the typed path when there is one (else the user's home folder);
-// its choice replaces the path. A line when no dialog could be shown.
-// Nothing while an install runs.
+// "Browse...": the platform's file dialog for mod archives, starting in the
+// folder of the typed path when there is one (else the user's home folder).
+// One archive chosen replaces the path; several become `picked`, which the
+// next Install installs in turn (typing a path again drops them). A line
+// when no dialog could be shown. Nothing while an install runs.
 void browse_for_install_archive();
 
 // "Install": checks the target (a line when the game or pack is gone) and
-// starts the install of `path` off the frame thread. Its lines reach the
+// starts the install of `picked`, or else `path`, off the frame thread. Its lines reach the
 // console on the frame thread when it ends; the mod lists are rebuilt then.
 // False, after a line, when it could not start. Nothing while one runs.
 bool start_install_from_window();

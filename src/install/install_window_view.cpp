@@ -31,10 +31,18 @@ void draw_install_window()
             ImGui::BeginDisabled();
         // Room for the label and "Browse..." beside the field.
         ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 230.0f);
-        ImGui::InputText("Archive or folder", w.path, sizeof w.path);
+        // Typing a path drops the archives Browse picked.
+        if (ImGui::InputText("Archive or folder", w.path, sizeof w.path))
+            w.picked.clear();
         ImGui::SameLine();
         if (ImGui::Button("Browse...##install"))
             browse_for_install_archive();
+        if (!w.picked.empty()) {
+            ImGui::TextUnformatted(
+                format_text("%s archives, installed in turn:", std::to_string(w.picked.size()).c_str()).c_str());
+            for (const std::string& archive : w.picked)
+                ImGui::BulletText("%s", archive.c_str());
+        }
         if (ImGui::RadioButton(format_text("Pack %s", selection.pack_name.empty() ? "(none chosen)"
                                                                                    : selection.pack_name.c_str())
                                    .c_str(),

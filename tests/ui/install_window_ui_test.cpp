@@ -2,9 +2,11 @@
 // frames: the install runs off the frame thread and shows its result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "games/selection.h"
 #include "install/install_window.h"
@@ -35,34 +37,70 @@ TEST_F(InstallWindowUi, installs_the_chosen_folder_into_the_pack)
 }
 
 #ifndef _WIN32
-// "Browse..." runs the platform's file dialog (a stand-in zenity first on
-// PATH): it starts in the typed path's folder, offers the archive types, and
-// its choice replaces the path; the install then takes it.
-TEST_F(InstallWindowUi, browse_puts_the_chosen_archive_into_the_field)
+// "Browse..." runs the platform's file dialog: a stand-in zenity first on
+// PATH records its arguments and prints `chosen`, one path a line.
+class InstallWindowBrowse : public InstallUi {
+protected:
+    void browse(const std::vector<std::string>& chosen)
+    {
+        const std::string stand_ins = root() + "/bin";
+        fs::create_directories(stand_ins);
+        std::string script = "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" + root() + "/zenity-args.txt'; done\n";
+        for (const std::string& path : chosen)
+            script += "echo '" + path + "'\n";
+        write_text_file(stand_ins + "/zenity", script);
+        fs::permissions(stand_ins + "/zenity", fs::perms::owner_all);
+        const std::string saved_path = std::getenv("PATH");
+        set_environment("PATH", stand_ins + ":" + saved_path);
+        const bool clicked = click("Browse...##install");
+        set_environment("PATH", saved_path);
+        ASSERT_TRUE(clicked);
+    }
+
+    void open_window()
+    {
+        ASSERT_TRUE(open_menu("Manage"));
+        ASSERT_TRUE(click("Install Mod..."));
+    }
+};
+
+// It starts in the typed path's folder and offers the archive types; one
+// archive chosen replaces the path.
+TEST_F(InstallWindowBrowse, puts_one_chosen_archive_into_the_field)
 {
-    const std::string stand_ins = root() + "/bin";
-    fs::create_directories(stand_ins);
-    const std::string archive = root() + "/Downloads/Tex.zip";
-    const std::string args = root() + "/zenity-args.txt";
-    write_text_file(stand_ins + "/zenity", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" + args +
-                                               "'; done\necho '" + archive + "'\n");
-    fs::permissions(stand_ins + "/zenity", fs::perms::owner_all);
-    const std::string saved_path = std::getenv("PATH");
-    set_environment("PATH", stand_ins + ":" + saved_path);
-    ASSERT_TRUE(open_menu("Manage"));
-    ASSERT_TRUE(click("Install Mod..."));
+    open_window();
     const std::string typed = root() + "/Loose/old.zip";
     typed.copy(install_window.path, sizeof install_window.path - 1);
     frame();
 
-    const bool clicked = click("Browse...##install");
-    set_environment("PATH", saved_path);
-    ASSERT_TRUE(clicked);
-    EXPECT_EQ(std::string(install_window.path), archive);
-    const std::string given = read_text_file(args);
-    EXPECT_NE(given.find("--title=Select the mod archive\n"), std::string::npos) << given;
+    browse({root() + "/Downloads/Tex.zip"});
+
+    EXPECT_EQ(std::string(install_window.path), root() + "/Downloads/Tex.zip");
+    EXPECT_TRUE(install_window.picked.empty());
+    const std::string given = read_text_file(root() + "/zenity-args.txt");
+    EXPECT_NE(given.find("--title=Select the mod archives\n"), std::string::npos) << given;
+    EXPECT_NE(given.find("--multiple\n"), std::string::npos) << given;
     EXPECT_NE(given.find("*.zip *.7z *.rar *.tar *.tar.gz *.tgz *.tar.bz2 *.tar.xz *.tar.zst"), std::string::npos);
     EXPECT_NE(given.find("--filename=" + root() + "/Loose/\n"), std::string::npos) << given;
+}
+
+// Several chosen are listed in the window and installed in turn; typing a
+// path drops them.
+TEST_F(InstallWindowBrowse, installs_several_chosen_in_turn)
+{
+    fs::create_directories(root() + "/Other");
+    write_text_file(root() + "/Other/b.txt", "b");
+    open_window();
+
+    browse({root() + "/Loose", root() + "/Other"});
+
+    ASSERT_EQ(install_window.picked, (std::vector<std::string>{root() + "/Loose", root() + "/Other"}));
+    const std::vector<std::string> shown = texts(install_title);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "2 archives, installed in turn:"), shown.end());
+    ASSERT_TRUE(click("Install"));
+    finish();
+    EXPECT_EQ(read_text_file(mod_set_folder("G", "P") + "Loose/Data/a.txt"), "a");
+    EXPECT_EQ(read_text_file(mod_set_folder("G", "P") + "Other/b.txt"), "b");
 }
 
 TEST_F(InstallWindowUi, browse_without_a_dialog_program_is_a_line)
