@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "common/background_work.h"
@@ -15,6 +16,7 @@
 #include "install/install_window.h"
 #include "storage/paths.h"
 #include "ui/ui_harness.h"
+#include "unit/game_folders.h"
 
 class InstallUi : public UiHarness {
 protected:
@@ -25,8 +27,7 @@ protected:
         fs::create_directories(root() + "/game/Data");
         fs::create_directories(mod_set_folder("G", "P"));
         fs::create_directories(mod_set_folder("G", "_global"));
-        write_text_file(game_file_path("G"),
-                        "[game]\nPath = \"" + root() + "/game/g.exe\"\nCWD = \"" + root() + "/game\"\n");
+        write_text_file(game_file_path("G"), game_file_text(root() + "/game/g.exe", root() + "/game"));
         fs::create_directories(root() + "/Loose/Data");
         write_text_file(root() + "/Loose/Data/a.txt", "a");
         selection.game_name = "G";
