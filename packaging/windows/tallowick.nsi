@@ -16,6 +16,9 @@
 ;    start instead (out of the installed files, so the uninstaller would lose
 ;    track of it), and in a machine-wide folder that move needs rights the
 ;    user lacks. Fonts already there are the user's and are left alone.
+;  - "Open with" offers Tallowick for the archive types mods come in
+;    (OpenWithProgids of each type, and SupportedTypes of the application),
+;    without making it the default program of any of them.
 ;  - The uninstaller removes what was installed (the fonts only when this
 ;    installer put them there) and leaves the user's data: games, packs,
 ;    mods, the settings file, and a loader.exe the user added.
@@ -28,6 +31,9 @@ RequestExecutionLevel user
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tallowick"
 !define DATA_DIR "$APPDATA\Quornhal\tallowick"
+!define CLASSES "Software\Classes"
+!define PROGID "Quornhal.Tallowick.ModArchive"
+!define APP_KEY "${CLASSES}\Applications\tallowick.exe"
 
 Name "Tallowick"
 OutFile "${OUTFILE}"
@@ -65,6 +71,21 @@ UninstPage instfiles
     Delete "${DATA_DIR}\fonts\${NAME}"
 !macroend
 
+; OfferOpenWith EXT: Tallowick among the programs "Open with" lists for EXT;
+; the type's own default is left as it is.
+!macro OfferOpenWith EXT
+    WriteRegStr HKCU "${CLASSES}\${EXT}\OpenWithProgids" "${PROGID}" ""
+    WriteRegStr HKCU "${APP_KEY}\SupportedTypes" "${EXT}" ""
+!macroend
+
+; WithdrawOpenWith EXT: takes back what OfferOpenWith wrote, and the keys it
+; made when nothing else is left in them.
+!macro WithdrawOpenWith EXT
+    DeleteRegValue HKCU "${CLASSES}\${EXT}\OpenWithProgids" "${PROGID}"
+    DeleteRegKey /ifnosubkeys /ifnovalues HKCU "${CLASSES}\${EXT}\OpenWithProgids"
+    DeleteRegKey /ifnosubkeys /ifnovalues HKCU "${CLASSES}\${EXT}"
+!macroend
+
 Section "Tallowick"
     SetShellVarContext current
 
@@ -84,6 +105,22 @@ Section "Tallowick"
     ; The shortcut's working folder is the current output folder.
     SetOutPath "$INSTDIR"
     CreateShortcut "$SMPROGRAMS\Tallowick.lnk" "$INSTDIR\tallowick.exe" "" "$INSTDIR\tallowick.exe" 0
+
+    ; "Open with": the files go to the program as its arguments, and wait
+    ; there for a pack.
+    WriteRegStr HKCU "${CLASSES}\${PROGID}" "" "Mod archive"
+    WriteRegStr HKCU "${CLASSES}\${PROGID}\shell\open\command" "" '"$INSTDIR\tallowick.exe" "%1"'
+    WriteRegStr HKCU "${APP_KEY}" "FriendlyAppName" "Tallowick"
+    WriteRegStr HKCU "${APP_KEY}\shell\open\command" "" '"$INSTDIR\tallowick.exe" "%1"'
+    !insertmacro OfferOpenWith ".zip"
+    !insertmacro OfferOpenWith ".7z"
+    !insertmacro OfferOpenWith ".rar"
+    !insertmacro OfferOpenWith ".tar"
+    !insertmacro OfferOpenWith ".gz"
+    !insertmacro OfferOpenWith ".tgz"
+    !insertmacro OfferOpenWith ".bz2"
+    !insertmacro OfferOpenWith ".xz"
+    !insertmacro OfferOpenWith ".zst"
 
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Tallowick"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -115,6 +152,18 @@ Section "Uninstall"
     RMDir "${DATA_DIR}\fonts"
     RMDir "${DATA_DIR}"
     RMDir "$APPDATA\Quornhal"
+
+    !insertmacro WithdrawOpenWith ".zip"
+    !insertmacro WithdrawOpenWith ".7z"
+    !insertmacro WithdrawOpenWith ".rar"
+    !insertmacro WithdrawOpenWith ".tar"
+    !insertmacro WithdrawOpenWith ".gz"
+    !insertmacro WithdrawOpenWith ".tgz"
+    !insertmacro WithdrawOpenWith ".bz2"
+    !insertmacro WithdrawOpenWith ".xz"
+    !insertmacro WithdrawOpenWith ".zst"
+    DeleteRegKey HKCU "${APP_KEY}"
+    DeleteRegKey HKCU "${CLASSES}\${PROGID}"
 
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

@@ -23,7 +23,11 @@
 #include "storage/data_directory.h"
 #include "storage/filesystem.h"
 #include "games/registered_games.h"
+#include "install/install_drop.h"
 #include "storage/settings.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -138,6 +142,60 @@ void setup_imgui()
     apply_style(ImGui::GetStyle());
 }
 
+namespace {
+
+// The paths of the drop in progress (SDL_DROPBEGIN to SDL_DROPCOMPLETE).
+std::vector<std::string> dropped_paths;
+
+// Hands the drop to the interface. SDL 2.26's drop events carry no place, and
+// X11 sends no pointer motion during a drag: the pointer's place on the
+// screen, less the window's, tells where it landed.
+void hand_over_drop()
+{
+    if (dropped_paths.empty())
+        return;
+    std::vector<std::string> paths;
+    paths.swap(dropped_paths);
+    int pointer_x = 0;
+    int pointer_y = 0;
+    int window_x = 0;
+    int window_y = 0;
+    SDL_GetGlobalMouseState(&pointer_x, &pointer_y);
+    if (sdl_window != nullptr)
+        SDL_GetWindowPosition(sdl_window, &window_x, &window_y);
+    try {
+        drop_files_at(paths, static_cast<float>(pointer_x - window_x), static_cast<float>(pointer_y - window_y));
+    } catch (const std::exception& e) {
+        log_error(e.what());
+    }
+}
+
+void take_drop_event(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_DROPBEGIN:
+        dropped_paths.clear();
+        break;
+    case SDL_DROPFILE:
+        // The text is ours to free.
+        if (event.drop.file != nullptr) {
+            dropped_paths.emplace_back(event.drop.file);
+            SDL_free(event.drop.file);
+        }
+        break;
+    case SDL_DROPTEXT:
+        SDL_free(event.drop.file);
+        break;
+    case SDL_DROPCOMPLETE:
+        hand_over_drop();
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
 void pump_events()
 {
     SDL_Event event;
@@ -145,7 +203,10 @@ void pump_events()
         last_event_tick = SDL_GetTicks();
         if (event.type == SDL_QUIT)
             quit_requested = true;
-        ImGui_ImplSDL2_ProcessEvent(&event);
+        if (event.type >= SDL_DROPFILE && event.type <= SDL_DROPCOMPLETE)
+            take_drop_event(event);
+        else
+            ImGui_ImplSDL2_ProcessEvent(&event);
     }
 }
 
@@ -246,15 +307,16 @@ void shutdown_application()
     SDL_Quit();
 }
 
-void run_application()
+void run_application(const std::vector<std::string>& files)
 {
     platform_set_dll_directory();
     // Whatever start-up lets through ends the start with its line, never the
     // process abnormally.
     try {
         refresh_settings_path();
-        prepare_data_directory();
+        prepare_data_directory(files.empty());
         load_settings();
+        wait_with_opened_files(files);
 
         if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
             create_window();

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The program's start-up, frame loop and shutdown. Program only: these use
 // SDL and ImGui's SDL back ends and are not part of the tested libraries.
@@ -7,14 +9,19 @@
 // Start-up (data directory, settings, window, renderer, hit test, ImGui), the
 // frame loop until quit_requested, then shutdown. Expects main to have tried
 // SDL_Init; with SDL not running, nothing that needs a window is created and
-// no frame is drawn.
-void run_application();
+// no frame is drawn. `files` (the program's arguments, "Open with") wait for
+// a pack to be loaded, which then offers to install them; a start with files
+// moves no "fonts" folder out of the working folder.
+void run_application(const std::vector<std::string>& files = {});
 
 // Creates the ImGui context, loads the fonts, connects the SDL back ends to
 // sdl_window and the software renderer, applies the style.
 void setup_imgui();
 
-// Drains SDL's event queue into ImGui; SDL_QUIT sets quit_requested.
+// Drains SDL's event queue into ImGui; SDL_QUIT sets quit_requested. Files
+// and folders dropped on the window (one drop: everything between
+// SDL_DROPBEGIN and SDL_DROPCOMPLETE) go to drop_files_at with the pointer's
+// place in the window.
 void pump_events();
 
 // Opens an ImGui frame and clears the window with background_color.

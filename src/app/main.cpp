@@ -11,11 +11,13 @@
 #include <vector>
 
 // SDL's entry point (SDL_main on Windows). Without arguments the window
-// opens; `--install ...` installs mods and ends before SDL starts.
+// opens; `--install ...` (a first argument starting with "--") installs mods
+// and ends before SDL starts; other arguments are files to install ("Open
+// with"): the window opens and they wait for a pack.
 int main(int argc, char* argv[])
 {
-    if (argc > 1) {
-        const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty() && arguments.front().compare(0, 2, "--") == 0) {
         platform_use_parent_console();
         return run_install_command(arguments);
     }
@@ -24,6 +26,6 @@ int main(int argc, char* argv[])
         quit_requested = true;
     }
     // Runs even without SDL, so the data directory and settings are prepared.
-    run_application();
+    run_application(arguments);
     return 0;
 }

@@ -33,4 +33,5 @@ void draw_main_window()
     draw_mod_windows();
     draw_load_order_window();
     draw_install_window();
+    draw_opened_files_window();
 }

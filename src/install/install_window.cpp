@@ -1,6 +1,8 @@
 #include "install/install_window.h"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "common/format_text.h"
 #include "common/frame_thread.h"
@@ -10,6 +12,8 @@
 #include "log/log.h"
 #include "mods/load_order.h"
 #include "mods/mod_lists.h"
+#include "platform/platform.h"
+#include "storage/filesystem.h"
 
 InstallWindow install_window;
 
@@ -35,11 +39,13 @@ void log_install_lines(const std::vector<InstallLine>& lines)
         log_line(line.level, line.text);
 }
 
-void deliver_progress(unsigned long generation, uint64_t done, uint64_t total, const std::string& current)
+void deliver_progress(unsigned long generation, size_t index, uint64_t done, uint64_t total,
+                      const std::string& current)
 {
     InstallWindow& w = install_window;
     if (!w.running || generation != w.generation)
         return;
+    w.source_index = index;
     w.done = done;
     w.total = total;
     w.current = current;
@@ -57,22 +63,26 @@ void deliver_staged_mod(unsigned long generation, const std::shared_ptr<StagedMo
             log_info(format_text("Cancelled the install of \"%s\".", staged->source.c_str()));
         else if (current)
             log_install_lines(staged->lines);
-        if (current) {
-            w.running = false;
-            w.cancel.reset();
-        }
         return;
     }
     place_staged_mod(*staged, target);
     log_install_lines(staged->lines);
-    w.running = false;
-    w.cancel.reset();
     if (selection.game_name == target.game) {
         rebuild_mod_lists();
         // The new mod is a new row of the Load Order window.
         if (load_order_window.open)
             refresh_load_order();
     }
+}
+
+// Posted after the last source (or the Cancel that skipped the rest).
+void deliver_end(unsigned long generation)
+{
+    InstallWindow& w = install_window;
+    if (!w.running || generation != w.generation)
+        return;
+    w.running = false;
+    w.cancel.reset();
 }
 
 }  // namespace
@@ -91,48 +101,107 @@ void close_install_window()
     install_window.open = false;
 }
 
+void browse_for_install_archive()
+{
+    InstallWindow& w = install_window;
+    if (w.running)
+        return;
+    std::string start;
+    try {
+        const std::filesystem::path typed = native_path(w.path);
+        std::error_code code;
+        if (!typed.empty() && std::filesystem::is_directory(typed.parent_path(), code))
+            start = narrow_path(typed.parent_path());
+    } catch (const std::exception&) {
+        // A path the file functions cannot hold: the dialog starts at home.
+    }
+    std::string error;
+    std::vector<std::string> chosen;
+    if (!platform_choose_archives(chosen, start, error)) {
+        if (!error.empty())
+            log_error(format_text("Unable to open the file dialog: %s", error.c_str()));
+        return;
+    }
+    if (chosen.size() == 1 && chosen[0].size() < sizeof w.path) {
+        chosen[0].copy(w.path, sizeof w.path - 1);
+        w.path[chosen[0].size()] = '\0';
+        w.picked.clear();
+    } else {
+        w.picked = chosen;
+        w.path[0] = '\0';
+    }
+}
+
 bool start_install_from_window()
 {
     InstallWindow& w = install_window;
     if (w.running)
         return false;
+    if (!w.picked.empty())
+        return start_install_of(w.picked, w.global);
     const std::string source = w.path;
     if (source.empty()) {
         log_error("Choose an archive or a folder to install.");
         return false;
     }
-    if (!w.global && selection.pack_name.empty()) {
+    return start_install_of({source}, w.global);
+}
+
+bool start_install_of(const std::vector<std::string>& sources, bool global)
+{
+    InstallWindow& w = install_window;
+    if (w.running) {
+        log_error("An install is running: wait for it to end, then try again.");
+        return false;
+    }
+    if (sources.empty())
+        return false;
+    if (selection.game_name.empty()) {
+        log_error("Load a game to install mods into.");
+        return false;
+    }
+    if (!global && selection.pack_name.empty()) {
         log_error("Choose a pack to install into, or install into the global mods.");
         return false;
     }
     std::vector<InstallLine> lines;
     InstallTarget target;
-    const InstallStatus resolved = resolve_install_target(selection.game_name, w.global ? std::string() : selection.pack_name,
+    const InstallStatus resolved = resolve_install_target(selection.game_name, global ? std::string() : selection.pack_name,
                                                           w.replace, target, lines);
     log_install_lines(lines);
     if (resolved != InstallStatus::installed)
         return false;
 
+    w.open = true;
+    w.global = global;
     w.generation = ++last_generation;
     w.running = true;
+    w.sources = sources;
+    w.source_index = 0;
     w.done = 0;
     w.total = 0;
     w.current.clear();
     const unsigned long generation = w.generation;
-    w.cancel = start_background_work([generation, source, target](const std::atomic<bool>& cancelled) {
-        // At most one progress post per whole per cent (and per entry).
-        uint64_t last_shown = UINT64_MAX;
-        std::string last_entry;
-        const InstallProgress progress = [&](uint64_t done, uint64_t total, const std::string& entry) {
-            const uint64_t step = total == 0 ? done : done * 100 / total;
-            if (step == last_shown && entry == last_entry)
-                return;
-            last_shown = step;
-            last_entry = entry;
-            post_to_frame_thread([generation, done, total, entry] { deliver_progress(generation, done, total, entry); });
-        };
-        auto staged = std::make_shared<StagedMod>(stage_mod(source, target, InstallLimits(), progress, &cancelled));
-        post_to_frame_thread([generation, staged, target] { deliver_staged_mod(generation, staged, target); });
+    w.cancel = start_background_work([generation, sources, target](const std::atomic<bool>& cancelled) {
+        for (size_t index = 0; index < sources.size() && !cancelled.load(); ++index) {
+            // At most one progress post per whole per cent (and per entry).
+            uint64_t last_shown = UINT64_MAX;
+            std::string last_entry;
+            const InstallProgress progress = [&](uint64_t done, uint64_t total, const std::string& entry) {
+                const uint64_t step = total == 0 ? done : done * 100 / total;
+                if (step == last_shown && entry == last_entry)
+                    return;
+                last_shown = step;
+                last_entry = entry;
+                post_to_frame_thread([generation, index, done, total, entry] {
+                    deliver_progress(generation, index, done, total, entry);
+                });
+            };
+            auto staged =
+                std::make_shared<StagedMod>(stage_mod(sources[index], target, InstallLimits(), progress, &cancelled));
+            post_to_frame_thread([generation, staged, target] { deliver_staged_mod(generation, staged, target); });
+        }
+        post_to_frame_thread([generation] { deliver_end(generation); });
     });
     if (!w.cancel) {
         log_error("Could not start the install: no thread to run it.");

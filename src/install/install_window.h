@@ -5,18 +5,22 @@
 // (install_window_view.cpp does); tests call the actions directly.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/background_work.h"
 
 struct InstallWindow {
     bool open = false;
     char path[1024] = {};    // the archive or folder, as typed
+    std::vector<std::string> picked;  // the archives Browse picked, when several: they stand for the path
     bool global = false;     // into the global mods instead of the pack
     bool replace = false;    // a mod of that name goes to the trash
     bool running = false;
     unsigned long generation = 0;  // of the install running or last run
     CancelFlag cancel;
-    uint64_t done = 0;       // progress of the running install
+    std::vector<std::string> sources;  // of the running install, installed in turn
+    size_t source_index = 0; // the one being installed
+    uint64_t done = 0;       // its progress
     uint64_t total = 0;
     std::string current;     // the entry being written
 };
@@ -31,11 +35,27 @@ void open_install_window();
 // nothing behind.
 void close_install_window();
 
+// "Browse...": the platform's file dialog for mod archives, starting in the
+// folder of the typed path when there is one (else the user's home folder).
+// One archive chosen replaces the path; several become `picked`, which the
+// next Install installs in turn (typing a path again drops them). A line
+// when no dialog could be shown. Nothing while an install runs.
+void browse_for_install_archive();
+
 // "Install": checks the target (a line when the game or pack is gone) and
-// starts the install of `path` off the frame thread. Its lines reach the
+// starts the install of `picked`, or else `path`, off the frame thread. Its lines reach the
 // console on the frame thread when it ends; the mod lists are rebuilt then.
 // False, after a line, when it could not start. Nothing while one runs.
 bool start_install_from_window();
+
+// Starts the install of `sources`, one after another, into the loaded
+// game's global mods (`global`) or its chosen pack, off the frame thread,
+// and opens the window, which shows the progress and a Cancel. Each mod's
+// lines reach the console on the frame thread as it is placed; the mod lists
+// are rebuilt then. A Cancel stops the one running and skips the rest. False,
+// after a line, when it could not start: no game or pack, a set that is
+// gone, no sources, or an install already running.
+bool start_install_of(const std::vector<std::string>& sources, bool global);
 
 // "Cancel": asks the running install to stop; it leaves nothing behind.
 void cancel_install_from_window();

@@ -1,6 +1,8 @@
 // The Install Mod window and its item in the Manage menu.
 #include <imgui.h>
 
+#include <string>
+
 #include "common/format_text.h"
 #include "games/selection.h"
 #include "install/install_window.h"
@@ -18,13 +20,29 @@ void draw_install_window()
     InstallWindow& w = install_window;
     if (!w.open)
         return;
-    ImGui::SetNextWindowSize(ImVec2(560, 230), ImGuiCond_FirstUseEver);
+    // Right of where the mod windows first open, so that it covers neither:
+    // a drop lands on the window under the pointer.
+    ImGui::SetNextWindowPos(ImVec2(760, 60), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(510, 250), ImGuiCond_FirstUseEver);
     bool open = true;
     if (ImGui::Begin("Install Mod###install mod", &open, ImGuiWindowFlags_NoCollapse)) {
         ImGui::TextUnformatted(format_text("Game: %s", selection.game_name.c_str()).c_str());
         if (w.running)
             ImGui::BeginDisabled();
-        ImGui::InputText("Archive or folder", w.path, sizeof w.path);
+        // Room for the label and "Browse..." beside the field.
+        ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 230.0f);
+        // Typing a path drops the archives Browse picked.
+        if (ImGui::InputText("Archive or folder", w.path, sizeof w.path))
+            w.picked.clear();
+        ImGui::SameLine();
+        if (ImGui::Button("Browse...##install"))
+            browse_for_install_archive();
+        if (!w.picked.empty()) {
+            ImGui::TextUnformatted(
+                format_text("%s archives, installed in turn:", std::to_string(w.picked.size()).c_str()).c_str());
+            for (const std::string& archive : w.picked)
+                ImGui::BulletText("%s", archive.c_str());
+        }
         if (ImGui::RadioButton(format_text("Pack %s", selection.pack_name.empty() ? "(none chosen)"
                                                                                    : selection.pack_name.c_str())
                                    .c_str(),
@@ -40,6 +58,11 @@ void draw_install_window()
             ImGui::EndDisabled();
         if (w.running) {
             const float fraction = w.total == 0 ? 0.0f : static_cast<float>(static_cast<double>(w.done) / w.total);
+            if (w.sources.size() > 1)
+                ImGui::TextUnformatted(format_text("%s of %s: %s", std::to_string(w.source_index + 1).c_str(),
+                                                   std::to_string(w.sources.size()).c_str(),
+                                                   w.sources[w.source_index].c_str())
+                                           .c_str());
             ImGui::ProgressBar(fraction, ImVec2(-1.0f, 0.0f));
             ImGui::TextUnformatted(w.current.c_str());
             if (ImGui::Button("Cancel"))

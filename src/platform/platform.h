@@ -69,6 +69,18 @@ bool platform_choose_executable(char* buffer, size_t size, const std::string& in
 // Blocks until it is closed.
 bool platform_choose_folder(char* buffer, size_t size, const std::string& initial_folder, std::string& error);
 
+// Shows the system's open-file dialog for mod archives, titled "Select the
+// mod archives", where several files may be picked, starting in
+// `initial_folder` (empty: the user's home folder on Linux, the dialog's own
+// choice on Windows) and showing the archive types mods come in (.zip .7z
+// .rar .tar .tar.gz .tgz .tar.bz2 .tar.xz .tar.zst), with every file offered
+// second. On confirmation puts the full paths of the chosen files into
+// `chosen` and returns true; on cancel leaves `chosen` alone. Sets `error`
+// when no dialog could be shown. Blocks until it is closed; the current
+// directory stays as it was.
+bool platform_choose_archives(std::vector<std::string>& chosen, const std::string& initial_folder,
+                              std::string& error);
+
 // Makes `folder` the process's current directory; false on failure.
 bool platform_set_current_directory(const std::string& folder);
 

@@ -116,11 +116,10 @@ std::string home_folder_for_dialog()
     return home;
 }
 
-// Runs zenity with `arguments` and writes the path it prints (its choice)
-// into `buffer`. False when cancelled, when the path does not fit, or (with
-// `error` set) when no dialog could be shown. Blocks until it is closed.
-bool choose_with_zenity(const std::vector<std::string>& arguments, char* buffer, size_t size,
-                        std::string& error)
+// Runs zenity with `arguments` and puts what it prints (its choice) into
+// `output`. False when cancelled or (with `error` set) when no dialog could
+// be shown. Blocks until it is closed.
+bool run_zenity(const std::vector<std::string>& arguments, std::string& output, std::string& error)
 {
     if (!on_path("zenity")) {
         error = "no file dialog program found (install zenity)";
@@ -145,7 +144,7 @@ bool choose_with_zenity(const std::vector<std::string>& arguments, char* buffer,
         error = std::strerror(code);
         return false;
     }
-    std::string output;
+    output.clear();
     char chunk[512];
     for (;;) {
         const ssize_t got = read(pipe_ends[0], chunk, sizeof chunk);
@@ -159,7 +158,17 @@ bool choose_with_zenity(const std::vector<std::string>& arguments, char* buffer,
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     // A cancelled dialog exits with a non-zero status and prints nothing.
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs zenity with `arguments` and writes the path it prints (its choice)
+// into `buffer`. False when cancelled, when the path does not fit, or (with
+// `error` set) when no dialog could be shown. Blocks until it is closed.
+bool choose_with_zenity(const std::vector<std::string>& arguments, char* buffer, size_t size,
+                        std::string& error)
+{
+    std::string output;
+    if (!run_zenity(arguments, output, error))
         return false;
     if (!output.empty() && output.back() == '\n')
         output.pop_back();
@@ -195,6 +204,35 @@ bool platform_choose_folder(char* buffer, size_t size, const std::string& initia
     return choose_with_zenity({"zenity", "--file-selection", "--directory",
                                "--title=Select the folder the mods go over", "--filename=" + start},
                               buffer, size, error);
+}
+
+bool platform_choose_archives(std::vector<std::string>& chosen, const std::string& initial_folder,
+                              std::string& error)
+{
+    // Downloads are the user's, never in the program's working folder.
+    std::string start = initial_folder.empty() ? home_folder_for_dialog() : initial_folder;
+    if (!start.empty() && start.back() != '/')
+        start += '/';
+    // One path a line: a line break is the one byte a file name here
+    // hardly ever holds.
+    std::string output;
+    if (!run_zenity({"zenity", "--file-selection", "--multiple", "--separator=\n",
+                     "--title=Select the mod archives",
+                     "--file-filter=Archives | *.zip *.7z *.rar *.tar *.tar.gz *.tgz *.tar.bz2 *.tar.xz *.tar.zst",
+                     "--file-filter=All files | *", "--filename=" + start},
+                    output, error))
+        return false;
+    chosen.clear();
+    size_t begin = 0;
+    while (begin < output.size()) {
+        size_t end = output.find('\n', begin);
+        if (end == std::string::npos)
+            end = output.size();
+        if (end > begin)
+            chosen.push_back(output.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return !chosen.empty();
 }
 
 bool platform_set_current_directory(const std::string& folder)

@@ -160,6 +160,23 @@ bool platform_open_file(const std::string& file)
     return shell_succeeded(result);
 }
 
+namespace {
+
+// After GetOpenFileName returned false: sets `error` when the dialog failed;
+// a cancel (no extended error) leaves it alone.
+void note_open_file_dialog_failure(std::string& error)
+{
+    const DWORD code = CommDlgExtendedError();
+    if (code != 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "open-file dialog failed (error 0x%04lx)",
+                      static_cast<unsigned long>(code));
+        error = text;
+    }
+}
+
+}  // namespace
+
 bool platform_choose_executable(char* buffer, size_t size, const std::string& initial_folder,
                                 std::string& error)
 {
@@ -176,14 +193,7 @@ bool platform_choose_executable(char* buffer, size_t size, const std::string& in
     request.Flags = OFN_FILEMUSTEXIST;
     if (GetOpenFileNameA(&request))
         return true;
-    // Zero means the user cancelled; anything else is a dialog that failed.
-    DWORD code = CommDlgExtendedError();
-    if (code != 0) {
-        char text[64];
-        std::snprintf(text, sizeof text, "open-file dialog failed (error 0x%04lx)",
-                      static_cast<unsigned long>(code));
-        error = text;
-    }
+    note_open_file_dialog_failure(error);
     return false;
 }
 
@@ -596,6 +606,50 @@ bool platform_choose_folder(char* buffer, size_t size, const std::string& initia
         if (size == 0 || narrow.size() > size - 1)
             return false;
         std::memcpy(buffer, narrow.c_str(), narrow.size() + 1);
+        return true;
+    });
+}
+
+bool platform_choose_archives(std::vector<std::string>& chosen, const std::string& initial_folder,
+                              std::string& error)
+{
+    return with_wide_paths(error, [&] {
+        const std::wstring start = platform_widen(initial_folder);
+        // Several files come back as their folder, then each name, each
+        // ended by a zero, the whole by a second zero; one file as its path.
+        std::vector<wchar_t> picked(65536, L'\0');
+        OPENFILENAMEW request;
+        ZeroMemory(&request, sizeof request);
+        request.lStructSize = sizeof(OPENFILENAMEW);
+        request.hwndOwner = owner_window();
+        request.lpstrFilter = L"Mod archives\0*.zip;*.7z;*.rar;*.tar;*.tar.gz;*.tgz;*.tar.bz2;*.tar.xz;*.tar.zst\0"
+                              L"All files\0*.*\0\0";
+        request.lpstrFile = picked.data();
+        request.nMaxFile = static_cast<DWORD>(picked.size() - 1);
+        request.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
+        request.lpstrTitle = L"Select the mod archives";
+        request.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER |
+                        OFN_ALLOWMULTISELECT;
+        if (!GetOpenFileNameW(&request)) {
+            note_open_file_dialog_failure(error);
+            return false;
+        }
+        std::vector<std::wstring> parts;
+        for (const wchar_t* part = picked.data(); *part != L'\0'; part += std::wcslen(part) + 1)
+            parts.emplace_back(part);
+        if (parts.empty())
+            return false;
+        std::vector<std::string> paths;
+        if (parts.size() == 1) {
+            paths.push_back(platform_narrow(parts[0]));
+        } else {
+            std::wstring folder = parts[0];
+            if (folder.back() != L'\\')
+                folder += L'\\';
+            for (size_t i = 1; i < parts.size(); ++i)
+                paths.push_back(platform_narrow(folder + parts[i]));
+        }
+        chosen = paths;
         return true;
     });
 }

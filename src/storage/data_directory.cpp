@@ -124,7 +124,7 @@ std::string current_directory()
     return narrow_path(directory) + path_separator;
 }
 
-void prepare_data_directory()
+void prepare_data_directory(bool move_working_fonts)
 {
     const std::string directory = data_directory();
     if (directory.empty()) {
@@ -139,5 +139,6 @@ void prepare_data_directory()
 
     remove_interrupted_write_leftovers();
     remove_install_leftovers();
-    move_fonts_folder();
+    if (move_working_fonts)
+        move_fonts_folder();
 }

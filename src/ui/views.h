@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // Every per-frame drawing function of the interface. Each is called between
 // ImGui::NewFrame and ImGui::Render, draws in immediate mode from the
@@ -54,3 +55,11 @@ void draw_load_order_window();
 void draw_install_mod_item();
 void draw_install_window();
 
+// Files or folders dropped on the program window with the pointer at (x, y)
+// (window coordinates): the ImGui window drawn there in the last frame
+// decides where they go (install_dropped_files). False when nothing started.
+bool drop_files_at(const std::vector<std::string>& paths, float x, float y);
+
+// The window that offers to install the files the program was started with,
+// drawn while they wait and a pack is loaded: "Install" and "Cancel".
+void draw_opened_files_window();

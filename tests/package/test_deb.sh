@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The Debian package, checked and then used as a user would:
 #   1. lintian, desktop-file-validate, appstreamcli validate, the maintainer
-#      scripts' syntax, and apparmor_parser on the loader's profile;
+#      scripts' syntax, and apparmor_parser on the loader's profile; the
+#      desktop entry offers "Open with" for the archive types mods come in;
 #   2. installed with apt on this machine;
 #   3. the program started from the desktop entry's Exec line under Xvfb,
 #      as an ordinary user (nobody, when the test runs as root) with a
 #      temporary HOME and XDG_DATA_HOME: the fonts are links into the system's
 #      Noto files, the program runs in its own folder, a game is created
-#      through the New Game window;
+#      through the New Game window; started again with a relative file
+#      argument, the program gets it made absolute;
 #   4. Play with a fake game through the installed loader (skipped, with a
 #      line, when the package holds no loader);
 #   5. purged: nothing of the package is left outside the user's data
@@ -54,6 +56,19 @@ desktop-file-validate "$contents/usr/share/applications/$app_id.desktop" ||
 appstreamcli validate --no-net --pedantic "$contents/usr/share/metainfo/$app_id.metainfo.xml" ||
     e2e_fail "appstreamcli reports the metadata"
 sh -n "$contents/usr/bin/tallowick" || e2e_fail "the launcher script does not parse"
+# "Open with": the archive types mods come in, each file passed on; never
+# the default program (no mimeapps.list of the package's own).
+entry="$contents/usr/share/applications/$app_id.desktop"
+grep -qx 'Exec=tallowick %F' "$entry" || e2e_fail "the desktop entry's Exec line does not take files: $(grep '^Exec=' "$entry")"
+for type in application/zip application/x-7z-compressed application/vnd.rar application/x-tar \
+    application/x-compressed-tar application/x-bzip-compressed-tar application/x-xz-compressed-tar \
+    application/x-zstd-compressed-tar; do
+    grep '^MimeType=' "$entry" | tr ';=' '\n\n' | grep -qxF "$type" ||
+        e2e_fail "the desktop entry does not declare $type"
+done
+if find "$contents" -name mimeapps.list | grep -q .; then
+    e2e_fail "the package makes itself a default program"
+fi
 for script in postinst prerm postrm; do
     [ -f "$control/$script" ] || continue
     sh -n "$control/$script" || e2e_fail "$script does not parse"
@@ -225,6 +240,19 @@ timeout 20 xdotool search --sync --name '^Tallowick$' >/dev/null || e2e_fail "th
     e2e_fail "the user's own font file was replaced"
 e2e_assert_eq "$(readlink "$E2E_DATA/fonts/NotoSansJP-Regular.ttf")" \
     /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc "the mended link"
+e2e_stop_program
+e2e_assert_eq "$E2E_STATUS" 0 "exit status after SIGTERM"
+
+# "Open with" from a file manager: a relative file argument is made absolute
+# against the folder the launcher started in, before it moves to its own;
+# the file waits for a pack with its line.
+step "start with a relative file argument, as \"Open with\" does"
+(cd "$E2E_WORK" &&
+    exec "${as_user[@]}" env HOME="$user_home" XDG_DATA_HOME="$E2E_XDG" sh -c "exec $exec_line Mod.zip") \
+    >"$E2E_STDOUT" 2>"$E2E_STDERR" &
+E2E_PID=$!
+timeout 20 xdotool search --sync --name '^Tallowick$' >/dev/null || e2e_fail "the window did not appear with a file"
+e2e_wait_for_line "[ INFO ] Load a pack to install \"$E2E_WORK/Mod.zip\" into it."
 e2e_stop_program
 e2e_assert_eq "$E2E_STATUS" 0 "exit status after SIGTERM"
 

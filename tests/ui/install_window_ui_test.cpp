@@ -2,17 +2,17 @@
 // frames: the install runs off the frame thread and shows its result.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "common/frame_thread.h"
 #include "games/selection.h"
 #include "install/install_window.h"
 #include "log/log.h"
 #include "storage/paths.h"
-#include "ui/ui_harness.h"
+#include "ui/install_ui_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -20,24 +20,7 @@ namespace {
 
 const char* const install_title = "Install Mod###install mod";
 
-class InstallWindowUi : public UiHarness {
-protected:
-    void SetUp() override
-    {
-        UiHarness::SetUp();
-        fs::create_directories(root() + "/game/Data");
-        fs::create_directories(mod_set_folder("G", "P"));
-        fs::create_directories(mod_set_folder("G", "_global"));
-        write_text_file(game_file_path("G"),
-                        "[game]\nPath = \"" + root() + "/game/g.exe\"\nCWD = \"" + root() + "/game\"\n");
-        fs::create_directories(root() + "/Loose/Data");
-        write_text_file(root() + "/Loose/Data/a.txt", "a");
-        selection.game_name = "G";
-        selection.pack_name = "P";
-        selection.packs = {"_global", "P"};
-        frame();
-    }
-};
+using InstallWindowUi = InstallUi;
 
 TEST_F(InstallWindowUi, installs_the_chosen_folder_into_the_pack)
 {
@@ -48,14 +31,93 @@ TEST_F(InstallWindowUi, installs_the_chosen_folder_into_the_pack)
     source.copy(install_window.path, sizeof install_window.path - 1);
     frame();
     ASSERT_TRUE(click("Install"));
-    for (int i = 0; i < 2000 && install_window.running; ++i) {
-        run_posted_to_frame_thread();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    frame();
-    EXPECT_FALSE(install_window.running);
+    finish();
     EXPECT_EQ(read_text_file(mod_set_folder("G", "P") + "Loose/Data/a.txt"), "a");
     EXPECT_NE(console_lines.back().find("Installed Loose into P (1 file, 1 byte)"), std::string::npos);
 }
+
+#ifndef _WIN32
+// "Browse..." runs the platform's file dialog: a stand-in zenity first on
+// PATH records its arguments and prints `chosen`, one path a line.
+class InstallWindowBrowse : public InstallUi {
+protected:
+    void browse(const std::vector<std::string>& chosen)
+    {
+        const std::string stand_ins = root() + "/bin";
+        fs::create_directories(stand_ins);
+        std::string script = "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" + root() + "/zenity-args.txt'; done\n";
+        for (const std::string& path : chosen)
+            script += "echo '" + path + "'\n";
+        write_text_file(stand_ins + "/zenity", script);
+        fs::permissions(stand_ins + "/zenity", fs::perms::owner_all);
+        const std::string saved_path = std::getenv("PATH");
+        set_environment("PATH", stand_ins + ":" + saved_path);
+        const bool clicked = click("Browse...##install");
+        set_environment("PATH", saved_path);
+        ASSERT_TRUE(clicked);
+    }
+
+    void open_window()
+    {
+        ASSERT_TRUE(open_menu("Manage"));
+        ASSERT_TRUE(click("Install Mod..."));
+    }
+};
+
+// It starts in the typed path's folder and offers the archive types; one
+// archive chosen replaces the path.
+TEST_F(InstallWindowBrowse, puts_one_chosen_archive_into_the_field)
+{
+    open_window();
+    const std::string typed = root() + "/Loose/old.zip";
+    typed.copy(install_window.path, sizeof install_window.path - 1);
+    frame();
+
+    browse({root() + "/Downloads/Tex.zip"});
+
+    EXPECT_EQ(std::string(install_window.path), root() + "/Downloads/Tex.zip");
+    EXPECT_TRUE(install_window.picked.empty());
+    const std::string given = read_text_file(root() + "/zenity-args.txt");
+    EXPECT_NE(given.find("--title=Select the mod archives\n"), std::string::npos) << given;
+    EXPECT_NE(given.find("--multiple\n"), std::string::npos) << given;
+    EXPECT_NE(given.find("*.zip *.7z *.rar *.tar *.tar.gz *.tgz *.tar.bz2 *.tar.xz *.tar.zst"), std::string::npos);
+    EXPECT_NE(given.find("--filename=" + root() + "/Loose/\n"), std::string::npos) << given;
+}
+
+// Several chosen are listed in the window and installed in turn; typing a
+// path drops them.
+TEST_F(InstallWindowBrowse, installs_several_chosen_in_turn)
+{
+    fs::create_directories(root() + "/Other");
+    write_text_file(root() + "/Other/b.txt", "b");
+    open_window();
+
+    browse({root() + "/Loose", root() + "/Other"});
+
+    ASSERT_EQ(install_window.picked, (std::vector<std::string>{root() + "/Loose", root() + "/Other"}));
+    const std::vector<std::string> shown = texts(install_title);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "2 archives, installed in turn:"), shown.end());
+    ASSERT_TRUE(click("Install"));
+    finish();
+    EXPECT_EQ(read_text_file(mod_set_folder("G", "P") + "Loose/Data/a.txt"), "a");
+    EXPECT_EQ(read_text_file(mod_set_folder("G", "P") + "Other/b.txt"), "b");
+}
+
+TEST_F(InstallWindowUi, browse_without_a_dialog_program_is_a_line)
+{
+    const std::string empty = root() + "/nothing";
+    fs::create_directories(empty);
+    const std::string saved_path = std::getenv("PATH");
+    set_environment("PATH", empty);
+    ASSERT_TRUE(open_menu("Manage"));
+    ASSERT_TRUE(click("Install Mod..."));
+    const bool clicked = click("Browse...##install");
+    set_environment("PATH", saved_path);
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(console_lines.back(),
+              "[ ERROR ] Unable to open the file dialog: no file dialog program found (install zenity)");
+    EXPECT_EQ(std::string(install_window.path), "");
+}
+#endif
 
 }  // namespace

@@ -207,6 +207,19 @@ TEST_F(PrepareDataDirectory, MovesTheFontsReplacingOlderOnesAndRemovesTheSource)
     EXPECT_TRUE(console_lines.empty());
 }
 
+// A file manager's "Open with" starts the program in the user's folders: a
+// "fonts" folder there is the user's own and must stay where it is.
+TEST_F(PrepareDataDirectory, AStartWithFilesLeavesTheWorkingFoldersFontsAlone)
+{
+    put(work_, "fonts/Mine.ttf", "the user's");
+
+    prepare_data_directory(false);
+
+    EXPECT_EQ(read_text_file(work_ + "fonts" + separator + "Mine.ttf"), "the user's");
+    EXPECT_FALSE(fs::exists(fonts() + "Mine.ttf"));
+    EXPECT_TRUE(fs::is_directory(mods()));
+}
+
 TEST_F(PrepareDataDirectory, WithoutAFontsFolderKeepsTheInstalledFonts)
 {
     put(data(), "fonts/NotoSans-Regular.ttf", "sans");

@@ -4,8 +4,10 @@
 # %LOCALAPPDATA%\Programs\Tallowick, a Start-menu shortcut, the fonts in the
 # data directory); the program started through the shortcut finds its
 # fonts, creates a game, and Play starts the user's loader.exe from the
-# program's folder (the shortcut's working folder); a silent uninstall then
-# removes everything but the user's data (games, settings, the loader).
+# program's folder (the shortcut's working folder); "Open with" offers it for
+# the archive types mods come in without taking over their defaults; a
+# silent uninstall then removes everything but the user's data (games,
+# settings, the loader), and the "Open with" entries.
 #   test_installer.sh TALLOWICK_EXE LOADER_EXE
 # The installer is tallowick-*-setup.exe beside TALLOWICK_EXE. Needs DISPLAY
 # and WINEPREFIX; run by scripts/windows.sh through ctest.
@@ -22,6 +24,11 @@ uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tallowic
 install_dir=
 at_exit '[ -n "$install_dir" ] && rm -rf "$install_dir"'
 at_exit 'wine reg delete "$uninstall_key" /f >/dev/null 2>&1'
+classes='HKCU\Software\Classes'
+open_with_types=(.zip .7z .rar .tar .gz .tgz .bz2 .xz .zst)
+# The default program of .zip, which must stay the user's.
+at_exit 'wine reg delete "$classes\.zip" /f >/dev/null 2>&1'
+wine reg add "$classes\.zip" /ve /d "Users.Zip" /f >/dev/null 2>&1
 [ -n "$installer" ] || fail "no installer beside $1 (the installer target needs Debian's nsis)"
 
 # The roaming application-data folder (the data directory's parent) is ours.
@@ -50,6 +57,18 @@ shortcut=$(find "$work/appdata" "$WINEPREFIX/drive_c/users" -name Tallowick.lnk 
 [ -n "$shortcut" ] || fail "no Start-menu shortcut"
 wine reg query "$uninstall_key" /v UninstallString >/dev/null 2>&1 ||
     fail "the program is not registered for uninstalling"
+
+for type in "${open_with_types[@]}"; do
+    wine reg query "$classes\\$type\\OpenWithProgids" /v Quornhal.Tallowick.ModArchive >/dev/null 2>&1 ||
+        fail "\"Open with\" does not offer Tallowick for $type"
+    wine reg query 'HKCU\Software\Classes\Applications\tallowick.exe\SupportedTypes' /v "$type" >/dev/null 2>&1 ||
+        fail "Tallowick does not list $type among its supported types"
+done
+wine reg query 'HKCU\Software\Classes\Quornhal.Tallowick.ModArchive\shell\open\command' /ve 2>/dev/null |
+    tr -d '\r' | grep -qF "\"$(winepath -w "$install_dir")\\tallowick.exe\" \"%1\"" ||
+    fail "\"Open with\" does not start the installed program with the file"
+wine reg query "$classes\.zip" /ve 2>/dev/null | tr -d '\r' | grep -q 'Users\.Zip' ||
+    fail "the installer took over the default program of .zip"
 
 # The user's loader, beside the program, where Play looks for it.
 cp "$fake_loader" "$install_dir/loader.exe"
@@ -129,6 +148,14 @@ left=$(cd "$install_dir" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
 [ ! -e "$shortcut" ] || fail "the Start-menu shortcut is still there"
 [ ! -e "$data/fonts" ] || fail "the installed fonts are still there: $(ls "$data/fonts")"
 wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstall entry is still there"
+for type in "${open_with_types[@]}"; do
+    wine reg query "$classes\\$type\\OpenWithProgids" /v Quornhal.Tallowick.ModArchive >/dev/null 2>&1 &&
+        fail "\"Open with\" still offers Tallowick for $type"
+done
+wine reg query 'HKCU\Software\Classes\Applications\tallowick.exe' >/dev/null 2>&1 &&
+    fail "the application's \"Open with\" entry is still there"
+wine reg query "$classes\.zip" /ve 2>/dev/null | tr -d '\r' | grep -q 'Users\.Zip' ||
+    fail "the uninstaller took the default program of .zip"
 [ -f "$data/config.ini" ] && [ -f "$data/mods/Demo/config.ini" ] && [ -d "$data/mods/Demo/Extra" ] ||
     fail "the user's data went with the program"
 echo "PASS: installed silently, started from the shortcut, game created, Play found the loader, uninstalled silently"
