@@ -317,6 +317,10 @@ void run_application(const std::vector<std::string>& files)
         prepare_data_directory(files.empty());
         load_settings();
         wait_with_opened_files(files);
+        // Only after the files are absolute: they name places relative to
+        // the folder the program was started in.
+        if (!files.empty() && !platform_enter_program_folder())
+            log_line("WARNING", "The program's own folder could not be entered: Play may not find loader.exe.");
 
         if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
             create_window();

@@ -42,6 +42,12 @@ void* platform_query_native_window(SDL_Window* window);
 // effect elsewhere.
 void platform_set_dll_directory();
 
+// Makes the folder of the program's own executable the current directory
+// (Windows), where Play finds loader.exe: "Open with" starts the program in
+// the opened file's folder. Nothing elsewhere, where the launcher starts the
+// program in its folder. False when the folder could not be entered.
+bool platform_enter_program_folder();
+
 // Opens `folder` in the file explorer ("explore"). Returns without waiting.
 // False when the request could not even be made.
 bool platform_explore_folder(const std::string& folder);

@@ -88,6 +88,11 @@ bool spawn_detached(const char* program, const std::vector<std::string>& argumen
 
 void platform_set_dll_directory() {}
 
+bool platform_enter_program_folder()
+{
+    return true;  // the launcher starts the program in its own folder
+}
+
 bool platform_explore_folder(const std::string& folder)
 {
     return spawn_detached("xdg-open", {"xdg-open", folder});

@@ -117,29 +117,47 @@ std::string platform_narrow(const std::wstring& text)
     return narrow;
 }
 
-void platform_set_dll_directory()
+namespace {
+
+// The folder of our own executable with its trailing separator, or "" when
+// Windows cannot say.
+std::string own_executable_folder()
 {
-    // The "x86" folder beside our own executable, never a folder relative to
-    // wherever the program was started from: a relative entry would let a
-    // stray x86 folder next to some download supply DLLs to the program.
     std::vector<char> path(MAX_PATH);
     for (;;) {
         DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0)
-            return;
+            return "";
         if (length < path.size())
             break;
         if (path.size() >= 32768)
-            return;  // longer than any Windows path: leave the search path alone
+            return "";  // longer than any Windows path
         path.resize(path.size() * 2);
     }
     std::string folder(path.data());
     size_t separator = folder.find_last_of("\\/");
     if (separator == std::string::npos)
-        return;
+        return "";
     folder.resize(separator + 1);
-    folder += "x86";
-    SetDllDirectoryA(folder.c_str());
+    return folder;
+}
+
+}  // namespace
+
+void platform_set_dll_directory()
+{
+    // The "x86" folder beside our own executable, never a folder relative to
+    // wherever the program was started from: a relative entry would let a
+    // stray x86 folder next to some download supply DLLs to the program.
+    const std::string folder = own_executable_folder();
+    if (!folder.empty())
+        SetDllDirectoryA((folder + "x86").c_str());
+}
+
+bool platform_enter_program_folder()
+{
+    const std::string folder = own_executable_folder();
+    return !folder.empty() && SetCurrentDirectoryA(folder.c_str()) != 0;
 }
 
 bool platform_explore_folder(const std::string& folder)
