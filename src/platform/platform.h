@@ -166,6 +166,23 @@ bool platform_read_folder(const std::string& folder,
 // made.
 std::string platform_data_folder();
 
+// An exclusive lock on a file, held by this process: a descriptor (POSIX) or
+// a handle (Windows); -1 when none is held.
+struct FileLock {
+    std::intptr_t handle = -1;
+};
+
+// Tries, without waiting, to take an exclusive lock on the file `path`
+// (created when missing, never through a link): flock on POSIX, so it
+// excludes the Linux loader's lock on the same file; LockFileEx on Windows.
+// 1 when taken (held until platform_unlock_file or the process ends, never
+// passed to the programs it starts), 0 when another process holds it, -1
+// with a readable reason in `error`.
+int platform_try_lock_file(const std::string& path, FileLock& lock, std::string& error);
+
+// Releases and closes `lock` when it is held; leaves it empty.
+void platform_unlock_file(FileLock& lock);
+
 // The program's folder in the user's cache folder, ending with a separator:
 // $XDG_CACHE_HOME/Quornhal/tallowick/ (~/.cache when unset or not absolute)
 // on POSIX, %LOCALAPPDATA%\Quornhal\tallowick\ on Windows. Not created here.

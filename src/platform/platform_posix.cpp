@@ -13,6 +13,7 @@
 #include <memory>
 #include <pwd.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -462,4 +463,30 @@ std::string platform_data_folder()
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
     return folder + "/";
+}
+
+int platform_try_lock_file(const std::string& path, FileLock& lock, std::string& error)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = errno == ELOOP ? "it is a link" : std::strerror(errno);
+        return -1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        close(fd);
+        if (code == EWOULDBLOCK)
+            return 0;
+        error = std::strerror(code);
+        return -1;
+    }
+    lock.handle = fd;
+    return 1;
+}
+
+void platform_unlock_file(FileLock& lock)
+{
+    if (lock.handle >= 0)
+        close(static_cast<int>(lock.handle));  // closing the descriptor releases the flock
+    lock.handle = -1;
 }
