@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "storage/data_directory.h"
 #include "storage/filesystem.h"
+#include "games/unfinished_plays.h"
 #include "games/registered_games.h"
 #include "storage/settings.h"
 
@@ -254,6 +255,7 @@ void run_application()
     try {
         refresh_settings_path();
         prepare_data_directory();
+        undo_unfinished_plays();
         load_settings();
 
         if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
