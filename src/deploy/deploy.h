@@ -32,6 +32,13 @@ struct DeployOptions {
 };
 
 constexpr int deploy_stopped = -2; // what lay_in/put_back return when stop_after_step hit
+// (the steps are counted per call: lay_in's from 1, put_back's from 1; 0
+// stops before the first, once the journal is begun)
+
+// The plan for Play of `game` with `pack`, read as the program reads it: the
+// global set and the pack, each with its order file (read_mod_set), through
+// play_plan. Problems with an order file become lines.
+std::vector<PlanEntry> read_deploy_plan(const std::string& game, const std::string& pack, const DeploySay& say);
 
 // Checks the game folder may be laid into (not a drive root, the Windows
 // folder, the user's profile folder, not holding or inside the data
@@ -43,13 +50,24 @@ std::string check_deploy_target(const DeployTarget& target, const std::vector<Pl
 // winner per path case-insensitively; then DATA/overwrite/GAME/PACK/ above it)
 // into the game folder, journaling each step before taking it. 0, or a
 // loader_exit_ status after a line; on failure everything laid so far is put
-// back before returning.
+// back before returning. A journal left by an unfinished Play is undone
+// first (with the line the program's start-up gives). Hard links where the
+// mod and the game folder share a volume, copies elsewhere and for .ini,
+// .cfg, .json, .xml and .txt files under 1 MB; a game file a mod replaces is
+// moved into DATA/deploy/GAME/backup/. Names are compared without regard to
+// letter case, spelled as the game folder spells them.
 int deploy_lay_in(const DeployTarget& target, const std::vector<PlanEntry>& plan,
                   const DeployOptions& options, const DeploySay& say);
 
 // After the game: moves new and changed files into DATA/overwrite/GAME/PACK/,
 // removes what was laid in, returns moved-aside files, removes created
 // folders that are empty again, then deletes the journal. 0 or a status.
+// Before it removes a laid-in file it checks the file is the one laid in
+// (the file's identity; for a copy whose identity never reached the journal,
+// its size and time); anything else stays, with a line naming it. A game's
+// own file changed in place stays, with a line; a hard-linked mod file the
+// game changed is named in a line. When a step fails the journal is kept, so
+// the next start tries again. Nothing to do (no journal): 0.
 int deploy_put_back(const DeployTarget& target, const DeployOptions& options, const DeploySay& say);
 
 // With the game's lock already held by the caller: when DATA/deploy/GAME/

@@ -1,0 +1,269 @@
+// The deploy engine's file operations with Win32 calls. Paths arrive as
+// UTF-8 and reach Windows in their wide form; the long-path prefix is not
+// added, so a path stays within the system's usual length.
+#include "platform/deploy_files.h"
+
+#include <windows.h>
+#include <climits>
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// The wide form of the UTF-8 `text`; false when it is not valid UTF-8.
+bool widen(const std::string& text, std::wstring& wide)
+{
+    wide.clear();
+    if (text.empty())
+        return true;
+    if (text.size() > static_cast<size_t>(INT_MAX))
+        return false;
+    const int length = static_cast<int>(text.size());
+    const int wide_length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    if (wide_length == 0)
+        return false;
+    wide.resize(static_cast<size_t>(wide_length));
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, &wide[0], wide_length) != 0;
+}
+
+std::string narrow(const std::wstring& wide)
+{
+    if (wide.empty())
+        return std::string();
+    const int length = static_cast<int>(wide.size());
+    const int narrow_length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    if (narrow_length <= 0)
+        return std::string();
+    std::string text(static_cast<size_t>(narrow_length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, &text[0], narrow_length, nullptr, nullptr);
+    return text;
+}
+
+std::string system_message(DWORD code)
+{
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+        0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring message = length ? std::wstring(buffer, length) : std::wstring();
+    if (buffer)
+        LocalFree(buffer);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
+        message.pop_back();
+    std::string text = narrow(message);
+    return text.empty() ? "error " + std::to_string(code) : text;
+}
+
+bool failed(std::string& error, const char* what, const std::string& path, DWORD code = GetLastError())
+{
+    error = std::string(what) + " \"" + path + "\": " + system_message(code);
+    return false;
+}
+
+bool bad_path(std::string& error, const std::string& path)
+{
+    error = "the path \"" + path + "\" is not valid UTF-8";
+    return false;
+}
+
+std::int64_t file_time(const FILETIME& time)
+{
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+
+// The volume serial number of the volume holding `path`.
+bool volume_of(const std::wstring& path, DWORD& serial)
+{
+    HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool ok = GetFileInformationByHandle(handle, &information) != 0;
+    CloseHandle(handle);
+    serial = information.dwVolumeSerialNumber;
+    return ok;
+}
+
+}  // namespace
+
+bool deploy_file_state(const std::string& path, bool identity, DeployFileState& state, std::string& error)
+{
+    state = DeployFileState();
+    std::wstring wide;
+    if (!widen(path, wide))
+        return bad_path(error, path);
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &attributes)) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+            return true;
+        return failed(error, "cannot read the state of", path, code);
+    }
+    state.exists = true;
+    state.folder = (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    state.size = (static_cast<std::uint64_t>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
+    state.time = file_time(attributes.ftLastWriteTime);
+    if (!identity)
+        return true;
+    // The entry itself: a reparse point is opened, not followed.
+    HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return failed(error, "cannot open", path);
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool ok = GetFileInformationByHandle(handle, &information) != 0;
+    const DWORD code = GetLastError();
+    CloseHandle(handle);
+    if (!ok)
+        return failed(error, "cannot read the identity of", path, code);
+    state.volume = information.dwVolumeSerialNumber;
+    state.file = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    return true;
+}
+
+bool deploy_hard_link(const std::string& existing, const std::string& link, std::string& error)
+{
+    std::wstring wide_existing, wide_link;
+    if (!widen(existing, wide_existing))
+        return bad_path(error, existing);
+    if (!widen(link, wide_link))
+        return bad_path(error, link);
+    if (!CreateHardLinkW(wide_link.c_str(), wide_existing.c_str(), nullptr))
+        return failed(error, "cannot link", link);
+    return true;
+}
+
+bool deploy_same_volume(const std::string& a, const std::string& b)
+{
+    std::wstring wide_a, wide_b;
+    DWORD serial_a = 0, serial_b = 0;
+    return widen(a, wide_a) && widen(b, wide_b) && volume_of(wide_a, serial_a) && volume_of(wide_b, serial_b) &&
+           serial_a == serial_b;
+}
+
+bool deploy_rename_new(const std::string& from, const std::string& to, std::string& error)
+{
+    std::wstring wide_from, wide_to;
+    if (!widen(from, wide_from))
+        return bad_path(error, from);
+    if (!widen(to, wide_to))
+        return bad_path(error, to);
+    if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_WRITE_THROUGH))
+        return failed(error, "cannot move", from);
+    return true;
+}
+
+bool deploy_rename_over(const std::string& from, const std::string& to, std::string& error)
+{
+    std::wstring wide_from, wide_to;
+    if (!widen(from, wide_from))
+        return bad_path(error, from);
+    if (!widen(to, wide_to))
+        return bad_path(error, to);
+    if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return failed(error, "cannot move", from);
+    return true;
+}
+
+bool deploy_copy_new(const std::string& from, const std::string& to, bool flush, std::string& error)
+{
+    std::wstring wide_from, wide_to;
+    if (!widen(from, wide_from))
+        return bad_path(error, from);
+    if (!widen(to, wide_to))
+        return bad_path(error, to);
+    // CopyFileW keeps the last-write time; TRUE: fail when `to` exists.
+    if (!CopyFileW(wide_from.c_str(), wide_to.c_str(), TRUE))
+        return failed(error, "cannot copy", from);
+    if (!flush)
+        return true;
+    HANDLE handle = CreateFileW(wide_to.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return failed(error, "cannot open", to);
+    const bool ok = FlushFileBuffers(handle) != 0;
+    const DWORD code = GetLastError();
+    CloseHandle(handle);
+    return ok || failed(error, "cannot flush", to, code);
+}
+
+bool deploy_folder_writable(const std::string& folder)
+{
+    // Asking is unreliable (virtualisation, ACLs); trying is not. The probe
+    // deletes itself when closed.
+    std::wstring wide;
+    if (!widen(folder, wide))
+        return false;
+    if (!wide.empty() && wide.back() != L'\\' && wide.back() != L'/')
+        wide += L'\\';
+    wide += L".tallowick-write-probe-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(handle);
+    return true;
+}
+
+std::string deploy_home_folder()
+{
+    const wchar_t* profile = _wgetenv(L"USERPROFILE");
+    return profile ? narrow(profile) : std::string();
+}
+
+std::string deploy_windows_folder()
+{
+    wchar_t buffer[MAX_PATH + 1];
+    const UINT length = GetSystemWindowsDirectoryW(buffer, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH)
+        return std::string();
+    return narrow(std::wstring(buffer, length));
+}
+
+bool DeployAppendFile::open(const std::string& path, std::string& error)
+{
+    close();
+    std::wstring wide;
+    if (!widen(path, wide))
+        return bad_path(error, path);
+    HANDLE handle = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return failed(error, "cannot open", path);
+    handle_ = reinterpret_cast<std::intptr_t>(handle);
+    return true;
+}
+
+bool DeployAppendFile::append(const std::string& bytes, std::string& error)
+{
+    HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+    size_t done = 0;
+    while (handle_ != -1 && done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes.data() + done, chunk, &written, nullptr))
+            return failed(error, "cannot write", "the journal");
+        done += written;
+    }
+    if (handle_ == -1) {
+        error = "the journal is not open";
+        return false;
+    }
+    return true;
+}
+
+bool DeployAppendFile::flush(std::string& error)
+{
+    if (handle_ == -1 || !FlushFileBuffers(reinterpret_cast<HANDLE>(handle_)))
+        return failed(error, "cannot flush", "the journal");
+    return true;
+}
+
+void DeployAppendFile::close()
+{
+    if (handle_ != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = -1;
+}
