@@ -484,31 +484,24 @@ bool plan_winners(const std::vector<PlanEntry>& plan, std::map<std::string, Winn
         }
         for (const ListedEntry& file : files)
             if (!file.folder)
-                add(entry.name + "/" + file.path, join(entry.path, file.path), i);
+                add(file.path, join(entry.path, file.path), i);
     }
     return true;
 }
 
-// The entries of the game's overwrite folder for `pack`, laid in above the
-// plan: what the game wrote in earlier runs.
+// The game's overwrite folder for `pack` as one more folder entry, laid in
+// above the plan: what the game wrote in earlier runs.
 void add_overwrite_layer(const std::string& game, const std::string& pack, std::vector<PlanEntry>& plan)
 {
     const std::string folder = overwrite_path(game, pack);
     std::error_code code;
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(fs::u8path(folder), code), end; !code && it != end; it.increment(code))
-        names.push_back(it->path().filename().u8string());
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        DeployFileState state;
-        std::string error;
-        deploy_file_state(join(folder, name), false, state, error);
-        PlanEntry entry;
-        entry.name = name;
-        entry.kind = state.folder ? SetEntryKind::folder : SetEntryKind::file;
-        entry.path = join(folder, name);
-        plan.push_back(entry);
-    }
+    if (!fs::is_directory(fs::u8path(folder), code))
+        return;
+    PlanEntry entry;
+    entry.name = pack;
+    entry.kind = SetEntryKind::folder;
+    entry.path = folder;
+    plan.push_back(entry);
 }
 
 // The steps that lay the winners into the game folder as the listing
