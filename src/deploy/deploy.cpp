@@ -206,6 +206,27 @@ bool same_size_and_time(const DeployFileState& state, std::uint64_t size, std::i
     return state.size == size && state.time == time;
 }
 
+// True when the file at `path`, whose size or time is no longer the mod's,
+// is still the one laid in: a link shares the mod file's identity (the one
+// recorded, or the mod file's own now), a copy has the identity recorded
+// once it was made. A copy whose identity never reached the journal cannot
+// be told from another file.
+bool is_laid_file(const std::string& path, const JournalStep& step, bool identity_known, std::uint64_t volume,
+                  std::uint64_t file)
+{
+    DeployFileState state;
+    std::string error;
+    if (!deploy_file_state(path, true, state, error) || !state.exists)
+        return false;
+    if (identity_known && (volume != 0 || file != 0))
+        return state.volume == volume && state.file == file;
+    if (step.kind != StepKind::link)
+        return false;
+    DeployFileState source;
+    return deploy_file_state(step.source, true, source, error) && source.exists && state.volume == source.volume &&
+           state.file == source.file;
+}
+
 // Puts the game folder back from `run`'s records (see deploy_put_back).
 // Each step checks the disk first, so running it again after a stop or a
 // kill part-way through finds the steps already taken done. 0, a status, or
@@ -274,8 +295,10 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
     }
     std::vector<std::string> new_files;
     std::vector<std::string> new_folders;
+    std::map<std::string, const ListedEntry*> now_by_key;
     for (const ListedEntry& entry : now) {
         const std::string key = folded_path(entry.path);
+        now_by_key[key] = &entry;
         if (laid.count(key))
             continue;
         const auto listed = run.listed.find(key);
@@ -341,10 +364,17 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
             const std::string& relative = undos[i].path;
             const std::string path = join(game_folder, relative);
             const std::string key = folded_path(relative);
+            // The walk's state of the path; a give-back looks again, after
+            // the removal of what was laid in at the same path.
+            const auto seen = now_by_key.find(key);
             DeployFileState state;
-            if (!deploy_file_state(path, true, state, error)) {
-                fail(error);
-            } else if (undos[i].what == Undo::keep_new) {
+            if (seen != now_by_key.end()) {
+                state.exists = true;
+                state.folder = seen->second->folder;
+                state.size = seen->second->size;
+                state.time = seen->second->time;
+            }
+            if (undos[i].what == Undo::keep_new) {
                 if (state.exists && !state.folder) {
                     if (keep_in_overwrite(game_folder, relative, keep, game_and_data_on_one_volume, error))
                         ++kept;
@@ -353,40 +383,39 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
                 }
             } else if (undos[i].what == Undo::laid_in) {
                 const Laid& entry = laid[key];
-                const std::string backup = join(files.backup, relative);
-                DeployFileState backup_state;
-                deploy_file_state(backup, false, backup_state, error);
+                bool original_back = false;
                 const auto listed = run.listed.find(key);
-                const bool original_back = aside_keys.count(key) && !backup_state.exists &&
-                                           listed != run.listed.end() &&
-                                           same_size_and_time(state, listed->second.size, listed->second.time);
-                const bool ours = entry.identity_known
-                                      ? state.volume == entry.volume && state.file == entry.file
-                                      : same_size_and_time(state, entry.step.size, entry.step.time);
+                if (aside_keys.count(key) && listed != run.listed.end() &&
+                    same_size_and_time(state, listed->second.size, listed->second.time)) {
+                    DeployFileState backup_state;
+                    original_back = deploy_file_state(join(files.backup, relative), false, backup_state, error) &&
+                                    !backup_state.exists;
+                }
                 const bool unchanged = same_size_and_time(state, entry.step.size, entry.step.time);
                 if (!state.exists || state.folder || original_back) {
                     // Gone (the game removed it), or already put back.
-                } else if (!ours) {
+                } else if (unchanged) {
+                    // As laid in: the mod's own size and time.
+                    if (!remove_entry(path, error))
+                        fail(error);
+                } else if (!is_laid_file(path, entry.step, entry.identity_known, entry.volume, entry.file)) {
                     say("left in place: \"" + path + "\" is not the file laid in there (it was replaced while "
                         "the mods were laid in)");
                 } else if (entry.step.kind == StepKind::link) {
-                    if (!unchanged)
-                        say("the game changed the mod's own file \"" + entry.step.source + "\" (laid in as \"" +
-                            path + "\")");
+                    say("the game changed the mod's own file \"" + entry.step.source + "\" (laid in as \"" + path +
+                        "\")");
                     if (!remove_entry(path, error))
                         fail(error);
-                } else if (!unchanged) {
-                    if (keep_in_overwrite(game_folder, relative, keep, game_and_data_on_one_volume, error))
-                        ++kept;
-                    else
-                        fail("cannot keep the game's change of \"" + path + "\": " + error);
-                } else if (!remove_entry(path, error)) {
-                    fail(error);
+                } else if (keep_in_overwrite(game_folder, relative, keep, game_and_data_on_one_volume, error)) {
+                    ++kept;
+                } else {
+                    fail("cannot keep the game's change of \"" + path + "\": " + error);
                 }
             } else if (undos[i].what == Undo::give_back) {
                 const std::string backup = join(files.backup, relative);
                 DeployFileState backup_state;
-                if (!deploy_file_state(backup, false, backup_state, error)) {
+                if (!deploy_file_state(path, false, state, error) ||
+                    !deploy_file_state(backup, false, backup_state, error)) {
                     fail(error);
                 } else if (!backup_state.exists) {
                     // Never moved, or already back.
@@ -406,7 +435,7 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
                             "\": something else is at its place in the game folder");
                     }
                 }
-            } else if (state.exists && state.folder && folder_is_empty(path) && !remove_entry(path, error)) {
+            } else if (folder_is_empty(path) && !remove_entry(path, error)) {
                 fail(error);
             }
             if (journal.taken())
@@ -455,25 +484,36 @@ struct Winner {
     std::string path;     // relative, as the winning entry spells it
     std::string source;
     size_t entry = 0;
+    DeployFileState state;  // the source's, as the walk found it
 };
 
 // The winners of `plan`, by folded path. A file hides a lower folder at its
 // path (and all below it), and a folder a lower file.
 bool plan_winners(const std::vector<PlanEntry>& plan, std::map<std::string, Winner>& winners, const DeploySay& say)
 {
-    const auto add = [&](const std::string& relative, const std::string& source, size_t entry) {
+    const auto add = [&](const std::string& relative, const std::string& source, size_t entry,
+                         const DeployFileState& state) {
         const std::string key = folded_path(relative);
         const std::string below = key + "/";
         for (auto it = winners.lower_bound(below); it != winners.end() && it->first.compare(0, below.size(), below) == 0;)
             it = winners.erase(it);
         for (size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
             winners.erase(key.substr(0, slash));
-        winners[key] = Winner{relative, source, entry};
+        winners[key] = Winner{relative, source, entry, state};
     };
     for (size_t i = 0; i < plan.size(); ++i) {
         const PlanEntry& entry = plan[i];
         if (entry.kind == SetEntryKind::file) {
-            add(entry.name, entry.path, i);
+            // A link in the set stands for the file it leads to.
+            std::error_code code;
+            const fs::path real = fs::canonical(fs::u8path(entry.path), code);
+            DeployFileState state;
+            std::string error;
+            if (code || !deploy_file_state(real.u8string(), true, state, error) || !state.exists || state.folder) {
+                say("skipped: \"" + entry.path + "\" cannot be read" + (code ? ": " + code.message() : error.empty() ? "" : ": " + error));
+                continue;
+            }
+            add(entry.name, real.u8string(), i, state);
             continue;
         }
         std::vector<ListedEntry> files;
@@ -482,9 +522,17 @@ bool plan_winners(const std::vector<PlanEntry>& plan, std::map<std::string, Winn
             say("refused: " + error);
             return false;
         }
-        for (const ListedEntry& file : files)
-            if (!file.folder)
-                add(file.path, join(entry.path, file.path), i);
+        for (const ListedEntry& file : files) {
+            if (file.folder)
+                continue;
+            DeployFileState state;
+            state.exists = true;
+            state.size = file.size;
+            state.time = file.time;
+            state.volume = file.volume;
+            state.file = file.file;
+            add(file.path, join(entry.path, file.path), i, state);
+        }
     }
     return true;
 }
@@ -554,12 +602,7 @@ bool plan_steps(const std::vector<PlanEntry>& plan, const std::map<std::string, 
         }
         if (blocked)
             continue;
-        DeployFileState source;
-        std::string error;
-        if (!deploy_file_state(winner.source, true, source, error) || !source.exists || source.folder) {
-            say("skipped: \"" + winner.source + "\" cannot be read" + (error.empty() ? "" : ": " + error));
-            continue;
-        }
+        const DeployFileState& source = winner.state;
         if (in_game.count(key)) {
             JournalStep aside;
             aside.kind = StepKind::aside;

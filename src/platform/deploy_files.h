@@ -7,6 +7,7 @@
 // false with a readable reason, never as an exception.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the disk says of one entry, the entry itself (a link is not followed).
 struct DeployFileState {
@@ -22,6 +23,20 @@ struct DeployFileState {
 // (on Windows that opens the file). Nothing at `path` is not a failure:
 // `exists` is false. False with `error` only when the state cannot be read.
 bool deploy_file_state(const std::string& path, bool identity, DeployFileState& state, std::string& error);
+
+// One entry of a folder as its listing gives it: the name and the state
+// (size, time, folder or not; a link or reparse point counts as no folder).
+// The identity comes with it where the system gives it for free (POSIX),
+// else it is 0 and 0.
+struct DeployListedEntry {
+    std::string name;
+    DeployFileState state;
+};
+
+// The entries of `folder` (never "." or ".."), read in one pass (readdir and
+// fstatat; FindFirstFileExW), in no particular order. False with `error`
+// when the folder cannot be read.
+bool deploy_list_folder(const std::string& folder, std::vector<DeployListedEntry>& entries, std::string& error);
 
 // Makes `link` a new name of the file `existing` (CreateHardLinkW, link()).
 // Fails when `link` exists.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,44 @@ bool deploy_file_state(const std::string& path, bool identity, DeployFileState& 
         state.file = static_cast<std::uint64_t>(info.st_ino);
     }
     return true;
+}
+
+bool deploy_list_folder(const std::string& folder, std::vector<DeployListedEntry>& entries, std::string& error)
+{
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return failed(error, "cannot read the folder", folder);
+    const int descriptor = ::dirfd(listing);
+    bool ok = true;
+    for (;;) {
+        errno = 0;
+        const struct dirent* entry = ::readdir(listing);
+        if (!entry) {
+            if (errno != 0)
+                ok = failed(error, "cannot read the folder", folder);
+            break;
+        }
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat info;
+        if (::fstatat(descriptor, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue;
+            ok = failed(error, "cannot read the state of", folder + "/" + entry->d_name);
+            break;
+        }
+        DeployListedEntry listed;
+        listed.name = entry->d_name;
+        listed.state.exists = true;
+        listed.state.folder = S_ISDIR(info.st_mode);
+        listed.state.size = static_cast<std::uint64_t>(info.st_size);
+        listed.state.time = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        listed.state.volume = static_cast<std::uint64_t>(info.st_dev);
+        listed.state.file = static_cast<std::uint64_t>(info.st_ino);
+        entries.push_back(std::move(listed));
+    }
+    ::closedir(listing);
+    return ok;
 }
 
 bool deploy_hard_link(const std::string& existing, const std::string& link, std::string& error)
