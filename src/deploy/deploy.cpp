@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Records written ahead of their steps in one flush: each step is on the
-// disk before it is taken, without a flush for every file.
-constexpr size_t steps_per_flush = 512;
+// disk before it is taken, without a flush for every file. A record whose
+// step was never taken costs nothing: every undo checks the disk first.
+constexpr size_t steps_per_flush = 8192;
 
 // Files games rewrite in place are copied below this size, never linked.
 constexpr std::uint64_t copied_kind_limit = 1024 * 1024;

@@ -145,8 +145,25 @@ bool deploy_copy_new(const std::string& from, const std::string& to, bool flush,
         return false;
     }
     bool ok = true;
+    // The kernel copies (and may share extents); a file system that cannot
+    // falls back on reading and writing.
+    bool kernel_copy = true;
+    while (kernel_copy) {
+        const ssize_t copied = ::copy_file_range(source, nullptr, target, nullptr, 1 << 30, 0);
+        if (copied > 0)
+            continue;
+        if (copied == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM) {
+            ok = failed(error, "cannot copy", from);
+            break;
+        }
+        kernel_copy = false;
+    }
     char buffer[1 << 16];
-    for (;;) {
+    while (ok && !kernel_copy) {
         const ssize_t got = ::read(source, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
