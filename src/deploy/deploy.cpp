@@ -125,6 +125,9 @@ public:
 
     bool flush(std::string& error) { return file_.flush(error); }
 
+    // Windows removes no file that is still open.
+    void close() { file_.close(); }
+
     // Counts one step taken: true when the test-only stop is reached.
     bool taken()
     {
@@ -450,6 +453,7 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
         return loader_exit_system;
     }
     journal.flush(error);
+    journal.close();
     // Originals that could not go back are kept under a name of their own,
     // so the next Play starts with an empty backup folder.
     std::error_code code;
@@ -827,6 +831,7 @@ int deploy_lay_in(const DeployTarget& target, const std::vector<PlanEntry>& plan
     begin.game_folder = game_folder;
     if (!journal.open(files.journal, error) || !journal.write_ahead({begin}, error)) {
         say("refused: the journal cannot be written: " + error);
+        journal.close();
         std::string ignored;
         remove_entry(files.journal, ignored);
         remove_entry(files.listing, ignored);
@@ -841,11 +846,13 @@ int deploy_lay_in(const DeployTarget& target, const std::vector<PlanEntry>& plan
         const size_t last = std::min(steps.size(), first + steps_per_flush);
         if (!journal.write_ahead(std::vector<JournalStep>(steps.begin() + first, steps.begin() + last), error)) {
             say("cannot write the journal: " + error);
+            journal.close();
             return undo_after_failure(target, files, say);
         }
         for (size_t i = first; i < last; ++i) {
             if (!take_step(steps[i], game_folder, files, aside_by_rename, journal, error)) {
                 say("cannot lay in the mods: " + error + "; putting the game folder back");
+                journal.close();
                 return undo_after_failure(target, files, say);
             }
             links += steps[i].kind == StepKind::link;
@@ -859,6 +866,7 @@ int deploy_lay_in(const DeployTarget& target, const std::vector<PlanEntry>& plan
     done.kind = StepKind::laid_in;
     if (!journal.write_ahead({done}, error)) {
         say("cannot write the journal: " + error);
+        journal.close();
         return undo_after_failure(target, files, say);
     }
     say("laid in " + std::to_string(links + copies) + " file(s) (" + std::to_string(links) + " linked, " +

@@ -266,7 +266,7 @@ bool DeployAppendFile::open(const std::string& path, std::string& error)
     std::wstring wide;
     if (!widen(path, wide))
         return bad_path(error, path);
-    HANDLE handle = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+    HANDLE handle = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return failed(error, "cannot open", path);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -492,11 +493,18 @@ protected:
 
 TEST_F(RefusedTarget, TheRootTheHomeAndTheDataDirectoryEitherWay)
 {
+#ifdef _WIN32
+    const char* const home = "USERPROFILE";
+#else
+    const char* const home = "HOME";
+#endif
+    const char* const saved_home = std::getenv(home);
+    const std::string saved = saved_home ? saved_home : "";
     add_usual_mods();
-    expect_refused("/", "root");
-    set_environment("HOME", game_folder);
+    expect_refused(fs::path(game_folder).root_path().string(), "root");
+    set_environment(home, game_folder);
     expect_refused(game_folder, "profile folder");
-    set_environment("HOME", root() + "/home");
+    set_environment(home, saved);
     expect_refused(data() + "mods", "inside the data directory");
     expect_refused(root(), "holds the data directory");
     expect_refused("games/G", "absolute");
@@ -527,6 +535,9 @@ TEST_F(RefusedTarget, AJournalThatCannotBeWritten)
 
 TEST_F(RefusedTarget, ANameWindowsCannotHoldAnywhereInAMod)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "such a name cannot be made on Windows in the first place";
+#endif
     add_usual_mods();
     add_mod_file("P", "top/Data/aux.txt", "a device");
     expect_refused(game_folder, "");
