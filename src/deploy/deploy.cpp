@@ -68,6 +68,11 @@ bool make_folders(const std::string& folder, std::string& error)
 
 bool remove_entry(const std::string& path, std::string& error)
 {
+    DeployFileState state;
+    if (!deploy_file_state(path, false, state, error))
+        return false;
+    if (state.exists && !state.folder)
+        return deploy_remove_file(path, error);
     std::error_code code;
     fs::remove(fs::u8path(path), code);
     if (code) {
@@ -295,6 +300,7 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
     std::vector<ListedEntry> now;
     if (!walk_folder(game_folder, now, error)) {
         say(error);
+        say("the journal \"" + files.journal + "\" is kept: the next start tries again");
         return loader_exit_system;
     }
     std::vector<std::string> new_files;
@@ -400,7 +406,7 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
                     // Gone (the game removed it), or already put back.
                 } else if (unchanged) {
                     // As laid in: the mod's own size and time.
-                    if (!remove_entry(path, error))
+                    if (!deploy_remove_file(path, error))
                         fail(error);
                 } else if (!is_laid_file(path, entry.step, entry.identity_known, entry.volume, entry.file)) {
                     say("left in place: \"" + path + "\" is not the file laid in there (it was replaced while "
@@ -408,7 +414,7 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
                 } else if (entry.step.kind == StepKind::link) {
                     say("the game changed the mod's own file \"" + entry.step.source + "\" (laid in as \"" + path +
                         "\")");
-                    if (!remove_entry(path, error))
+                    if (!deploy_remove_file(path, error))
                         fail(error);
                 } else if (keep_in_overwrite(game_folder, relative, keep, game_and_data_on_one_volume, error)) {
                     ++kept;
@@ -893,11 +899,15 @@ bool recover_unfinished_deploy(const std::string& game, std::string& pack, const
     if (!read_run_record(files, run, say))
         return false;
     pack = run.pack;
-    put_back_run(game, files, run, DeployOptions(), say);
-    return true;
+    return put_back_run(game, files, run, DeployOptions(), say) == 0;
 }
 
 std::string deploy_lock_path(const std::string& game)
 {
+    const std::string folder = deploy_path(game, "");
+    if (folder.empty())
+        return "";
+    std::string ignored;
+    make_folders(folder, ignored);
     return deploy_path(game, "lock");
 }

@@ -73,9 +73,12 @@ int deploy_put_back(const DeployTarget& target, const DeployOptions& options, co
 // With the game's lock already held by the caller: when DATA/deploy/GAME/
 // holds a journal, undoes it (as put_back would, checking each file is the
 // one laid in before removing it) and returns true with `pack` set to the
-// pack it was for. False when there was nothing to undo.
+// pack it was for. False when there was nothing to undo, or when the undo
+// could not be finished (after lines saying why; the journal then stays for
+// the next start, and deploy_lay_in refuses until it is gone).
 bool recover_unfinished_deploy(const std::string& game, std::string& pack, const DeploySay& say);
 
 // The game's lock file: DATA/deploy/GAME/lock (the caller locks it through
-// platform_lock_file / its Win32 twin and holds it for the whole Play).
+// platform_lock_file / its Win32 twin and holds it for the whole Play). Its
+// folder is created when missing; "" without a data directory.
 std::string deploy_lock_path(const std::string& game);

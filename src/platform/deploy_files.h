@@ -50,6 +50,12 @@ bool deploy_same_volume(const std::string& a, const std::string& b);
 // volume only (MoveFileExW without replacing, renameat2 without replacing).
 bool deploy_rename_new(const std::string& from, const std::string& to, std::string& error);
 
+// Removes the file (or link) `path`; a read-only file too (Windows refuses
+// to delete one: the attribute is cleared for the removal and set again on
+// the file, which other hard links may still name). Nothing there is no
+// failure.
+bool deploy_remove_file(const std::string& path, std::string& error);
+
 // Renames `from` over `to`, replacing a file there.
 bool deploy_rename_over(const std::string& from, const std::string& to, std::string& error);
 

@@ -120,6 +120,13 @@ bool deploy_rename_new(const std::string& from, const std::string& to, std::stri
     return true;
 }
 
+bool deploy_remove_file(const std::string& path, std::string& error)
+{
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return failed(error, "cannot remove", path);
+    return true;
+}
+
 bool deploy_rename_over(const std::string& from, const std::string& to, std::string& error)
 {
     if (::rename(from.c_str(), to.c_str()) != 0)

@@ -193,6 +193,43 @@ bool deploy_rename_new(const std::string& from, const std::string& to, std::stri
     return true;
 }
 
+bool deploy_remove_file(const std::string& path, std::string& error)
+{
+    std::wstring wide;
+    if (!widen(path, wide))
+        return bad_path(error, path);
+    if (DeleteFileW(wide.c_str()))
+        return true;
+    DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+        return true;
+    if (code != ERROR_ACCESS_DENIED)
+        return failed(error, "cannot remove", path, code);
+    // Read-only: cleared through a handle that outlives the name, so that the
+    // file other links still name gets its attribute back.
+    HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return failed(error, "cannot remove", path, code);
+    FILE_BASIC_INFO basic;
+    bool removed = false;
+    if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
+        (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
+        FILE_BASIC_INFO writable = basic;
+        writable.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+        if (writable.FileAttributes == 0)
+            writable.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        if (SetFileInformationByHandle(handle, FileBasicInfo, &writable, sizeof writable)) {
+            removed = DeleteFileW(wide.c_str()) != 0;
+            code = GetLastError();
+            SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+        }
+    }
+    CloseHandle(handle);
+    return removed || failed(error, "cannot remove", path, code);
+}
+
 bool deploy_rename_over(const std::string& from, const std::string& to, std::string& error)
 {
     std::wstring wide_from, wide_to;

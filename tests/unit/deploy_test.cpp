@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -23,16 +24,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A mod file's name in UTF-8 beyond ASCII ("Data/Ünïcode ✓.esp").
+const char* const beyond_ascii = "Data/\xc3\x9c" "n\xc3\xaf" "code \xe2\x9c\x93.esp";
+
+// UTF-8 paths on both systems, as the engine takes them.
 void write_file(const std::string& path, const std::string& text)
 {
-    fs::create_directories(fs::path(path).parent_path());
-    write_text_file(path, text);
+    fs::create_directories(fs::u8path(path).parent_path());
+    std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(fs::u8path(path), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // A time long before the test, so that a file written during it shows.
 void make_old(const std::string& path, int hours)
 {
-    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(hours));
+    fs::last_write_time(fs::u8path(path), fs::file_time_type::clock::now() - std::chrono::hours(hours));
 }
 
 DeployFileState state_of(const std::string& path)
@@ -49,15 +63,16 @@ std::string snapshot(const std::string& folder)
 {
     std::map<std::string, std::string> lines;
     std::error_code code;
-    for (fs::recursive_directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
-        const std::string relative = it->path().lexically_relative(folder).generic_string();
+    for (fs::recursive_directory_iterator it(fs::u8path(folder), code), end; !code && it != end;
+         it.increment(code)) {
+        const std::string relative = it->path().lexically_relative(fs::u8path(folder)).generic_u8string();
         if (it->is_directory()) {
             lines[relative] = relative + "/";
             continue;
         }
-        const DeployFileState state = state_of(it->path().string());
+        const DeployFileState state = state_of(it->path().u8string());
         lines[relative] = relative + " " + std::to_string(state.size) + " bytes, time " +
-                          std::to_string(state.time) + ": " + read_text_file(it->path().string());
+                          std::to_string(state.time) + ": " + read_file(it->path().u8string());
     }
     std::string text;
     for (const auto& [name, line] : lines)
@@ -110,6 +125,7 @@ protected:
         add_mod_file("P", "top/Settings.INI", "volume=11");
         add_mod_file("P", "top/Data/top.cfg", "top=1");
         add_mod_file("P", "loose.dll", "a loose file");
+        add_mod_file("P", std::string("top/") + beyond_ascii, "a name beyond ASCII");
     }
 
     std::vector<PlanEntry> plan() { return read_deploy_plan("G", "P", say); }
@@ -159,12 +175,13 @@ TEST_P(PackLaidInAndPutBack, ShowsTheWinnersThenLeavesTheFolderIdentical)
     ASSERT_EQ(lay_in(options), 0) << all_lines();
     // The later entry wins each path, whatever its letter case, spelled as
     // the game spells it; no second "data" folder appears.
-    EXPECT_EQ(read_text_file(game("Data/a.esp")), "top's a.esp");
-    EXPECT_EQ(read_text_file(game("Data/Textures/sky.dds")), "top's sky");
-    EXPECT_EQ(read_text_file(game("Data/Textures/grass.dds")), "base's grass");
-    EXPECT_EQ(read_text_file(game("Data/Meshes/tree.nif")), "base's tree");
-    EXPECT_EQ(read_text_file(game("settings.ini")), "volume=11");
-    EXPECT_EQ(read_text_file(game("loose.dll")), "a loose file");
+    EXPECT_EQ(read_file(game("Data/a.esp")), "top's a.esp");
+    EXPECT_EQ(read_file(game("Data/Textures/sky.dds")), "top's sky");
+    EXPECT_EQ(read_file(game("Data/Textures/grass.dds")), "base's grass");
+    EXPECT_EQ(read_file(game("Data/Meshes/tree.nif")), "base's tree");
+    EXPECT_EQ(read_file(game("settings.ini")), "volume=11");
+    EXPECT_EQ(read_file(game("loose.dll")), "a loose file");
+    EXPECT_EQ(read_file(game(beyond_ascii)), "a name beyond ASCII");
     EXPECT_FALSE(fs::exists(game("data")) && !fs::equivalent(game("data"), game("Data")));
     // A link shares the mod's file; a rewritten kind is always a copy.
     const std::string esp = mod_set_folder_slashed("G", "P") + "/top/data/A.esp";
@@ -182,6 +199,32 @@ TEST_P(PackLaidInAndPutBack, ShowsTheWinnersThenLeavesTheFolderIdentical)
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkOrCopy, PackLaidInAndPutBack, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Copied" : "Linked";
+                         });
+
+// A read-only mod file: Windows removes neither its link nor its copy
+// without help.
+class ReadOnlyModFile : public DeployGame, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReadOnlyModFile, IsRemovedFromTheGameFolderAndStaysReadOnly)
+{
+    add_usual_mods();
+    const std::string file = add_mod_file("P", "top/Data/locked.bsa", "read-only");
+    const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(fs::u8path(file), write, fs::perm_options::remove);
+    const std::string before = snapshot(game_folder);
+    DeployOptions options;
+    options.force_copy = GetParam();
+    ASSERT_EQ(lay_in(options), 0) << all_lines();
+    EXPECT_EQ(read_file(game("Data/locked.bsa")), "read-only");
+    EXPECT_EQ(put_back(), 0) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), before);
+    EXPECT_EQ(fs::status(fs::u8path(file)).permissions() & fs::perms::owner_write, fs::perms::none);
+    fs::permissions(fs::u8path(file), fs::perms::owner_write, fs::perm_options::add);
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkOrCopy, ReadOnlyModFile, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Copied" : "Linked";
                          });
@@ -213,7 +256,7 @@ TEST_P(WinnersByCase, LayTheLaterEntryOfOnePathWhateverItsCase)
     if (GetParam().expected.empty())
         EXPECT_FALSE(fs::exists(game(GetParam().path)));
     else
-        EXPECT_EQ(read_text_file(game(GetParam().path)), GetParam().expected);
+        EXPECT_EQ(read_file(game(GetParam().path)), GetParam().expected);
     ASSERT_EQ(put_back(), 0) << all_lines();
     EXPECT_EQ(snapshot(game_folder), before);
 }
@@ -247,16 +290,16 @@ TEST_F(GameWritesDuringTheRun, ASaveEndsInTheOverwriteFolderAndIsLaidInNextTime)
     write_file(game("NewFolder/log.txt"), "a log");
     ASSERT_EQ(put_back(), 0) << all_lines();
     EXPECT_EQ(snapshot(game_folder), before);
-    EXPECT_EQ(read_text_file(kept("Saves/one.sav")), "saved");
-    EXPECT_EQ(read_text_file(kept("NewFolder/log.txt")), "a log");
+    EXPECT_EQ(read_file(kept("Saves/one.sav")), "saved");
+    EXPECT_EQ(read_file(kept("NewFolder/log.txt")), "a log");
 
     // The next Play lays the save above the pack.
     ASSERT_EQ(lay_in(), 0) << all_lines();
-    EXPECT_EQ(read_text_file(game("Saves/one.sav")), "saved");
+    EXPECT_EQ(read_file(game("Saves/one.sav")), "saved");
     write_file(game("Saves/one.sav"), "saved again");
     ASSERT_EQ(put_back(), 0) << all_lines();
     EXPECT_EQ(snapshot(game_folder), before);
-    EXPECT_EQ(read_text_file(kept("Saves/one.sav")), "saved again");
+    EXPECT_EQ(read_file(kept("Saves/one.sav")), "saved again");
 }
 
 TEST_F(GameWritesDuringTheRun, AnEditedCopiedIniGoesToOverwriteAndTheModsFileIsUnchanged)
@@ -269,7 +312,7 @@ TEST_F(GameWritesDuringTheRun, AnEditedCopiedIniGoesToOverwriteAndTheModsFileIsU
     write_file(game("settings.ini"), "volume=11\nfov=90");
     ASSERT_EQ(put_back(), 0) << all_lines();
     EXPECT_EQ(snapshot(game_folder), before);
-    EXPECT_EQ(read_text_file(kept("settings.ini")), "volume=11\nfov=90");
+    EXPECT_EQ(read_file(kept("settings.ini")), "volume=11\nfov=90");
     EXPECT_EQ(snapshot(fs::path(mod_ini).parent_path().string()), mod_ini_before);
 }
 
@@ -279,7 +322,7 @@ TEST_F(GameWritesDuringTheRun, TheGamesOwnFileChangedInPlaceStaysWithALine)
     ASSERT_EQ(lay_in(), 0) << all_lines();
     write_file(game("Game.exe"), "the game, patched");
     ASSERT_EQ(put_back(), 0) << all_lines();
-    EXPECT_EQ(read_text_file(game("Game.exe")), "the game, patched");
+    EXPECT_EQ(read_file(game("Game.exe")), "the game, patched");
     EXPECT_FALSE(fs::exists(kept("Game.exe")));
     EXPECT_TRUE(said(game("Game.exe"))) << all_lines();
 }
@@ -315,12 +358,12 @@ TEST_P(FileSwappedDuringTheRun, IsLeftInPlaceWithALineAndTheOriginalIsKept)
     fs::rename(game("Data/a.esp"), root() + "/moved-away.esp");
     write_file(game("Data/a.esp"), "someone else's a.esp");
     ASSERT_EQ(put_back(), 0) << all_lines();
-    EXPECT_EQ(read_text_file(game("Data/a.esp")), "someone else's a.esp");
+    EXPECT_EQ(read_file(game("Data/a.esp")), "someone else's a.esp");
     EXPECT_TRUE(said("left in place: \"" + game("Data/a.esp") + "\"")) << all_lines();
-    EXPECT_EQ(read_text_file(deploy_path("G", "backup-1") + "/Data/a.esp"), "the game's a.esp");
+    EXPECT_EQ(read_file(deploy_path("G", "backup-1") + "/Data/a.esp"), "the game's a.esp");
     EXPECT_FALSE(fs::exists(journal()));
     // Everything else is back.
-    EXPECT_EQ(read_text_file(game("Data/Textures/sky.dds")), "the game's sky");
+    EXPECT_EQ(read_file(game("Data/Textures/sky.dds")), "the game's sky");
     EXPECT_FALSE(fs::exists(game("loose.dll")));
 }
 
@@ -379,8 +422,8 @@ TEST_P(KilledWhilePuttingBack, IsFinishedByTheNextStartToAnIdenticalFolder)
     std::string pack;
     recover_unfinished_deploy("G", pack, say);
     EXPECT_EQ(snapshot(game_folder), before) << all_lines();
-    EXPECT_EQ(read_text_file(kept("Saves/one.sav")), "saved");
-    EXPECT_EQ(read_text_file(kept("settings.ini")), "volume=0");
+    EXPECT_EQ(read_file(kept("Saves/one.sav")), "saved");
+    EXPECT_EQ(read_file(kept("settings.ini")), "volume=0");
     EXPECT_FALSE(fs::exists(journal()));
 }
 
@@ -398,7 +441,7 @@ TEST_P(TornJournal, IsReadUpToItsLastWholeStepAndTheRestCheckedOnTheDisk)
     ASSERT_EQ(lay_in(options), deploy_stopped) << all_lines();
     // The records of steps not yet taken (a batch is written ahead), then the
     // next record cut after `GetParam()` bytes.
-    const std::string text = read_text_file(journal());
+    const std::string text = read_file(journal());
     const size_t last_line = text.rfind('\n', text.size() - 2) + 1;
     const std::string torn_record = text.substr(last_line, static_cast<size_t>(GetParam()));
     write_text_file(journal(), text.substr(0, last_line) + torn_record);
