@@ -111,7 +111,9 @@ DeployFiles deploy_files_of(const std::string& game)
 // test-only stop.
 class JournalWriter {
 public:
-    JournalWriter(const DeployOptions& options) : options_(options) {}
+    // `taken`: the steps of this Play taken before (the put-back's count
+    // goes on from the lay-in's).
+    JournalWriter(const DeployOptions& options, long taken = 0) : options_(options), taken_(taken) {}
 
     bool open(const std::string& path, std::string& error) { return file_.open(path, error); }
 
@@ -347,7 +349,8 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
         undos.push_back({Undo::remove_folder, path});
 
     const bool game_and_data_on_one_volume = deploy_same_volume(game_folder, files.folder);
-    JournalWriter journal(options);
+    const long laid_in_steps = static_cast<long>(created.size() + asides.size() + laid_order.size());
+    JournalWriter journal(options, laid_in_steps);
     if (!journal.open(files.journal, error)) {
         say(error);
         return loader_exit_system;

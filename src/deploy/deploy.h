@@ -32,8 +32,9 @@ struct DeployOptions {
 };
 
 constexpr int deploy_stopped = -2; // what lay_in/put_back return when stop_after_step hit
-// (the steps are counted per call: lay_in's from 1, put_back's from 1; 0
-// stops before the first, once the journal is begun)
+// (the steps are numbered through the whole Play: lay_in's from 1, then
+// put_back's on from the last of them, so one N passed to both stops the
+// Play once, at step N; 0 stops once the journal is begun, before any step)
 
 // The plan for Play of `game` with `pack`, read as the program reads it: the
 // global set and the pack, each with its order file (read_mod_set), through

@@ -372,62 +372,46 @@ INSTANTIATE_TEST_SUITE_P(LinkOrCopy, FileSwappedDuringTheRun, ::testing::Bool(),
                              return info.param ? "Copied" : "Linked";
                          });
 
-// A kill after each step of the lay-in (N, copies or links), then the next
+// A Play killed after each journal step N (as the loader's test switch
+// stops it, one N for the lay-in and the put-back), with copies or links,
+// the game having written a save and changed a copied file; then the next
 // start's recovery.
-class KilledWhileLayingIn : public DeployGame, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+class KilledAfterEachStep : public DeployGame, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
 
-TEST_P(KilledWhileLayingIn, IsUndoneByTheNextStartToAnIdenticalFolder)
+TEST_P(KilledAfterEachStep, IsUndoneByTheNextStartToAnIdenticalFolder)
 {
     add_usual_mods();
     const std::string before = snapshot(game_folder);
     DeployOptions options;
     options.stop_after_step = std::get<0>(GetParam());
     options.force_copy = std::get<1>(GetParam());
-    const int status = lay_in(options);
-    ASSERT_TRUE(status == deploy_stopped || status == 0) << all_lines();
-    // The table reaches past the last step.
-    if (std::get<0>(GetParam()) == 14) {
-        EXPECT_EQ(status, 0);
+    const int laid = lay_in(options);
+    ASSERT_TRUE(laid == deploy_stopped || laid == 0) << all_lines();
+    int put = deploy_stopped;
+    if (laid == 0) {
+        write_file(game("Saves/one.sav"), "saved");
+        write_file(game("settings.ini"), "volume=0");
+        put = put_back(options);
+        ASSERT_TRUE(put == deploy_stopped || put == 0) << all_lines();
+    }
+    // The table reaches past the last step (12 of the lay-in, 13 of the put-back).
+    if (std::get<0>(GetParam()) == 26) {
+        EXPECT_EQ(put, 0);
     }
     std::string pack;
-    ASSERT_TRUE(recover_unfinished_deploy("G", pack, say));
-    EXPECT_EQ(pack, "P");
-    EXPECT_EQ(snapshot(game_folder), before) << all_lines();
-    EXPECT_FALSE(fs::exists(journal()));
-    EXPECT_FALSE(recover_unfinished_deploy("G", pack, say));
-}
-
-// 0 (the journal begun, nothing taken) to past the last of the 13 steps.
-INSTANTIATE_TEST_SUITE_P(EveryStep, KilledWhileLayingIn,
-                         ::testing::Combine(::testing::Range(0, 15), ::testing::Bool()));
-
-// A kill after each step of the put-back, after the game wrote a save and
-// changed a copied file, then the next start's recovery.
-class KilledWhilePuttingBack : public DeployGame, public ::testing::WithParamInterface<int> {};
-
-TEST_P(KilledWhilePuttingBack, IsFinishedByTheNextStartToAnIdenticalFolder)
-{
-    add_usual_mods();
-    const std::string before = snapshot(game_folder);
-    ASSERT_EQ(lay_in(), 0) << all_lines();
-    write_file(game("Saves/one.sav"), "saved");
-    write_file(game("settings.ini"), "volume=0");
-    DeployOptions options;
-    options.stop_after_step = GetParam();
-    const int status = put_back(options);
-    ASSERT_TRUE(status == deploy_stopped || status == 0) << all_lines();
-    if (GetParam() == 17) {
-        EXPECT_EQ(status, 0);
+    EXPECT_EQ(recover_unfinished_deploy("G", pack, say), put != 0) << all_lines();
+    if (put != 0) {
+        EXPECT_EQ(pack, "P");
     }
-    std::string pack;
-    recover_unfinished_deploy("G", pack, say);
     EXPECT_EQ(snapshot(game_folder), before) << all_lines();
-    EXPECT_EQ(read_file(kept("Saves/one.sav")), "saved");
-    EXPECT_EQ(read_file(kept("settings.ini")), "volume=0");
+    if (laid == 0) {
+        EXPECT_EQ(read_file(kept("Saves/one.sav")), "saved");
+        EXPECT_EQ(read_file(kept("settings.ini")), "volume=0");
+    }
     EXPECT_FALSE(fs::exists(journal()));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, KilledWhilePuttingBack, ::testing::Range(0, 18));
+INSTANTIATE_TEST_SUITE_P(EveryStep, KilledAfterEachStep, ::testing::Combine(::testing::Range(0, 27), ::testing::Bool()));
 
 // A journal whose last record a kill or a power cut cut short.
 class TornJournal : public DeployGame, public ::testing::WithParamInterface<int> {};
