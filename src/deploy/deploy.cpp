@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Records written ahead of their steps in one flush: each step is on the
-// disk before it is taken, without a flush for every file.
-constexpr size_t steps_per_flush = 512;
+// disk before it is taken, without a flush for every file. A record whose
+// step was never taken costs nothing: every undo checks the disk first.
+constexpr size_t steps_per_flush = 8192;
 
 // Files games rewrite in place are copied below this size, never linked.
 constexpr std::uint64_t copied_kind_limit = 1024 * 1024;
@@ -67,6 +68,11 @@ bool make_folders(const std::string& folder, std::string& error)
 
 bool remove_entry(const std::string& path, std::string& error)
 {
+    DeployFileState state;
+    if (!deploy_file_state(path, false, state, error))
+        return false;
+    if (state.exists && !state.folder)
+        return deploy_remove_file(path, error);
     std::error_code code;
     fs::remove(fs::u8path(path), code);
     if (code) {
@@ -105,7 +111,9 @@ DeployFiles deploy_files_of(const std::string& game)
 // test-only stop.
 class JournalWriter {
 public:
-    JournalWriter(const DeployOptions& options) : options_(options) {}
+    // `taken`: the steps of this Play taken before (the put-back's count
+    // goes on from the lay-in's).
+    JournalWriter(const DeployOptions& options, long taken = 0) : options_(options), taken_(taken) {}
 
     bool open(const std::string& path, std::string& error) { return file_.open(path, error); }
 
@@ -123,6 +131,9 @@ public:
     bool note(const JournalStep& step, std::string& error) { return file_.append(journal_record(step), error); }
 
     bool flush(std::string& error) { return file_.flush(error); }
+
+    // Windows removes no file that is still open.
+    void close() { file_.close(); }
 
     // Counts one step taken: true when the test-only stop is reached.
     bool taken()
@@ -206,6 +217,27 @@ bool same_size_and_time(const DeployFileState& state, std::uint64_t size, std::i
     return state.size == size && state.time == time;
 }
 
+// True when the file at `path`, whose size or time is no longer the mod's,
+// is still the one laid in: a link shares the mod file's identity (the one
+// recorded, or the mod file's own now), a copy has the identity recorded
+// once it was made. A copy whose identity never reached the journal cannot
+// be told from another file.
+bool is_laid_file(const std::string& path, const JournalStep& step, bool identity_known, std::uint64_t volume,
+                  std::uint64_t file)
+{
+    DeployFileState state;
+    std::string error;
+    if (!deploy_file_state(path, true, state, error) || !state.exists)
+        return false;
+    if (identity_known && (volume != 0 || file != 0))
+        return state.volume == volume && state.file == file;
+    if (step.kind != StepKind::link)
+        return false;
+    DeployFileState source;
+    return deploy_file_state(step.source, true, source, error) && source.exists && state.volume == source.volume &&
+           state.file == source.file;
+}
+
 // Puts the game folder back from `run`'s records (see deploy_put_back).
 // Each step checks the disk first, so running it again after a stop or a
 // kill part-way through finds the steps already taken done. 0, a status, or
@@ -270,12 +302,15 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
     std::vector<ListedEntry> now;
     if (!walk_folder(game_folder, now, error)) {
         say(error);
+        say("the journal \"" + files.journal + "\" is kept: the next start tries again");
         return loader_exit_system;
     }
     std::vector<std::string> new_files;
     std::vector<std::string> new_folders;
+    std::map<std::string, const ListedEntry*> now_by_key;
     for (const ListedEntry& entry : now) {
         const std::string key = folded_path(entry.path);
+        now_by_key[key] = &entry;
         if (laid.count(key))
             continue;
         const auto listed = run.listed.find(key);
@@ -314,7 +349,8 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
         undos.push_back({Undo::remove_folder, path});
 
     const bool game_and_data_on_one_volume = deploy_same_volume(game_folder, files.folder);
-    JournalWriter journal(options);
+    const long laid_in_steps = static_cast<long>(created.size() + asides.size() + laid_order.size());
+    JournalWriter journal(options, laid_in_steps);
     if (!journal.open(files.journal, error)) {
         say(error);
         return loader_exit_system;
@@ -341,10 +377,17 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
             const std::string& relative = undos[i].path;
             const std::string path = join(game_folder, relative);
             const std::string key = folded_path(relative);
+            // The walk's state of the path; a give-back looks again, after
+            // the removal of what was laid in at the same path.
+            const auto seen = now_by_key.find(key);
             DeployFileState state;
-            if (!deploy_file_state(path, true, state, error)) {
-                fail(error);
-            } else if (undos[i].what == Undo::keep_new) {
+            if (seen != now_by_key.end()) {
+                state.exists = true;
+                state.folder = seen->second->folder;
+                state.size = seen->second->size;
+                state.time = seen->second->time;
+            }
+            if (undos[i].what == Undo::keep_new) {
                 if (state.exists && !state.folder) {
                     if (keep_in_overwrite(game_folder, relative, keep, game_and_data_on_one_volume, error))
                         ++kept;
@@ -353,40 +396,39 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
                 }
             } else if (undos[i].what == Undo::laid_in) {
                 const Laid& entry = laid[key];
-                const std::string backup = join(files.backup, relative);
-                DeployFileState backup_state;
-                deploy_file_state(backup, false, backup_state, error);
+                bool original_back = false;
                 const auto listed = run.listed.find(key);
-                const bool original_back = aside_keys.count(key) && !backup_state.exists &&
-                                           listed != run.listed.end() &&
-                                           same_size_and_time(state, listed->second.size, listed->second.time);
-                const bool ours = entry.identity_known
-                                      ? state.volume == entry.volume && state.file == entry.file
-                                      : same_size_and_time(state, entry.step.size, entry.step.time);
+                if (aside_keys.count(key) && listed != run.listed.end() &&
+                    same_size_and_time(state, listed->second.size, listed->second.time)) {
+                    DeployFileState backup_state;
+                    original_back = deploy_file_state(join(files.backup, relative), false, backup_state, error) &&
+                                    !backup_state.exists;
+                }
                 const bool unchanged = same_size_and_time(state, entry.step.size, entry.step.time);
                 if (!state.exists || state.folder || original_back) {
                     // Gone (the game removed it), or already put back.
-                } else if (!ours) {
+                } else if (unchanged) {
+                    // As laid in: the mod's own size and time.
+                    if (!deploy_remove_file(path, error))
+                        fail(error);
+                } else if (!is_laid_file(path, entry.step, entry.identity_known, entry.volume, entry.file)) {
                     say("left in place: \"" + path + "\" is not the file laid in there (it was replaced while "
                         "the mods were laid in)");
                 } else if (entry.step.kind == StepKind::link) {
-                    if (!unchanged)
-                        say("the game changed the mod's own file \"" + entry.step.source + "\" (laid in as \"" +
-                            path + "\")");
-                    if (!remove_entry(path, error))
+                    say("the game changed the mod's own file \"" + entry.step.source + "\" (laid in as \"" + path +
+                        "\")");
+                    if (!deploy_remove_file(path, error))
                         fail(error);
-                } else if (!unchanged) {
-                    if (keep_in_overwrite(game_folder, relative, keep, game_and_data_on_one_volume, error))
-                        ++kept;
-                    else
-                        fail("cannot keep the game's change of \"" + path + "\": " + error);
-                } else if (!remove_entry(path, error)) {
-                    fail(error);
+                } else if (keep_in_overwrite(game_folder, relative, keep, game_and_data_on_one_volume, error)) {
+                    ++kept;
+                } else {
+                    fail("cannot keep the game's change of \"" + path + "\": " + error);
                 }
             } else if (undos[i].what == Undo::give_back) {
                 const std::string backup = join(files.backup, relative);
                 DeployFileState backup_state;
-                if (!deploy_file_state(backup, false, backup_state, error)) {
+                if (!deploy_file_state(path, false, state, error) ||
+                    !deploy_file_state(backup, false, backup_state, error)) {
                     fail(error);
                 } else if (!backup_state.exists) {
                     // Never moved, or already back.
@@ -406,7 +448,7 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
                             "\": something else is at its place in the game folder");
                     }
                 }
-            } else if (state.exists && state.folder && folder_is_empty(path) && !remove_entry(path, error)) {
+            } else if (folder_is_empty(path) && !remove_entry(path, error)) {
                 fail(error);
             }
             if (journal.taken())
@@ -420,6 +462,7 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
         return loader_exit_system;
     }
     journal.flush(error);
+    journal.close();
     // Originals that could not go back are kept under a name of their own,
     // so the next Play starts with an empty backup folder.
     std::error_code code;
@@ -455,25 +498,36 @@ struct Winner {
     std::string path;     // relative, as the winning entry spells it
     std::string source;
     size_t entry = 0;
+    DeployFileState state;  // the source's, as the walk found it
 };
 
 // The winners of `plan`, by folded path. A file hides a lower folder at its
 // path (and all below it), and a folder a lower file.
 bool plan_winners(const std::vector<PlanEntry>& plan, std::map<std::string, Winner>& winners, const DeploySay& say)
 {
-    const auto add = [&](const std::string& relative, const std::string& source, size_t entry) {
+    const auto add = [&](const std::string& relative, const std::string& source, size_t entry,
+                         const DeployFileState& state) {
         const std::string key = folded_path(relative);
         const std::string below = key + "/";
         for (auto it = winners.lower_bound(below); it != winners.end() && it->first.compare(0, below.size(), below) == 0;)
             it = winners.erase(it);
         for (size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
             winners.erase(key.substr(0, slash));
-        winners[key] = Winner{relative, source, entry};
+        winners[key] = Winner{relative, source, entry, state};
     };
     for (size_t i = 0; i < plan.size(); ++i) {
         const PlanEntry& entry = plan[i];
         if (entry.kind == SetEntryKind::file) {
-            add(entry.name, entry.path, i);
+            // A link in the set stands for the file it leads to.
+            std::error_code code;
+            const fs::path real = fs::canonical(fs::u8path(entry.path), code);
+            DeployFileState state;
+            std::string error;
+            if (code || !deploy_file_state(real.u8string(), true, state, error) || !state.exists || state.folder) {
+                say("skipped: \"" + entry.path + "\" cannot be read" + (code ? ": " + code.message() : error.empty() ? "" : ": " + error));
+                continue;
+            }
+            add(entry.name, real.u8string(), i, state);
             continue;
         }
         std::vector<ListedEntry> files;
@@ -482,33 +536,34 @@ bool plan_winners(const std::vector<PlanEntry>& plan, std::map<std::string, Winn
             say("refused: " + error);
             return false;
         }
-        for (const ListedEntry& file : files)
-            if (!file.folder)
-                add(entry.name + "/" + file.path, join(entry.path, file.path), i);
+        for (const ListedEntry& file : files) {
+            if (file.folder)
+                continue;
+            DeployFileState state;
+            state.exists = true;
+            state.size = file.size;
+            state.time = file.time;
+            state.volume = file.volume;
+            state.file = file.file;
+            add(file.path, join(entry.path, file.path), i, state);
+        }
     }
     return true;
 }
 
-// The entries of the game's overwrite folder for `pack`, laid in above the
-// plan: what the game wrote in earlier runs.
+// The game's overwrite folder for `pack` as one more folder entry, laid in
+// above the plan: what the game wrote in earlier runs.
 void add_overwrite_layer(const std::string& game, const std::string& pack, std::vector<PlanEntry>& plan)
 {
     const std::string folder = overwrite_path(game, pack);
     std::error_code code;
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(fs::u8path(folder), code), end; !code && it != end; it.increment(code))
-        names.push_back(it->path().filename().u8string());
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        DeployFileState state;
-        std::string error;
-        deploy_file_state(join(folder, name), false, state, error);
-        PlanEntry entry;
-        entry.name = name;
-        entry.kind = state.folder ? SetEntryKind::folder : SetEntryKind::file;
-        entry.path = join(folder, name);
-        plan.push_back(entry);
-    }
+    if (!fs::is_directory(fs::u8path(folder), code))
+        return;
+    PlanEntry entry;
+    entry.name = pack;
+    entry.kind = SetEntryKind::folder;
+    entry.path = folder;
+    plan.push_back(entry);
 }
 
 // The steps that lay the winners into the game folder as the listing
@@ -561,12 +616,7 @@ bool plan_steps(const std::vector<PlanEntry>& plan, const std::map<std::string, 
         }
         if (blocked)
             continue;
-        DeployFileState source;
-        std::string error;
-        if (!deploy_file_state(winner.source, true, source, error) || !source.exists || source.folder) {
-            say("skipped: \"" + winner.source + "\" cannot be read" + (error.empty() ? "" : ": " + error));
-            continue;
-        }
+        const DeployFileState& source = winner.state;
         if (in_game.count(key)) {
             JournalStep aside;
             aside.kind = StepKind::aside;
@@ -790,6 +840,7 @@ int deploy_lay_in(const DeployTarget& target, const std::vector<PlanEntry>& plan
     begin.game_folder = game_folder;
     if (!journal.open(files.journal, error) || !journal.write_ahead({begin}, error)) {
         say("refused: the journal cannot be written: " + error);
+        journal.close();
         std::string ignored;
         remove_entry(files.journal, ignored);
         remove_entry(files.listing, ignored);
@@ -804,11 +855,13 @@ int deploy_lay_in(const DeployTarget& target, const std::vector<PlanEntry>& plan
         const size_t last = std::min(steps.size(), first + steps_per_flush);
         if (!journal.write_ahead(std::vector<JournalStep>(steps.begin() + first, steps.begin() + last), error)) {
             say("cannot write the journal: " + error);
+            journal.close();
             return undo_after_failure(target, files, say);
         }
         for (size_t i = first; i < last; ++i) {
             if (!take_step(steps[i], game_folder, files, aside_by_rename, journal, error)) {
                 say("cannot lay in the mods: " + error + "; putting the game folder back");
+                journal.close();
                 return undo_after_failure(target, files, say);
             }
             links += steps[i].kind == StepKind::link;
@@ -822,6 +875,7 @@ int deploy_lay_in(const DeployTarget& target, const std::vector<PlanEntry>& plan
     done.kind = StepKind::laid_in;
     if (!journal.write_ahead({done}, error)) {
         say("cannot write the journal: " + error);
+        journal.close();
         return undo_after_failure(target, files, say);
     }
     say("laid in " + std::to_string(links + copies) + " file(s) (" + std::to_string(links) + " linked, " +
@@ -848,11 +902,15 @@ bool recover_unfinished_deploy(const std::string& game, std::string& pack, const
     if (!read_run_record(files, run, say))
         return false;
     pack = run.pack;
-    put_back_run(game, files, run, DeployOptions(), say);
-    return true;
+    return put_back_run(game, files, run, DeployOptions(), say) == 0;
 }
 
 std::string deploy_lock_path(const std::string& game)
 {
+    const std::string folder = deploy_path(game, "");
+    if (folder.empty())
+        return "";
+    std::string ignored;
+    make_folders(folder, ignored);
     return deploy_path(game, "lock");
 }

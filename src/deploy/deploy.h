@@ -32,8 +32,9 @@ struct DeployOptions {
 };
 
 constexpr int deploy_stopped = -2; // what lay_in/put_back return when stop_after_step hit
-// (the steps are counted per call: lay_in's from 1, put_back's from 1; 0
-// stops before the first, once the journal is begun)
+// (the steps are numbered through the whole Play: lay_in's from 1, then
+// put_back's on from the last of them, so one N passed to both stops the
+// Play once, at step N; 0 stops once the journal is begun, before any step)
 
 // The plan for Play of `game` with `pack`, read as the program reads it: the
 // global set and the pack, each with its order file (read_mod_set), through
@@ -73,9 +74,12 @@ int deploy_put_back(const DeployTarget& target, const DeployOptions& options, co
 // With the game's lock already held by the caller: when DATA/deploy/GAME/
 // holds a journal, undoes it (as put_back would, checking each file is the
 // one laid in before removing it) and returns true with `pack` set to the
-// pack it was for. False when there was nothing to undo.
+// pack it was for. False when there was nothing to undo, or when the undo
+// could not be finished (after lines saying why; the journal then stays for
+// the next start, and deploy_lay_in refuses until it is gone).
 bool recover_unfinished_deploy(const std::string& game, std::string& pack, const DeploySay& say);
 
 // The game's lock file: DATA/deploy/GAME/lock (the caller locks it through
-// platform_lock_file / its Win32 twin and holds it for the whole Play).
+// platform_lock_file / its Win32 twin and holds it for the whole Play). Its
+// folder is created when missing; "" without a data directory.
 std::string deploy_lock_path(const std::string& game);

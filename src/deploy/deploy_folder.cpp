@@ -8,32 +8,34 @@
 
 namespace fs = std::filesystem;
 
-bool walk_folder(const std::string& root, std::vector<ListedEntry>& entries, std::string& error)
+namespace {
+
+bool walk_below(const std::string& root, const std::string& relative, std::vector<ListedEntry>& entries,
+                std::string& error)
 {
-    std::error_code code;
-    fs::recursive_directory_iterator it(fs::u8path(root), fs::directory_options::none, code);
-    const fs::recursive_directory_iterator end;
-    const std::string root_text = fs::u8path(root).generic_u8string();
-    const size_t cut = root_text.size() + (!root_text.empty() && root_text.back() == '/' ? 0 : 1);
-    while (!code && it != end) {
-        const std::string path = it->path().generic_u8string();
-        ListedEntry entry;
-        entry.path = path.substr(cut);
-        DeployFileState state;
-        if (!deploy_file_state(path, false, state, error))
-            return false;
-        entry.folder = state.folder;
-        entry.size = state.folder ? 0 : state.size;
-        entry.time = state.folder ? 0 : state.time;
-        if (state.exists)
-            entries.push_back(entry);
-        it.increment(code);
-    }
-    if (code) {
-        error = "cannot read the folder \"" + root + "\": " + code.message();
+    std::vector<DeployListedEntry> listed;
+    if (!deploy_list_folder(relative.empty() ? root : root + "/" + relative, listed, error))
         return false;
+    for (const DeployListedEntry& item : listed) {
+        ListedEntry entry;
+        entry.path = relative.empty() ? item.name : relative + "/" + item.name;
+        entry.folder = item.state.folder;
+        entry.size = item.state.folder ? 0 : item.state.size;
+        entry.time = item.state.folder ? 0 : item.state.time;
+        entry.volume = item.state.volume;
+        entry.file = item.state.file;
+        entries.push_back(entry);
+        if (entry.folder && !walk_below(root, entry.path, entries, error))
+            return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool walk_folder(const std::string& root, std::vector<ListedEntry>& entries, std::string& error)
+{
+    return walk_below(root, "", entries, error);
 }
 
 bool read_whole_file(const std::string& path, std::string& text)

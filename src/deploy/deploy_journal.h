@@ -43,6 +43,8 @@ struct ListedEntry {
     bool folder = false;
     std::uint64_t size = 0;
     std::int64_t time = 0;
+    std::uint64_t volume = 0;    // the identity, where the walk got it for free (never written)
+    std::uint64_t file = 0;
 };
 
 std::string listing_text(const std::vector<ListedEntry>& entries);

@@ -7,6 +7,7 @@
 // false with a readable reason, never as an exception.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the disk says of one entry, the entry itself (a link is not followed).
 struct DeployFileState {
@@ -23,6 +24,20 @@ struct DeployFileState {
 // `exists` is false. False with `error` only when the state cannot be read.
 bool deploy_file_state(const std::string& path, bool identity, DeployFileState& state, std::string& error);
 
+// One entry of a folder as its listing gives it: the name and the state
+// (size, time, folder or not; a link or reparse point counts as no folder).
+// The identity comes with it where the system gives it for free (POSIX),
+// else it is 0 and 0.
+struct DeployListedEntry {
+    std::string name;
+    DeployFileState state;
+};
+
+// The entries of `folder` (never "." or ".."), read in one pass (readdir and
+// fstatat; FindFirstFileExW), in no particular order. False with `error`
+// when the folder cannot be read.
+bool deploy_list_folder(const std::string& folder, std::vector<DeployListedEntry>& entries, std::string& error);
+
 // Makes `link` a new name of the file `existing` (CreateHardLinkW, link()).
 // Fails when `link` exists.
 bool deploy_hard_link(const std::string& existing, const std::string& link, std::string& error);
@@ -34,6 +49,12 @@ bool deploy_same_volume(const std::string& a, const std::string& b);
 // Renames `from` to `to`, failing (nothing changed) when `to` exists; on one
 // volume only (MoveFileExW without replacing, renameat2 without replacing).
 bool deploy_rename_new(const std::string& from, const std::string& to, std::string& error);
+
+// Removes the file (or link) `path`; a read-only file too (Windows refuses
+// to delete one: the attribute is cleared for the removal and set again on
+// the file, which other hard links may still name). Nothing there is no
+// failure.
+bool deploy_remove_file(const std::string& path, std::string& error);
 
 // Renames `from` over `to`, replacing a file there.
 bool deploy_rename_over(const std::string& from, const std::string& to, std::string& error);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +55,44 @@ bool deploy_file_state(const std::string& path, bool identity, DeployFileState& 
     return true;
 }
 
+bool deploy_list_folder(const std::string& folder, std::vector<DeployListedEntry>& entries, std::string& error)
+{
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return failed(error, "cannot read the folder", folder);
+    const int descriptor = ::dirfd(listing);
+    bool ok = true;
+    for (;;) {
+        errno = 0;
+        const struct dirent* entry = ::readdir(listing);
+        if (!entry) {
+            if (errno != 0)
+                ok = failed(error, "cannot read the folder", folder);
+            break;
+        }
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat info;
+        if (::fstatat(descriptor, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue;
+            ok = failed(error, "cannot read the state of", folder + "/" + entry->d_name);
+            break;
+        }
+        DeployListedEntry listed;
+        listed.name = entry->d_name;
+        listed.state.exists = true;
+        listed.state.folder = S_ISDIR(info.st_mode);
+        listed.state.size = static_cast<std::uint64_t>(info.st_size);
+        listed.state.time = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        listed.state.volume = static_cast<std::uint64_t>(info.st_dev);
+        listed.state.file = static_cast<std::uint64_t>(info.st_ino);
+        entries.push_back(std::move(listed));
+    }
+    ::closedir(listing);
+    return ok;
+}
+
 bool deploy_hard_link(const std::string& existing, const std::string& link, std::string& error)
 {
     if (::link(existing.c_str(), link.c_str()) != 0)
@@ -78,6 +117,13 @@ bool deploy_rename_new(const std::string& from, const std::string& to, std::stri
         return failed(error, "cannot move", from);
     if (::unlink(from.c_str()) != 0)
         return failed(error, "cannot remove", from);
+    return true;
+}
+
+bool deploy_remove_file(const std::string& path, std::string& error)
+{
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return failed(error, "cannot remove", path);
     return true;
 }
 
@@ -106,8 +152,25 @@ bool deploy_copy_new(const std::string& from, const std::string& to, bool flush,
         return false;
     }
     bool ok = true;
+    // The kernel copies (and may share extents); a file system that cannot
+    // falls back on reading and writing.
+    bool kernel_copy = true;
+    while (kernel_copy) {
+        const ssize_t copied = ::copy_file_range(source, nullptr, target, nullptr, 1 << 30, 0);
+        if (copied > 0)
+            continue;
+        if (copied == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM) {
+            ok = failed(error, "cannot copy", from);
+            break;
+        }
+        kernel_copy = false;
+    }
     char buffer[1 << 16];
-    for (;;) {
+    while (ok && !kernel_copy) {
         const ssize_t got = ::read(source, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;

@@ -101,7 +101,8 @@ bool deploy_file_state(const std::string& path, bool identity, DeployFileState& 
         return failed(error, "cannot read the state of", path, code);
     }
     state.exists = true;
-    state.folder = (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    state.folder = (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                   (attributes.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
     state.size = (static_cast<std::uint64_t>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
     state.time = file_time(attributes.ftLastWriteTime);
     if (!identity)
@@ -121,6 +122,43 @@ bool deploy_file_state(const std::string& path, bool identity, DeployFileState& 
     state.volume = information.dwVolumeSerialNumber;
     state.file = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
     return true;
+}
+
+bool deploy_list_folder(const std::string& folder, std::vector<DeployListedEntry>& entries, std::string& error)
+{
+    std::wstring pattern;
+    if (!widen(folder, pattern))
+        return bad_path(error, folder);
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/')
+        pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        return code == ERROR_FILE_NOT_FOUND || failed(error, "cannot read the folder", folder, code);
+    }
+    bool ok = true;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        DeployListedEntry listed;
+        listed.name = narrow(name);
+        listed.state.exists = true;
+        // A junction or a folder link is not entered, as a link is not on POSIX.
+        listed.state.folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                              (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+        listed.state.size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        listed.state.time = file_time(found.ftLastWriteTime);
+        entries.push_back(std::move(listed));
+    } while (FindNextFileW(search, &found));
+    const DWORD code = GetLastError();
+    if (code != ERROR_NO_MORE_FILES)
+        ok = failed(error, "cannot read the folder", folder, code);
+    FindClose(search);
+    return ok;
 }
 
 bool deploy_hard_link(const std::string& existing, const std::string& link, std::string& error)
@@ -153,6 +191,43 @@ bool deploy_rename_new(const std::string& from, const std::string& to, std::stri
     if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_WRITE_THROUGH))
         return failed(error, "cannot move", from);
     return true;
+}
+
+bool deploy_remove_file(const std::string& path, std::string& error)
+{
+    std::wstring wide;
+    if (!widen(path, wide))
+        return bad_path(error, path);
+    if (DeleteFileW(wide.c_str()))
+        return true;
+    DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+        return true;
+    if (code != ERROR_ACCESS_DENIED)
+        return failed(error, "cannot remove", path, code);
+    // Read-only: cleared through a handle that outlives the name, so that the
+    // file other links still name gets its attribute back.
+    HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return failed(error, "cannot remove", path, code);
+    FILE_BASIC_INFO basic;
+    bool removed = false;
+    if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
+        (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
+        FILE_BASIC_INFO writable = basic;
+        writable.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+        if (writable.FileAttributes == 0)
+            writable.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        if (SetFileInformationByHandle(handle, FileBasicInfo, &writable, sizeof writable)) {
+            removed = DeleteFileW(wide.c_str()) != 0;
+            code = GetLastError();
+            SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+        }
+    }
+    CloseHandle(handle);
+    return removed || failed(error, "cannot remove", path, code);
 }
 
 bool deploy_rename_over(const std::string& from, const std::string& to, std::string& error)
@@ -228,7 +303,7 @@ bool DeployAppendFile::open(const std::string& path, std::string& error)
     std::wstring wide;
     if (!widen(path, wide))
         return bad_path(error, path);
-    HANDLE handle = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+    HANDLE handle = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return failed(error, "cannot open", path);
