@@ -72,20 +72,6 @@ int take_game_lock(const std::string& game, FileLock& lock, const LoaderSay& say
     return loader_go_on;
 }
 
-// The plan of the global set and the pack, with each set's problems said.
-std::vector<PlanEntry> read_plan(const LoaderRequest& request, const LoaderSay& say)
-{
-    const std::string& game = request.arguments.game;
-    ModSet global_set = read_mod_set_at(loader_real_path(request.global_folder),
-                                        order_file_path(game, global_folder_name));
-    ModSet pack_set = read_mod_set_at(loader_real_path(request.pack_folder),
-                                      order_file_path(game, request.arguments.pack));
-    for (const ModSet* set : {&global_set, &pack_set})
-        for (const std::string& problem : set->problems)
-            say(problem);
-    return play_plan(global_set, pack_set);
-}
-
 }  // namespace
 
 int run_loader(const std::vector<std::string>& argv)
@@ -111,7 +97,7 @@ int run_loader(const std::vector<std::string>& argv)
     if (recover_unfinished_deploy(game, unfinished_pack, say))
         say("an unfinished Play of " + game + " with " + unfinished_pack + " was undone");
 
-    const std::vector<PlanEntry> plan = read_plan(request, say);
+    const std::vector<PlanEntry> plan = read_deploy_plan(game, request.arguments.pack, say);
     DeployTarget target;
     target.game = game;
     target.pack = request.arguments.pack;

@@ -76,15 +76,17 @@ $(diff <(echo "$before") <(snapshot) || true)"
     [ ! -e "$data/deploy/Demo/journal" ] || fail "$1: the journal is still there"
 }
 
-# A whole Play: the game's status, what it saw, where its writes went.
-check_play() {  # LABEL OUT ERR
+# A whole Play: the game's status, what it saw, where its writes went. With
+# "kept", the overwrite folder held the writes of an earlier run, which the
+# game then sees above the pack: what it saw is not compared.
+check_play() {  # LABEL OUT ERR [kept]
     [ "$status" = 7 ] || fail "$1: the loader ended with $status, not the game's 7: $(cat "$3")"
-    [ "$(tr -d '\r' <"$2")" = "$expected_seen" ] || fail "$1: the game saw:
+    [ "${4:-}" = kept ] || [ "$(tr -d '\r' <"$2")" = "$expected_seen" ] || fail "$1: the game saw:
 $(tr -d '\r' <"$2")
 loader: $(cat "$3")"
     [ "$(tr -d '\r' <"$overwrite/saves/slot1.sav")" = "saved by the game" ] ||
         fail "$1: the save is not in the overwrite folder: $(cat "$3")"
-    [ "$(tr -d '\r' <"$overwrite/settings.ini")" = "from the pack
+    [ "${4:-}" = kept ] || [ "$(tr -d '\r' <"$overwrite/settings.ini")" = "from the pack
 edited by the game" ] || fail "$1: the edited .ini is not in the overwrite folder: $(cat "$3")"
     [ -f "$overwrite/late.txt" ] ||
         fail "$1: the loader did not wait for the game's last process: $(cat "$3")"
@@ -114,12 +116,12 @@ start_program_until() {  # LINE (empty: the window)
 echo "-- a Play: links, case-only collisions, a save, an edited .ini, a late process"
 run_loader "$work/out.txt" "$work/err.txt"
 check_play "a Play" "$work/out.txt" "$work/err.txt"
-grep -q " 0 linked" "$work/err.txt" && fail "nothing was linked on one volume: $(cat "$work/err.txt")"
+grep -q "(0 linked" "$work/err.txt" && fail "nothing was linked on one volume: $(cat "$work/err.txt")"
 
 echo "-- the copy path, forced"
 run_loader "$work/out.txt" "$work/err.txt" TALLOWICK_LOADER_FORCE_COPY=1
 check_play "the copy path" "$work/out.txt" "$work/err.txt"
-grep -q " 0 linked" "$work/err.txt" || fail "the copy path linked files: $(cat "$work/err.txt")"
+grep -q "(0 linked" "$work/err.txt" || fail "the copy path linked files: $(cat "$work/err.txt")"
 
 echo "-- a second Play while one runs; the program's start leaves the live one alone"
 (run_loader "$work/live-out.txt" "$work/live-err.txt" GAME_SLEEP_MS=12000;
@@ -169,7 +171,8 @@ while :; do
         run_loader "$work/out.txt" "$work/err.txt"
         grep -qF "an unfinished Play of Demo with Night was undone" "$work/err.txt" ||
             fail "step $step: the next loader did not undo the run: $(cat "$work/err.txt")"
-        check_play "step $step, undone by the loader" "$work/out.txt" "$work/err.txt"
+        check_play "step $step, undone by the loader" "$work/out.txt" "$work/err.txt" \
+            "$([ "$ran" = 1 ] && echo kept)"
     else
         start_program_until "An unfinished Play of Demo with Night was undone."
         grep -qF "An unfinished Play of Demo with Night was undone." "$work/program.txt" ||
