@@ -1,6 +1,8 @@
 // A tiny Windows game for the Windows loader's Wine tests. In its working
 // directory it prints "PATH=CONTENTS" for each path listed in reads.txt (a
-// file of the game's own; "-" for a file it cannot open), writes a save
+// file of the game's own; "-" for a file it cannot open), and writes the
+// same lines into seen.txt (for a game started where its output is not
+// seen, by the program's Play), writes a save
 // (saves/slot1.sav, a new path), appends a line to settings.ini (a file a mod
 // provides, which games rewrite in place), starts a copy of itself that
 // writes late.txt a second after the game has ended, and ends with status 7.
@@ -44,13 +46,16 @@ int main(int argc, char** argv)
     if (const char* wait = std::getenv("GAME_SLEEP_MS"))
         Sleep(static_cast<DWORD>(std::atoi(wait)));
     std::ifstream reads("reads.txt", std::ios::binary);
+    std::string seen;
     for (std::string path; std::getline(reads, path);) {
         if (!path.empty() && path.back() == '\r')
             path.pop_back();
         if (!path.empty())
-            std::cout << path << "=" << contents(path) << "\n";
+            seen += path + "=" + contents(path) + "\n";
     }
+    std::cout << seen;
     std::cout.flush();
+    std::ofstream("seen.txt", std::ios::binary) << seen;
     CreateDirectoryA("saves", nullptr);
     std::ofstream("saves\\slot1.sav", std::ios::binary) << "saved by the game\n";
     std::ofstream("settings.ini", std::ios::binary | std::ios::app) << "edited by the game\n";
