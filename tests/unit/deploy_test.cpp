@@ -87,14 +87,46 @@ protected:
     void SetUp() override
     {
         TempDataDir::SetUp();
-        game_folder = root() + "/games/G";
+        make_game(root() + "/games");
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        if (!other_volume_root.empty())
+            fs::remove_all(fs::u8path(other_volume_root), ignored);
+        TempDataDir::TearDown();
+    }
+
+    // The game "G" in `parent`, its own files written long ago.
+    void make_game(const std::string& parent)
+    {
+        game_folder = parent + "/G";
         target = DeployTarget{"G", "P", game_folder};
-        // The game's own files, written long ago.
         add_game_file("Game.exe", "the game");
         add_game_file("Data/a.esp", "the game's a.esp");
         add_game_file("Data/Textures/sky.dds", "the game's sky");
         add_game_file("settings.ini", "volume=3");
-        fs::create_directories(game_folder + "/Saves");
+        fs::create_directories(fs::u8path(game_folder + "/Saves"));
+    }
+
+    // Moves the game to a volume other than the data directory's (a memory
+    // file system), where nothing can be linked or renamed across: false
+    // when there is none.
+    bool move_game_to_another_volume()
+    {
+#ifdef _WIN32
+        const std::string memory = "Z:/dev/shm";
+#else
+        const std::string memory = "/dev/shm";
+#endif
+        std::error_code code;
+        if (!fs::is_directory(fs::u8path(memory), code) || deploy_same_volume(memory, data()))
+            return false;
+        other_volume_root = memory + "/tallowick-deploy-test-" + fs::path(root()).filename().u8string();
+        fs::remove_all(fs::u8path(game_folder));
+        make_game(other_volume_root);
+        return true;
     }
 
     void add_game_file(const std::string& relative, const std::string& text)
@@ -157,6 +189,7 @@ protected:
     std::string kept(const std::string& relative) const { return overwrite_path("G", "P") + "/" + relative; }
 
     std::string game_folder;
+    std::string other_volume_root;
     DeployTarget target;
     std::vector<std::string> lines;
     DeploySay say = [this](const std::string& line) { lines.push_back(line); };
@@ -196,6 +229,26 @@ TEST_P(PackLaidInAndPutBack, ShowsTheWinnersThenLeavesTheFolderIdentical)
     EXPECT_FALSE(fs::exists(deploy_path("G", "listing")));
     EXPECT_FALSE(fs::exists(deploy_path("G", "backup")));
     EXPECT_FALSE(fs::exists(overwrite_path("G", "P")) && !fs::is_empty(overwrite_path("G", "P")));
+}
+
+// The common case on Windows: the game on another drive than the data
+// directory. Everything is copied, moved aside by copying, and back.
+class GameOnAnotherVolume : public DeployGame {};
+
+TEST_F(GameOnAnotherVolume, IsLaidInByCopiesAndPutBackIdentical)
+{
+    if (!move_game_to_another_volume())
+        GTEST_SKIP() << "no second volume";
+    add_usual_mods();
+    const std::string before = snapshot(game_folder);
+    ASSERT_EQ(lay_in(), 0) << all_lines();
+    EXPECT_TRUE(said("(0 linked, 8 copied)")) << all_lines();
+    EXPECT_EQ(read_file(game("Data/a.esp")), "top's a.esp");
+    EXPECT_EQ(read_file(deploy_path("G", "backup") + "/Data/a.esp"), "the game's a.esp");
+    write_file(game("Saves/one.sav"), "saved");
+    ASSERT_EQ(put_back(), 0) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), before);
+    EXPECT_EQ(read_file(kept("Saves/one.sav")), "saved");
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkOrCopy, PackLaidInAndPutBack, ::testing::Bool(),
@@ -374,12 +427,16 @@ INSTANTIATE_TEST_SUITE_P(LinkOrCopy, FileSwappedDuringTheRun, ::testing::Bool(),
 
 // A Play killed after each journal step N (as the loader's test switch
 // stops it, one N for the lay-in and the put-back), with copies or links,
-// the game having written a save and changed a copied file; then the next
-// start's recovery.
-class KilledAfterEachStep : public DeployGame, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+// the game beside the data directory or on another volume (copies, moves
+// aside and back by copying), the game having written a save and changed a
+// copied file; then the next start's recovery.
+class KilledAfterEachStep : public DeployGame,
+                            public ::testing::WithParamInterface<std::tuple<int, bool, bool>> {};
 
 TEST_P(KilledAfterEachStep, IsUndoneByTheNextStartToAnIdenticalFolder)
 {
+    if (std::get<2>(GetParam()) && !move_game_to_another_volume())
+        GTEST_SKIP() << "no second volume";
     add_usual_mods();
     const std::string before = snapshot(game_folder);
     DeployOptions options;
@@ -411,7 +468,8 @@ TEST_P(KilledAfterEachStep, IsUndoneByTheNextStartToAnIdenticalFolder)
     EXPECT_FALSE(fs::exists(journal()));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, KilledAfterEachStep, ::testing::Combine(::testing::Range(0, 27), ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(EveryStep, KilledAfterEachStep,
+                         ::testing::Combine(::testing::Range(0, 27), ::testing::Bool(), ::testing::Bool()));
 
 // A journal whose last record a kill or a power cut cut short.
 class TornJournal : public DeployGame, public ::testing::WithParamInterface<int> {};
@@ -535,6 +593,9 @@ TEST_F(RefusedTarget, TheRootTheHomeAndTheDataDirectoryEitherWay)
     expect_refused(data() + "mods", "inside the data directory");
     expect_refused(root(), "holds the data directory");
     expect_refused("games/G", "absolute");
+#ifdef _WIN32
+    expect_refused(deploy_windows_folder(), "Windows folder");
+#endif
     expect_refused(root() + "/nowhere", "does not exist");
 }
 
