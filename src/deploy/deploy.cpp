@@ -197,7 +197,7 @@ bool keep_in_overwrite(const std::string& game_folder, const std::string& relati
         return false;
     if (same_volume && deploy_rename_over(source, target, error))
         return true;
-    const std::string part = target + ".part";
+    const std::string part = target + ".tallowick-part";
     std::string ignored;
     remove_entry(part, ignored);
     return deploy_copy_new(source, part, true, error) && deploy_rename_over(part, target, error) &&
@@ -326,6 +326,10 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
         }
     }
 
+    for (const auto& [key, entry] : run.listed)
+        if (!entry.folder && !now_by_key.count(key) && !aside_keys.count(key))
+            say("the game removed its own file \"" + join(game_folder, entry.path) + "\" while it ran");
+
     // The steps, each written ahead before it is taken.
     struct Undo {
         enum { keep_new, laid_in, give_back, remove_folder } what;
@@ -415,8 +419,11 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
                     say("left in place: \"" + path + "\" is not the file laid in there (it was replaced while "
                         "the mods were laid in)");
                 } else if (entry.step.kind == StepKind::link) {
-                    say("the game changed the mod's own file \"" + entry.step.source + "\" (laid in as \"" + path +
-                        "\")");
+                    // Through a link into the overwrite folder the game only
+                    // changed its own earlier write: no line for that.
+                    if (!deploy_path_within(entry.step.source, keep, false))
+                        say("the game changed the mod's own file \"" + entry.step.source + "\" (laid in as \"" +
+                            path + "\")");
                     if (!deploy_remove_file(path, error))
                         fail(error);
                 } else if (keep_in_overwrite(game_folder, relative, keep, game_and_data_on_one_volume, error)) {

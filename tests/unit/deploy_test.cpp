@@ -353,6 +353,8 @@ TEST_F(GameWritesDuringTheRun, ASaveEndsInTheOverwriteFolderAndIsLaidInNextTime)
     ASSERT_EQ(put_back(), 0) << all_lines();
     EXPECT_EQ(snapshot(game_folder), before);
     EXPECT_EQ(read_file(kept("Saves/one.sav")), "saved again");
+    // Its own earlier write, changed: no mod of the user's was touched.
+    EXPECT_FALSE(said("changed the mod's own file")) << all_lines();
 }
 
 TEST_F(GameWritesDuringTheRun, AnEditedCopiedIniGoesToOverwriteAndTheModsFileIsUnchanged)
@@ -369,15 +371,18 @@ TEST_F(GameWritesDuringTheRun, AnEditedCopiedIniGoesToOverwriteAndTheModsFileIsU
     EXPECT_EQ(snapshot(fs::path(mod_ini).parent_path().string()), mod_ini_before);
 }
 
-TEST_F(GameWritesDuringTheRun, TheGamesOwnFileChangedInPlaceStaysWithALine)
+TEST_F(GameWritesDuringTheRun, TheGamesOwnFilesChangedOrRemovedStaySoWithALine)
 {
     add_usual_mods();
+    add_game_file("notes.txt", "the game's notes");
     ASSERT_EQ(lay_in(), 0) << all_lines();
     write_file(game("Game.exe"), "the game, patched");
+    fs::remove(game("notes.txt"));
     ASSERT_EQ(put_back(), 0) << all_lines();
     EXPECT_EQ(read_file(game("Game.exe")), "the game, patched");
     EXPECT_FALSE(fs::exists(kept("Game.exe")));
-    EXPECT_TRUE(said(game("Game.exe"))) << all_lines();
+    EXPECT_TRUE(said("changed its own file \"" + game("Game.exe"))) << all_lines();
+    EXPECT_TRUE(said("removed its own file \"" + game("notes.txt"))) << all_lines();
 }
 
 TEST_F(GameWritesDuringTheRun, ALinkedModFileTheGameChangedIsNamed)
