@@ -530,8 +530,9 @@ bool plan_winners(const std::vector<PlanEntry>& plan, std::map<std::string, Winn
             const fs::path real = fs::canonical(fs::u8path(entry.path), code);
             DeployFileState state;
             std::string error;
-            if (code || !deploy_file_state(real.u8string(), true, state, error) || !state.exists || state.folder) {
-                say("skipped: \"" + entry.path + "\" cannot be read" + (code ? ": " + code.message() : error.empty() ? "" : ": " + error));
+            if (code || !deploy_file_state(real.u8string(), true, state, error) || !state.regular) {
+                const std::string reason = code ? code.message() : !error.empty() ? error : "not a plain file";
+                say("skipped: \"" + entry.path + "\": " + reason);
                 continue;
             }
             add(entry.name, real.u8string(), i, state);
@@ -546,6 +547,11 @@ bool plan_winners(const std::vector<PlanEntry>& plan, std::map<std::string, Winn
         for (const ListedEntry& file : files) {
             if (file.folder)
                 continue;
+            if (!file.regular) {
+                // A link, a pipe or a device: a pipe would never end being copied.
+                say("skipped: \"" + join(entry.path, file.path) + "\" is not a plain file");
+                continue;
+            }
             DeployFileState state;
             state.exists = true;
             state.size = file.size;

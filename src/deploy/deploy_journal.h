@@ -41,6 +41,7 @@ std::vector<JournalStep> read_journal_text(const std::string& text, bool& torn);
 struct ListedEntry {
     std::string path;            // relative, "/" between names
     bool folder = false;
+    bool regular = true;         // a plain file (as the walk found it; never written)
     std::uint64_t size = 0;
     std::int64_t time = 0;
     std::uint64_t volume = 0;    // the identity, where the walk got it for free (never written)

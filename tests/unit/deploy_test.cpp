@@ -402,6 +402,41 @@ TEST_F(GameWritesDuringTheRun, ALinkedModFileTheGameChangedIsNamed)
         << all_lines();
 }
 
+// A step of the lay-in that fails (here a moved-aside file's place in the
+// backup folder is taken) puts back every step taken before it.
+class StepFailingWhileLayingIn : public DeployGame {};
+
+TEST_F(StepFailingWhileLayingIn, PutsBackWhatWasLaidSoFar)
+{
+    add_usual_mods();
+    const std::string before = snapshot(game_folder);
+    fs::create_directories(fs::u8path(deploy_path("G", "backup") + "/settings.ini/taken"));
+    EXPECT_EQ(lay_in(), 71) << all_lines();
+    EXPECT_TRUE(said("cannot lay in the mods")) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), before);
+    EXPECT_FALSE(fs::exists(journal()));
+}
+
+// A link (or a pipe, a device) inside a mod is no file to lay in: copying
+// a pipe would never end.
+class NoPlainFileInAMod : public DeployGame {};
+
+TEST_F(NoPlainFileInAMod, IsSkippedWithALine)
+{
+    add_usual_mods();
+    const std::string link = mod_set_folder_slashed("G", "P") + "/top/Data/link.esp";
+    std::error_code code;
+    fs::create_symlink(fs::u8path(mod_set_folder_slashed("G", "P") + "/top/data/A.esp"), fs::u8path(link), code);
+    if (code)
+        GTEST_SKIP() << "no links here: " << code.message();
+    DeployOptions options;
+    options.force_copy = true;
+    ASSERT_EQ(lay_in(options), 0) << all_lines();
+    EXPECT_TRUE(said("\"" + link + "\" is not a plain file")) << all_lines();
+    EXPECT_FALSE(fs::exists(game("Data/link.esp")));
+    EXPECT_EQ(put_back(), 0) << all_lines();
+}
+
 // Someone else put another file where one was laid in: it is not removed.
 class FileSwappedDuringTheRun : public DeployGame, public ::testing::WithParamInterface<bool> {};
 
