@@ -166,8 +166,8 @@ bool read_run_record(const DeployFiles& files, RunRecord& run, const DeploySay& 
         return false;
     run.steps = read_journal_text(text, run.torn);
     if (run.torn)
-        say("the journal \"" + files.journal + "\" ends in a damaged or unfinished record; read up to its last "
-            "whole step (" + std::to_string(run.steps.size()) + " records), the rest checked against the disk");
+        say("the journal \"" + files.journal + "\" holds a damaged or unfinished record; its " +
+            std::to_string(run.steps.size()) + " whole records are read, and each step is checked against the disk");
     if (!run.steps.empty() && run.steps[0].kind == StepKind::begin) {
         run.pack = run.steps[0].source;
         run.game_folder = run.steps[0].game_folder;

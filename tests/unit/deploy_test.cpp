@@ -530,7 +530,28 @@ TEST_P(TornJournal, IsReadUpToItsLastWholeStepAndTheRestCheckedOnTheDisk)
     std::string pack;
     ASSERT_TRUE(recover_unfinished_deploy("G", pack, say));
     EXPECT_EQ(snapshot(game_folder), before) << all_lines();
-    EXPECT_EQ(said("ends in a damaged or unfinished record"), GetParam() > 0) << all_lines();
+    EXPECT_EQ(said("holds a damaged or unfinished record"), GetParam() > 0) << all_lines();
+}
+
+TEST_F(TornJournal, WithADamagedRecordInTheMiddleStillEndsWithTheFolderAsItWas)
+{
+    add_usual_mods();
+    const std::string before = snapshot(game_folder);
+    DeployOptions options;
+    options.force_copy = true;
+    ASSERT_EQ(lay_in(options), 0) << all_lines();
+    // The record of the copy of a new file: that file then passes for one
+    // the game made, and is kept rather than removed.
+    std::string text = read_file(journal());
+    const size_t record = text.find("copy\tData/Textures/grass.dds");
+    ASSERT_NE(record, std::string::npos) << text;
+    text[record + 8] ^= 1;
+    write_text_file(journal(), text);
+    std::string pack;
+    ASSERT_TRUE(recover_unfinished_deploy("G", pack, say)) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), before) << all_lines();
+    EXPECT_TRUE(said("holds a damaged or unfinished record")) << all_lines();
+    EXPECT_EQ(read_file(kept("Data/Textures/grass.dds")), "base's grass");
 }
 
 INSTANTIATE_TEST_SUITE_P(CutAfter, TornJournal, ::testing::Values(0, 1, 5, 20, 60));
@@ -571,11 +592,22 @@ TEST(JournalText, ReadsEveryWholeRecordOfEachCutAndNothingAfterIt)
     EXPECT_EQ(read[1].time, -5);
     EXPECT_EQ(read[1].file, 77u);
     EXPECT_EQ(read[2].path, "line\nbreak");
-    // One changed byte in the middle: that record and all after it distrusted.
+    // One changed byte in the middle: that record is left out, the whole
+    // ones around it are read.
     std::string damaged = text;
     damaged[ends[0] + 3] ^= 1;
-    EXPECT_EQ(read_journal_text(damaged, torn).size(), 1u);
+    const std::vector<JournalStep> around = read_journal_text(damaged, torn);
+    ASSERT_EQ(around.size(), 2u);
+    EXPECT_EQ(around[1].path, "line\nbreak");
     EXPECT_TRUE(torn);
+    // A listing is never read around a damaged line.
+    std::vector<ListedEntry> listed(2);
+    listed[0].path = "a";
+    listed[1].path = "b";
+    std::string listing = listing_text(listed);
+    listing[2] ^= 1;
+    std::vector<ListedEntry> read_back;
+    EXPECT_FALSE(read_listing_text(listing, read_back));
 }
 
 struct NameCase {
