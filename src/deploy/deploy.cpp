@@ -166,8 +166,8 @@ bool read_run_record(const DeployFiles& files, RunRecord& run, const DeploySay& 
         return false;
     run.steps = read_journal_text(text, run.torn);
     if (run.torn)
-        say("the journal \"" + files.journal + "\" ends in a damaged or unfinished record; read up to its last "
-            "whole step (" + std::to_string(run.steps.size()) + " records), the rest checked against the disk");
+        say("the journal \"" + files.journal + "\" holds a damaged or unfinished record; its " +
+            std::to_string(run.steps.size()) + " whole records are read, and each step is checked against the disk");
     if (!run.steps.empty() && run.steps[0].kind == StepKind::begin) {
         run.pack = run.steps[0].source;
         run.game_folder = run.steps[0].game_folder;
@@ -197,7 +197,7 @@ bool keep_in_overwrite(const std::string& game_folder, const std::string& relati
         return false;
     if (same_volume && deploy_rename_over(source, target, error))
         return true;
-    const std::string part = target + ".part";
+    const std::string part = target + ".tallowick-part";
     std::string ignored;
     remove_entry(part, ignored);
     return deploy_copy_new(source, part, true, error) && deploy_rename_over(part, target, error) &&
@@ -326,6 +326,10 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
         }
     }
 
+    for (const auto& [key, entry] : run.listed)
+        if (!entry.folder && !now_by_key.count(key) && !aside_keys.count(key))
+            say("the game removed its own file \"" + join(game_folder, entry.path) + "\" while it ran");
+
     // The steps, each written ahead before it is taken.
     struct Undo {
         enum { keep_new, laid_in, give_back, remove_folder } what;
@@ -415,8 +419,11 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
                     say("left in place: \"" + path + "\" is not the file laid in there (it was replaced while "
                         "the mods were laid in)");
                 } else if (entry.step.kind == StepKind::link) {
-                    say("the game changed the mod's own file \"" + entry.step.source + "\" (laid in as \"" + path +
-                        "\")");
+                    // Through a link into the overwrite folder the game only
+                    // changed its own earlier write: no line for that.
+                    if (!deploy_path_within(entry.step.source, keep, false))
+                        say("the game changed the mod's own file \"" + entry.step.source + "\" (laid in as \"" +
+                            path + "\")");
                     if (!deploy_remove_file(path, error))
                         fail(error);
                 } else if (keep_in_overwrite(game_folder, relative, keep, game_and_data_on_one_volume, error)) {
@@ -523,8 +530,9 @@ bool plan_winners(const std::vector<PlanEntry>& plan, std::map<std::string, Winn
             const fs::path real = fs::canonical(fs::u8path(entry.path), code);
             DeployFileState state;
             std::string error;
-            if (code || !deploy_file_state(real.u8string(), true, state, error) || !state.exists || state.folder) {
-                say("skipped: \"" + entry.path + "\" cannot be read" + (code ? ": " + code.message() : error.empty() ? "" : ": " + error));
+            if (code || !deploy_file_state(real.u8string(), true, state, error) || !state.regular) {
+                const std::string reason = code ? code.message() : !error.empty() ? error : "not a plain file";
+                say("skipped: \"" + entry.path + "\": " + reason);
                 continue;
             }
             add(entry.name, real.u8string(), i, state);
@@ -539,6 +547,11 @@ bool plan_winners(const std::vector<PlanEntry>& plan, std::map<std::string, Winn
         for (const ListedEntry& file : files) {
             if (file.folder)
                 continue;
+            if (!file.regular) {
+                // A link, a pipe or a device: a pipe would never end being copied.
+                say("skipped: \"" + join(entry.path, file.path) + "\" is not a plain file");
+                continue;
+            }
             DeployFileState state;
             state.exists = true;
             state.size = file.size;

@@ -20,6 +20,7 @@ bool walk_below(const std::string& root, const std::string& relative, std::vecto
         ListedEntry entry;
         entry.path = relative.empty() ? item.name : relative + "/" + item.name;
         entry.folder = item.state.folder;
+        entry.regular = item.state.regular;
         entry.size = item.state.folder ? 0 : item.state.size;
         entry.time = item.state.folder ? 0 : item.state.time;
         entry.volume = item.state.volume;

@@ -66,10 +66,12 @@ std::string line_of(const std::vector<std::string>& fields)
     return text + check_of(text) + "\n";
 }
 
-// The fields of each whole, checked line of `text`, until the first that is
-// not; false when such a line (or an unfinished last line) was met.
-bool checked_lines(const std::string& text, std::vector<std::vector<std::string>>& lines)
+// The fields of each whole line of `text` that passes its check. A line
+// that does not (and an unfinished last line) makes the result false; with
+// `skip_damaged` the lines after it are still read, else reading stops.
+bool checked_lines(const std::string& text, std::vector<std::vector<std::string>>& lines, bool skip_damaged)
 {
+    bool whole = true;
     size_t start = 0;
     while (start < text.size()) {
         const size_t end = text.find('\n', start);
@@ -78,21 +80,25 @@ bool checked_lines(const std::string& text, std::vector<std::vector<std::string>
         const std::string line = text.substr(start, end - start);
         start = end + 1;
         const size_t last_tab = line.rfind('\t');
-        if (last_tab == std::string::npos || check_of(line.substr(0, last_tab + 1)) != line.substr(last_tab + 1))
-            return false;
+        bool good = last_tab != std::string::npos &&
+                    check_of(line.substr(0, last_tab + 1)) == line.substr(last_tab + 1);
         std::vector<std::string> fields;
-        size_t field_start = 0;
-        while (field_start <= last_tab) {
+        for (size_t field_start = 0; good && field_start <= last_tab;) {
             const size_t tab = line.find('\t', field_start);
             std::string field;
-            if (!unescaped(line.substr(field_start, tab - field_start), field))
-                return false;
+            good = unescaped(line.substr(field_start, tab - field_start), field);
             fields.push_back(field);
             field_start = tab + 1;
         }
-        lines.push_back(fields);
+        if (good) {
+            lines.push_back(fields);
+            continue;
+        }
+        whole = false;
+        if (!skip_damaged)
+            return false;
     }
-    return true;
+    return whole;
 }
 
 bool number(const std::string& text, std::uint64_t& value)
@@ -129,8 +135,10 @@ std::string journal_record(const JournalStep& step)
 
 std::vector<JournalStep> read_journal_text(const std::string& text, bool& torn)
 {
+    // A record damaged in the middle leaves the whole ones after it
+    // readable: each undo step checks the disk before it acts anyway.
     std::vector<std::vector<std::string>> lines;
-    torn = !checked_lines(text, lines);
+    torn = !checked_lines(text, lines, true);
     std::vector<JournalStep> steps;
     for (const std::vector<std::string>& fields : lines) {
         JournalStep step;
@@ -144,7 +152,7 @@ std::vector<JournalStep> read_journal_text(const std::string& text, bool& torn)
         if (!known || fields.size() != 8 || !number(fields[4], step.size) || !signed_number(fields[5], step.time) ||
             !number(fields[6], step.volume) || !number(fields[7], step.file)) {
             torn = true;
-            break;
+            continue;
         }
         step.path = fields[1];
         step.source = fields[2];
@@ -164,8 +172,10 @@ std::string listing_text(const std::vector<ListedEntry>& entries)
 
 bool read_listing_text(const std::string& text, std::vector<ListedEntry>& entries)
 {
+    // Strict: a game file missing from the listing would pass for one the
+    // game created, and move out of the game folder.
     std::vector<std::vector<std::string>> lines;
-    bool whole = checked_lines(text, lines);
+    bool whole = checked_lines(text, lines, false);
     for (const std::vector<std::string>& fields : lines) {
         ListedEntry entry;
         if (fields.size() != 4 || (fields[0] != "D" && fields[0] != "F") || !number(fields[2], entry.size) ||

@@ -2,8 +2,8 @@
 // The journal's records and the game folder's listing, as text. A record is
 // one line: its kind, its fields and a check of them, tab-separated, every
 // tab, line break and backslash in a field escaped. A record cut short (a
-// kill or a power cut while it was written) or damaged fails its check, and
-// reading stops there: what follows is never trusted.
+// kill or a power cut while it was written) or damaged fails its check and
+// is left out; the journal's whole records around it are read.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,14 +33,15 @@ struct JournalStep {
 // The record's line, "\n" at its end.
 std::string journal_record(const JournalStep& step);
 
-// The whole records of `text` up to the first one cut short or damaged;
-// `torn` tells whether there was such a rest.
+// The whole records of `text`, those cut short or damaged left out; `torn`
+// tells whether there were such.
 std::vector<JournalStep> read_journal_text(const std::string& text, bool& torn);
 
 // One entry of the game folder's listing from before the run.
 struct ListedEntry {
     std::string path;            // relative, "/" between names
     bool folder = false;
+    bool regular = true;         // a plain file (as the walk found it; never written)
     std::uint64_t size = 0;
     std::int64_t time = 0;
     std::uint64_t volume = 0;    // the identity, where the walk got it for free (never written)
@@ -49,6 +50,6 @@ struct ListedEntry {
 
 std::string listing_text(const std::vector<ListedEntry>& entries);
 
-// The entries of a listing's text; false when it is damaged or cut short
-// (`entries` then holds what was whole).
+// The entries of a listing's text; false when any line is damaged or cut
+// short (`entries` then holds those before it).
 bool read_listing_text(const std::string& text, std::vector<ListedEntry>& entries);

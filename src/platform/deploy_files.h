@@ -13,6 +13,7 @@
 struct DeployFileState {
     bool exists = false;
     bool folder = false;
+    bool regular = false;        // a plain file: no folder, link, reparse point or device
     std::uint64_t size = 0;
     std::int64_t time = 0;       // the last write, in the system's own unit (comparable only)
     std::uint64_t volume = 0;    // with `file`: the file's identity (device and inode,

@@ -46,6 +46,7 @@ bool deploy_file_state(const std::string& path, bool identity, DeployFileState& 
     }
     state.exists = true;
     state.folder = S_ISDIR(info.st_mode);
+    state.regular = S_ISREG(info.st_mode);
     state.size = static_cast<std::uint64_t>(info.st_size);
     state.time = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     if (identity) {
@@ -83,6 +84,7 @@ bool deploy_list_folder(const std::string& folder, std::vector<DeployListedEntry
         listed.name = entry->d_name;
         listed.state.exists = true;
         listed.state.folder = S_ISDIR(info.st_mode);
+        listed.state.regular = S_ISREG(info.st_mode);
         listed.state.size = static_cast<std::uint64_t>(info.st_size);
         listed.state.time = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
         listed.state.volume = static_cast<std::uint64_t>(info.st_dev);

@@ -103,6 +103,7 @@ bool deploy_file_state(const std::string& path, bool identity, DeployFileState& 
     state.exists = true;
     state.folder = (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                    (attributes.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    state.regular = (attributes.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
     state.size = (static_cast<std::uint64_t>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
     state.time = file_time(attributes.ftLastWriteTime);
     if (!identity)
@@ -150,6 +151,8 @@ bool deploy_list_folder(const std::string& folder, std::vector<DeployListedEntry
         // A junction or a folder link is not entered, as a link is not on POSIX.
         listed.state.folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                               (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+        listed.state.regular =
+            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
         listed.state.size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
         listed.state.time = file_time(found.ftLastWriteTime);
         entries.push_back(std::move(listed));

@@ -87,14 +87,46 @@ protected:
     void SetUp() override
     {
         TempDataDir::SetUp();
-        game_folder = root() + "/games/G";
+        make_game(root() + "/games");
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        if (!other_volume_root.empty())
+            fs::remove_all(fs::u8path(other_volume_root), ignored);
+        TempDataDir::TearDown();
+    }
+
+    // The game "G" in `parent`, its own files written long ago.
+    void make_game(const std::string& parent)
+    {
+        game_folder = parent + "/G";
         target = DeployTarget{"G", "P", game_folder};
-        // The game's own files, written long ago.
         add_game_file("Game.exe", "the game");
         add_game_file("Data/a.esp", "the game's a.esp");
         add_game_file("Data/Textures/sky.dds", "the game's sky");
         add_game_file("settings.ini", "volume=3");
-        fs::create_directories(game_folder + "/Saves");
+        fs::create_directories(fs::u8path(game_folder + "/Saves"));
+    }
+
+    // Moves the game to a volume other than the data directory's (a memory
+    // file system), where nothing can be linked or renamed across: false
+    // when there is none.
+    bool move_game_to_another_volume()
+    {
+#ifdef _WIN32
+        const std::string memory = "Z:/dev/shm";
+#else
+        const std::string memory = "/dev/shm";
+#endif
+        std::error_code code;
+        if (!fs::is_directory(fs::u8path(memory), code) || deploy_same_volume(memory, data()))
+            return false;
+        other_volume_root = memory + "/tallowick-deploy-test-" + fs::path(root()).filename().u8string();
+        fs::remove_all(fs::u8path(game_folder));
+        make_game(other_volume_root);
+        return true;
     }
 
     void add_game_file(const std::string& relative, const std::string& text)
@@ -157,6 +189,7 @@ protected:
     std::string kept(const std::string& relative) const { return overwrite_path("G", "P") + "/" + relative; }
 
     std::string game_folder;
+    std::string other_volume_root;
     DeployTarget target;
     std::vector<std::string> lines;
     DeploySay say = [this](const std::string& line) { lines.push_back(line); };
@@ -196,6 +229,26 @@ TEST_P(PackLaidInAndPutBack, ShowsTheWinnersThenLeavesTheFolderIdentical)
     EXPECT_FALSE(fs::exists(deploy_path("G", "listing")));
     EXPECT_FALSE(fs::exists(deploy_path("G", "backup")));
     EXPECT_FALSE(fs::exists(overwrite_path("G", "P")) && !fs::is_empty(overwrite_path("G", "P")));
+}
+
+// The common case on Windows: the game on another drive than the data
+// directory. Everything is copied, moved aside by copying, and back.
+class GameOnAnotherVolume : public DeployGame {};
+
+TEST_F(GameOnAnotherVolume, IsLaidInByCopiesAndPutBackIdentical)
+{
+    if (!move_game_to_another_volume())
+        GTEST_SKIP() << "no second volume";
+    add_usual_mods();
+    const std::string before = snapshot(game_folder);
+    ASSERT_EQ(lay_in(), 0) << all_lines();
+    EXPECT_TRUE(said("(0 linked, 8 copied)")) << all_lines();
+    EXPECT_EQ(read_file(game("Data/a.esp")), "top's a.esp");
+    EXPECT_EQ(read_file(deploy_path("G", "backup") + "/Data/a.esp"), "the game's a.esp");
+    write_file(game("Saves/one.sav"), "saved");
+    ASSERT_EQ(put_back(), 0) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), before);
+    EXPECT_EQ(read_file(kept("Saves/one.sav")), "saved");
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkOrCopy, PackLaidInAndPutBack, ::testing::Bool(),
@@ -300,6 +353,8 @@ TEST_F(GameWritesDuringTheRun, ASaveEndsInTheOverwriteFolderAndIsLaidInNextTime)
     ASSERT_EQ(put_back(), 0) << all_lines();
     EXPECT_EQ(snapshot(game_folder), before);
     EXPECT_EQ(read_file(kept("Saves/one.sav")), "saved again");
+    // Its own earlier write, changed: no mod of the user's was touched.
+    EXPECT_FALSE(said("changed the mod's own file")) << all_lines();
 }
 
 TEST_F(GameWritesDuringTheRun, AnEditedCopiedIniGoesToOverwriteAndTheModsFileIsUnchanged)
@@ -316,15 +371,18 @@ TEST_F(GameWritesDuringTheRun, AnEditedCopiedIniGoesToOverwriteAndTheModsFileIsU
     EXPECT_EQ(snapshot(fs::path(mod_ini).parent_path().string()), mod_ini_before);
 }
 
-TEST_F(GameWritesDuringTheRun, TheGamesOwnFileChangedInPlaceStaysWithALine)
+TEST_F(GameWritesDuringTheRun, TheGamesOwnFilesChangedOrRemovedStaySoWithALine)
 {
     add_usual_mods();
+    add_game_file("notes.txt", "the game's notes");
     ASSERT_EQ(lay_in(), 0) << all_lines();
     write_file(game("Game.exe"), "the game, patched");
+    fs::remove(game("notes.txt"));
     ASSERT_EQ(put_back(), 0) << all_lines();
     EXPECT_EQ(read_file(game("Game.exe")), "the game, patched");
     EXPECT_FALSE(fs::exists(kept("Game.exe")));
-    EXPECT_TRUE(said(game("Game.exe"))) << all_lines();
+    EXPECT_TRUE(said("changed its own file \"" + game("Game.exe"))) << all_lines();
+    EXPECT_TRUE(said("removed its own file \"" + game("notes.txt"))) << all_lines();
 }
 
 TEST_F(GameWritesDuringTheRun, ALinkedModFileTheGameChangedIsNamed)
@@ -342,6 +400,41 @@ TEST_F(GameWritesDuringTheRun, ALinkedModFileTheGameChangedIsNamed)
     EXPECT_TRUE(said("changed the mod's own file \"" + mod_set_folder_slashed("G", "_global") +
                      "/base/Data/Meshes/tree.nif\""))
         << all_lines();
+}
+
+// A step of the lay-in that fails (here a moved-aside file's place in the
+// backup folder is taken) puts back every step taken before it.
+class StepFailingWhileLayingIn : public DeployGame {};
+
+TEST_F(StepFailingWhileLayingIn, PutsBackWhatWasLaidSoFar)
+{
+    add_usual_mods();
+    const std::string before = snapshot(game_folder);
+    fs::create_directories(fs::u8path(deploy_path("G", "backup") + "/settings.ini/taken"));
+    EXPECT_EQ(lay_in(), 71) << all_lines();
+    EXPECT_TRUE(said("cannot lay in the mods")) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), before);
+    EXPECT_FALSE(fs::exists(journal()));
+}
+
+// A link (or a pipe, a device) inside a mod is no file to lay in: copying
+// a pipe would never end.
+class NoPlainFileInAMod : public DeployGame {};
+
+TEST_F(NoPlainFileInAMod, IsSkippedWithALine)
+{
+    add_usual_mods();
+    const std::string link = mod_set_folder_slashed("G", "P") + "/top/Data/link.esp";
+    std::error_code code;
+    fs::create_symlink(fs::u8path(mod_set_folder_slashed("G", "P") + "/top/data/A.esp"), fs::u8path(link), code);
+    if (code)
+        GTEST_SKIP() << "no links here: " << code.message();
+    DeployOptions options;
+    options.force_copy = true;
+    ASSERT_EQ(lay_in(options), 0) << all_lines();
+    EXPECT_TRUE(said("\"" + link + "\" is not a plain file")) << all_lines();
+    EXPECT_FALSE(fs::exists(game("Data/link.esp")));
+    EXPECT_EQ(put_back(), 0) << all_lines();
 }
 
 // Someone else put another file where one was laid in: it is not removed.
@@ -374,12 +467,16 @@ INSTANTIATE_TEST_SUITE_P(LinkOrCopy, FileSwappedDuringTheRun, ::testing::Bool(),
 
 // A Play killed after each journal step N (as the loader's test switch
 // stops it, one N for the lay-in and the put-back), with copies or links,
-// the game having written a save and changed a copied file; then the next
-// start's recovery.
-class KilledAfterEachStep : public DeployGame, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+// the game beside the data directory or on another volume (copies, moves
+// aside and back by copying), the game having written a save and changed a
+// copied file; then the next start's recovery.
+class KilledAfterEachStep : public DeployGame,
+                            public ::testing::WithParamInterface<std::tuple<int, bool, bool>> {};
 
 TEST_P(KilledAfterEachStep, IsUndoneByTheNextStartToAnIdenticalFolder)
 {
+    if (std::get<2>(GetParam()) && !move_game_to_another_volume())
+        GTEST_SKIP() << "no second volume";
     add_usual_mods();
     const std::string before = snapshot(game_folder);
     DeployOptions options;
@@ -411,7 +508,8 @@ TEST_P(KilledAfterEachStep, IsUndoneByTheNextStartToAnIdenticalFolder)
     EXPECT_FALSE(fs::exists(journal()));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, KilledAfterEachStep, ::testing::Combine(::testing::Range(0, 27), ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(EveryStep, KilledAfterEachStep,
+                         ::testing::Combine(::testing::Range(0, 27), ::testing::Bool(), ::testing::Bool()));
 
 // A journal whose last record a kill or a power cut cut short.
 class TornJournal : public DeployGame, public ::testing::WithParamInterface<int> {};
@@ -432,7 +530,28 @@ TEST_P(TornJournal, IsReadUpToItsLastWholeStepAndTheRestCheckedOnTheDisk)
     std::string pack;
     ASSERT_TRUE(recover_unfinished_deploy("G", pack, say));
     EXPECT_EQ(snapshot(game_folder), before) << all_lines();
-    EXPECT_EQ(said("ends in a damaged or unfinished record"), GetParam() > 0) << all_lines();
+    EXPECT_EQ(said("holds a damaged or unfinished record"), GetParam() > 0) << all_lines();
+}
+
+TEST_F(TornJournal, WithADamagedRecordInTheMiddleStillEndsWithTheFolderAsItWas)
+{
+    add_usual_mods();
+    const std::string before = snapshot(game_folder);
+    DeployOptions options;
+    options.force_copy = true;
+    ASSERT_EQ(lay_in(options), 0) << all_lines();
+    // The record of the copy of a new file: that file then passes for one
+    // the game made, and is kept rather than removed.
+    std::string text = read_file(journal());
+    const size_t record = text.find("copy\tData/Textures/grass.dds");
+    ASSERT_NE(record, std::string::npos) << text;
+    text[record + 8] ^= 1;
+    write_text_file(journal(), text);
+    std::string pack;
+    ASSERT_TRUE(recover_unfinished_deploy("G", pack, say)) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), before) << all_lines();
+    EXPECT_TRUE(said("holds a damaged or unfinished record")) << all_lines();
+    EXPECT_EQ(read_file(kept("Data/Textures/grass.dds")), "base's grass");
 }
 
 INSTANTIATE_TEST_SUITE_P(CutAfter, TornJournal, ::testing::Values(0, 1, 5, 20, 60));
@@ -473,11 +592,22 @@ TEST(JournalText, ReadsEveryWholeRecordOfEachCutAndNothingAfterIt)
     EXPECT_EQ(read[1].time, -5);
     EXPECT_EQ(read[1].file, 77u);
     EXPECT_EQ(read[2].path, "line\nbreak");
-    // One changed byte in the middle: that record and all after it distrusted.
+    // One changed byte in the middle: that record is left out, the whole
+    // ones around it are read.
     std::string damaged = text;
     damaged[ends[0] + 3] ^= 1;
-    EXPECT_EQ(read_journal_text(damaged, torn).size(), 1u);
+    const std::vector<JournalStep> around = read_journal_text(damaged, torn);
+    ASSERT_EQ(around.size(), 2u);
+    EXPECT_EQ(around[1].path, "line\nbreak");
     EXPECT_TRUE(torn);
+    // A listing is never read around a damaged line.
+    std::vector<ListedEntry> listed(2);
+    listed[0].path = "a";
+    listed[1].path = "b";
+    std::string listing = listing_text(listed);
+    listing[2] ^= 1;
+    std::vector<ListedEntry> read_back;
+    EXPECT_FALSE(read_listing_text(listing, read_back));
 }
 
 struct NameCase {
@@ -535,6 +665,9 @@ TEST_F(RefusedTarget, TheRootTheHomeAndTheDataDirectoryEitherWay)
     expect_refused(data() + "mods", "inside the data directory");
     expect_refused(root(), "holds the data directory");
     expect_refused("games/G", "absolute");
+#ifdef _WIN32
+    expect_refused(deploy_windows_folder(), "Windows folder");
+#endif
     expect_refused(root() + "/nowhere", "does not exist");
 }
 
