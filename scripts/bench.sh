@@ -23,6 +23,11 @@
 #   7. the winner index of the load order: 500 mods of 200 files and one mod
 #      of 100,000 files, as ratios to a bare recursive listing of the same
 #      trees (bench/winner_index_bench.cpp, median of 7);
+#   8. the Windows loader's file work under Wine: laying in and putting back
+#      10,000 files from 100 mods, linked and with copies forced, as ratios to
+#      a plain hard-link/delete loop and a copy/delete loop over the same
+#      files (bench/deploy_bench.cpp, median of 5; from the Windows build,
+#      scripts/windows.sh --build, skipped with a line without it);
 # and then the figures of the listing work side by side with those of the
 # code before it (measured once, in the same way, on the same machine).
 # The program runs on private Xvfb displays with a temporary data directory;
@@ -220,6 +225,21 @@ echo "5/5 the loader's overhead (21 runs of each, interleaved)" >&2
 loader_output=$("$loader_bench" 21 2>&1) || loader_output="loader: not measured: $loader_output"
 echo "the winner index against a bare listing (7 runs each)" >&2
 index_output=$("$winner_index_bench" 7) || index_output="winner index: not measured"
+echo "the Windows loader's file work under Wine (5 runs of each, interleaved)" >&2
+deploy_output="Windows loader: not measured (build it with scripts/windows.sh --build; needs Wine)"
+if [ -f build-windows/bench/deploy_bench.exe ] && command -v wine >/dev/null; then
+    # A Wine prefix of its own, its application-data folder (the data
+    # directory's parent) and the game folder beside it in the run's folder.
+    deploy_output=$(
+        export WINEPREFIX="$work/wine-prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+        wineboot --init >/dev/null 2>&1
+        mkdir -p "$work/wine-appdata"
+        wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' /v AppData \
+            /t REG_EXPAND_SZ /d "$(winepath -w "$work/wine-appdata")" /f >/dev/null 2>&1
+        wine build-windows/bench/deploy_bench.exe 5 2>&1 | tr -d '\r'
+        wineserver -k >/dev/null 2>&1 || true
+    ) || deploy_output="Windows loader: not measured: $deploy_output"
+fi
 
 echo
 echo "Tallowick benchmarks ($(nproc) cores, Release build, Xvfb 1280x720x24)"
@@ -284,6 +304,8 @@ echo
 echo "$loader_output"
 echo
 echo "$index_output"
+echo
+echo "$deploy_output"
 echo
 echo "fonts: $font_files"
 echo "runs: cache warm ${frames_warm[*]} ms; cold ${frames_cold[*]} ms; no cache folder ${frames_uncached[*]} ms; no font files ${frames_none[*]} ms"
