@@ -63,11 +63,14 @@ int deploy_lay_in(const DeployTarget& target, const std::vector<PlanEntry>& plan
 // After the game: moves new and changed files into DATA/overwrite/GAME/PACK/,
 // removes what was laid in, returns moved-aside files, removes created
 // folders that are empty again, then deletes the journal. 0 or a status.
-// Before it removes a laid-in file it checks the file is the one laid in
-// (the file's identity; for a copy whose identity never reached the journal,
-// its size and time); anything else stays, with a line naming it. A game's
-// own file changed in place stays, with a line; a hard-linked mod file the
-// game changed is named in a line. When a step fails the journal is kept, so
+// Before it removes a laid-in file it checks the file is the one laid in:
+// one with the mod file's size and time is; one whose size or time changed
+// is when its file ID is the mod file's (a link) or the copy's (recorded once
+// the copy was made), and is then a change of the game's (a copy moves into
+// the overwrite folder; a link's change is named in a line, since the game
+// changed the mod itself). Anything else stays, with a line naming it, and
+// the original it hides stays in DATA/deploy/GAME/backup-N/, with a line. A
+// game's own file changed in place stays, with a line. When a step fails the journal is kept, so
 // the next start tries again. Nothing to do (no journal): 0.
 int deploy_put_back(const DeployTarget& target, const DeployOptions& options, const DeploySay& say);
 
