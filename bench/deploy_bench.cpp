@@ -101,16 +101,20 @@ double plain_loop(const std::string& pack_folder, const std::string& game_folder
     return seconds_since(start);
 }
 
-// Laying in and putting back through the engine.
-double deploy_run(const std::vector<PlanEntry>& plan, const std::string& game_folder, bool copy)
+// Laying in and putting back through the engine: the whole time, and the
+// lay-in's part of it in `lay_in`.
+double deploy_run(const std::vector<PlanEntry>& plan, const std::string& game_folder, bool copy,
+                  std::vector<double>& lay_in)
 {
     DeployOptions options;
     options.force_copy = copy;
     std::string said;
     const DeploySay say = [&said](const std::string& line) { said += line + "\n"; };
     const auto start = std::chrono::steady_clock::now();
-    if (deploy_lay_in({game, pack, game_folder}, plan, options, say) != 0 ||
-        deploy_put_back({game, pack, game_folder}, options, say) != 0)
+    if (deploy_lay_in({game, pack, game_folder}, plan, options, say) != 0)
+        fail("the engine failed:\n" + said);
+    lay_in.push_back(seconds_since(start));
+    if (deploy_put_back({game, pack, game_folder}, options, say) != 0)
         fail("the engine failed:\n" + said);
     return seconds_since(start);
 }
@@ -134,19 +138,21 @@ int main(int argc, char** argv)
     const std::string game_path = fs::canonical(fs::u8path(game_folder)).u8string();
     const std::vector<PlanEntry> plan = read_deploy_plan(game, pack, [](const std::string&) {});
 
-    std::vector<double> link_floor, link_deploy, copy_floor, copy_deploy;
+    std::vector<double> link_floor, link_deploy, copy_floor, copy_deploy, link_lay_in, copy_lay_in;
     for (int run = 0; run < runs; ++run) {
         link_floor.push_back(plain_loop(pack_folder, game_path, false));
-        link_deploy.push_back(deploy_run(plan, game_path, false));
+        link_deploy.push_back(deploy_run(plan, game_path, false, link_lay_in));
         copy_floor.push_back(plain_loop(pack_folder, game_path, true));
-        copy_deploy.push_back(deploy_run(plan, game_path, true));
+        copy_deploy.push_back(deploy_run(plan, game_path, true, copy_lay_in));
     }
     const int files = mod_count * files_per_mod;
     std::printf("lay in + put back, %d files from %d mods, linked: %.3f s vs. hard link + delete loop %.3f s: "
-                "%.2f x (target <= 2 x)\n",
-                files, mod_count, median(link_deploy), median(link_floor), median(link_deploy) / median(link_floor));
+                "%.2f x (target <= 2 x; lay in %.3f s)\n",
+                files, mod_count, median(link_deploy), median(link_floor), median(link_deploy) / median(link_floor),
+                median(link_lay_in));
     std::printf("lay in + put back, %d files from %d mods, copies forced: %.3f s vs. copy + delete loop %.3f s: "
-                "%.2f x (target <= 1.5 x)\n",
-                files, mod_count, median(copy_deploy), median(copy_floor), median(copy_deploy) / median(copy_floor));
+                "%.2f x (target <= 1.5 x; lay in %.3f s)\n",
+                files, mod_count, median(copy_deploy), median(copy_floor), median(copy_deploy) / median(copy_floor),
+                median(copy_lay_in));
     return 0;
 }
