@@ -54,7 +54,7 @@ int take_game_lock(const std::string& game, FileLock& lock, const LoaderSay& say
 {
     const std::string path = deploy_lock_path(game);
     std::error_code code;
-    fs::create_directories(fs::path(path).parent_path(), code);
+    fs::create_directories(loader_native_path(path).parent_path(), code);
     if (code) {
         say("cannot create the folder of the lock \"" + path + "\": " + code.message());
         return loader_exit_system;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "loader/loader_plan.h"
+#include "loader/loader_request.h"
 #include "platform/loader_files.h"
 #include "storage/paths.h"
 
@@ -47,7 +48,7 @@ void loader_say(const std::string& log_file, const std::string& line)
 bool open_loader_log(std::string& log_file, const LoaderSay& say)
 {
     std::error_code code;
-    fs::create_directories(logs_directory(), code);
+    fs::create_directories(loader_native_path(logs_directory()), code);
     if (code)
         return true;  // no log, as with no data directory; stderr still says everything
     const std::string path = logs_directory() + "loader.log";
@@ -56,9 +57,9 @@ bool open_loader_log(std::string& log_file, const LoaderSay& say)
         say("refused: the log file \"" + path + "\": " + problem);
         return false;
     }
-    const uintmax_t size = fs::file_size(path, code);
+    const uintmax_t size = fs::file_size(loader_native_path(path), code);
     if (!code && size >= loader_log_limit)
-        fs::rename(path, path + ".1", code);
+        fs::rename(loader_native_path(path), loader_native_path(path + ".1"), code);
     log_file = path;
     return true;
 }

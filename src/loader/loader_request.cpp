@@ -3,15 +3,31 @@
 #include <filesystem>
 #include <system_error>
 
+#include "storage/filesystem.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
 
+fs::path loader_native_path(const std::string& path)
+{
+    try {
+        return native_path(path);
+    } catch (const std::system_error&) {
+        return fs::path();
+    }
+}
+
 std::string loader_real_path(const std::string& path)
 {
     std::error_code code;
-    const fs::path resolved = fs::canonical(path, code);
-    return code ? std::string() : resolved.string();
+    const fs::path resolved = fs::canonical(loader_native_path(path), code);
+    if (code)
+        return std::string();
+    try {
+        return narrow_path(resolved);
+    } catch (const std::system_error&) {
+        return std::string();
+    }
 }
 
 int check_loader_request(const std::vector<std::string>& argv, const LoaderSay& say, LoaderRequest& request)
@@ -38,14 +54,14 @@ int check_loader_request(const std::vector<std::string>& argv, const LoaderSay& 
     request.pack_folder = mod_set_folder_slashed(arguments.game, arguments.pack);
     for (const std::string& folder : {request.global_folder, request.pack_folder}) {
         std::error_code code;
-        if (!fs::is_directory(folder, code)) {
+        if (!fs::is_directory(loader_native_path(folder), code)) {
             say("refused: the mod folder \"" + folder + "\" does not exist");
             return loader_exit_refused;
         }
     }
     request.target = loader_real_path(arguments.cwd);
     std::error_code target_code;
-    if (request.target.empty() || !fs::is_directory(request.target, target_code)) {
+    if (request.target.empty() || !fs::is_directory(loader_native_path(request.target), target_code)) {
         say("refused: the game folder \"" + arguments.cwd + "\" does not exist");
         return loader_exit_refused;
     }

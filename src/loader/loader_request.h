@@ -2,6 +2,7 @@
 // What the command line asks of either loader, checked before anything is
 // touched: the four values, the names, the data directory, the two sets'
 // folders and the game folder.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct LoaderRequest {
     std::string global_folder;  // the two sets' folders
     std::string pack_folder;
 };
+
+// `path` in the file system's own form (on Windows, from the program's UTF-8),
+// or an empty path when it cannot be converted (which no call then finds).
+std::filesystem::path loader_native_path(const std::string& path);
 
 // The resolved form of `path`, or "" when it does not exist.
 std::string loader_real_path(const std::string& path);

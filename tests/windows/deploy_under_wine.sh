@@ -20,7 +20,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-wine-deploy.XXXXXX")
 
 redirect_appdata "$work/appdata"
 data="$work/appdata/Quornhal/tallowick"
-game="$work/Games/Demo"
+game="$work/Spiele Ü/Demo"   # beyond ASCII: paths reach the loader as UTF-8
 mods="$data/mods/Demo"
 put() { mkdir -p "$(dirname "$1")"; printf '%s\n' "$2" >"$1"; }
 
@@ -144,9 +144,10 @@ echo "-- the loader killed while the game runs"
 killed=$!
 for _ in $(seq 100); do grep -q "laid into" "$work/err.txt" 2>/dev/null && break; sleep 0.1; done
 sleep 1
+game_pattern="$(basename "$work").Spiele.*Demo.game\.exe"
+pgrep -f "$game_pattern" >/dev/null || fail "the game is not running under the loader: $(cat "$work/err.txt")"
 kill -9 "$killed"
 wait "$killed" 2>/dev/null || true
-game_pattern="$(basename "$work").Games.Demo.game\.exe"
 for _ in $(seq 50); do pgrep -f "$game_pattern" >/dev/null || break; sleep 0.2; done
 pgrep -f "$game_pattern" >/dev/null && fail "the game outlived the killed loader"
 [ -f "$data/deploy/Demo/journal" ] || fail "the killed loader left no journal"
