@@ -44,7 +44,7 @@ struct ListedEntry {
     bool regular = true;         // a plain file (as the walk found it; never written)
     std::uint64_t size = 0;
     std::int64_t time = 0;
-    std::uint64_t volume = 0;    // the identity, where the walk got it for free (never written)
+    std::uint64_t volume = 0;    // the identity, as the walk found it (never written)
     std::uint64_t file = 0;
 };
 

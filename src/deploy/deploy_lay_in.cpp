@@ -203,19 +203,8 @@ bool take_step(JournalStep& step, const std::string& game_folder, const DeployFi
         if (!journal.write_ahead({step}, error))
             return false;
         [[fallthrough]];
-    case StepKind::copy: {
-        if (!deploy_copy_new(step.source, path, false, error))
-            return false;
-        DeployFileState state;
-        if (!deploy_file_state(path, true, state, error))
-            return false;
-        JournalStep laid;
-        laid.kind = StepKind::laid;
-        laid.path = step.path;
-        laid.volume = state.volume;
-        laid.file = state.file;
-        return journal.note(laid, error);
-    }
+    case StepKind::copy:
+        return deploy_copy_new(step.source, path, false, error);
     default:
         return true;
     }
@@ -335,6 +324,39 @@ int begin_journal(const DeployTarget& target, const DeployFiles& files, const st
     return go_on;
 }
 
+// Notes the identity of each copy among `steps` (the put-back tells a copy
+// the game changed from a file put in its place by it), read from the
+// listings of the folders that hold them: no file is opened for it.
+bool note_copies(const std::string& game_folder, const std::vector<JournalStep>& steps, JournalWriter& journal,
+                 std::string& error)
+{
+    std::map<std::string, std::vector<const JournalStep*>> by_folder;
+    for (const JournalStep& step : steps)
+        if (step.kind == StepKind::copy)
+            by_folder[parent_of(step.path)].push_back(&step);
+    for (const auto& [folder, copies] : by_folder) {
+        std::vector<DeployListedEntry> listed;
+        if (!deploy_list_folder(folder.empty() ? game_folder : join(game_folder, folder), listed, error))
+            return false;
+        std::map<std::string, const DeployFileState*> by_name;
+        for (const DeployListedEntry& entry : listed)
+            by_name[entry.name] = &entry.state;
+        for (const JournalStep* copy : copies) {
+            const auto found = by_name.find(copy->path.substr(copy->path.rfind('/') + 1));
+            if (found == by_name.end())
+                continue;
+            JournalStep laid;
+            laid.kind = StepKind::laid;
+            laid.path = copy->path;
+            laid.volume = found->second->volume;
+            laid.file = found->second->file;
+            if (!journal.note(laid, error))
+                return false;
+        }
+    }
+    return true;
+}
+
 // Takes the steps, each batch of records on the disk first; a failure puts
 // back what was taken.
 int take_steps(const DeployTarget& target, const DeployFiles& files, const std::string& game_folder,
@@ -365,7 +387,7 @@ int take_steps(const DeployTarget& target, const DeployFiles& files, const std::
     }
     JournalStep done;
     done.kind = StepKind::laid_in;
-    if (!journal.write_ahead({done}, error)) {
+    if (!note_copies(game_folder, steps, journal, error) || !journal.write_ahead({done}, error)) {
         say("cannot write the journal: " + error);
         journal.close();
         return undo_after_failure(target, files, say);

@@ -62,23 +62,40 @@ public:
 
     bool open(const std::string& path, std::string& error) { return file_.open(path, error); }
 
-    // Writes `steps`' records and flushes them to the disk.
+    // Writes the notes so far and `steps`' records, and flushes them to the
+    // disk.
     bool write_ahead(const std::vector<JournalStep>& steps, std::string& error)
     {
         std::string text;
+        text.swap(notes_);
         for (const JournalStep& step : steps)
             text += journal_record(step);
         return file_.append(text, error) && file_.flush(error);
     }
 
-    // A record about a step already taken (a copy's identity): written, not
-    // flushed; the next batch or the end flushes it.
-    bool note(const JournalStep& step, std::string& error) { return file_.append(journal_record(step), error); }
-
-    bool flush(std::string& error) { return file_.flush(error); }
+    // A record about a step already taken (a copy's identity), gathered and
+    // written with the next records or at the close: one write per file
+    // would cost more than the copy of a small file. A kill loses the notes
+    // not yet written; the put-back then knows such a copy by size and time.
+    bool note(const JournalStep& step, std::string& error)
+    {
+        notes_ += journal_record(step);
+        if (notes_.size() < note_batch_bytes)
+            return true;
+        std::string text;
+        text.swap(notes_);
+        return file_.append(text, error);
+    }
 
     // Windows removes no file that is still open.
-    void close() { file_.close(); }
+    void close()
+    {
+        std::string ignored;
+        if (!notes_.empty() && file_.is_open())
+            file_.append(notes_, ignored);
+        notes_.clear();
+        file_.close();
+    }
 
     // Counts one step taken: true when the test-only stop is reached.
     bool taken()
@@ -88,9 +105,13 @@ public:
     }
     bool stop_reached() const { return options_.stop_after_step >= 0 && taken_ >= options_.stop_after_step; }
 
+    ~JournalWriter() { close(); }
+
 private:
+    static constexpr size_t note_batch_bytes = 64 * 1024;
     const DeployOptions& options_;
     DeployAppendFile file_;
+    std::string notes_;
     long taken_ = 0;
 };
 

@@ -26,17 +26,17 @@ struct DeployFileState {
 bool deploy_file_state(const std::string& path, bool identity, DeployFileState& state, std::string& error);
 
 // One entry of a folder as its listing gives it: the name and the state
-// (size, time, folder or not; a link or reparse point counts as no folder).
-// The identity comes with it where the system gives it for free (POSIX),
-// else it is 0 and 0.
+// (size, time, identity, folder or not; a link or reparse point counts as
+// no folder).
 struct DeployListedEntry {
     std::string name;
     DeployFileState state;
 };
 
 // The entries of `folder` (never "." or ".."), read in one pass (readdir and
-// fstatat; FindFirstFileExW), in no particular order. False with `error`
-// when the folder cannot be read.
+// fstatat; GetFileInformationByHandleEx on the folder's handle, which gives
+// the file IDs without opening a file), in no particular order. False with
+// `error` when the folder cannot be read.
 bool deploy_list_folder(const std::string& folder, std::vector<DeployListedEntry>& entries, std::string& error);
 
 // Makes `link` a new name of the file `existing` (CreateHardLinkW, link()).
@@ -60,10 +60,14 @@ bool deploy_remove_file(const std::string& path, std::string& error);
 // Renames `from` over `to`, replacing a file there.
 bool deploy_rename_over(const std::string& from, const std::string& to, std::string& error);
 
-// Copies the file `from` to the new file `to` (failing when `to` exists),
-// with `from`'s last-write time; with `flush` its bytes reach the disk before
-// it returns (a copy that stands in for a file about to be removed).
-bool deploy_copy_new(const std::string& from, const std::string& to, bool flush, std::string& error);
+// Copies the file `from` to the new file `to` (failing when `to` exists, and
+// removing a part-made copy on failure), with `from`'s last-write time and
+// its read-only attribute; with `flush` its bytes reach the disk before it
+// returns (a copy that stands in for a file about to be removed). `made`,
+// when not null, gets the copy's state with its identity, read through the
+// handle that wrote it.
+bool deploy_copy_new(const std::string& from, const std::string& to, bool flush, std::string& error,
+                     DeployFileState* made = nullptr);
 
 // True when the current user may create and delete files in `folder`.
 bool deploy_folder_writable(const std::string& folder);

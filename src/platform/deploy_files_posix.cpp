@@ -136,7 +136,8 @@ bool deploy_rename_over(const std::string& from, const std::string& to, std::str
     return true;
 }
 
-bool deploy_copy_new(const std::string& from, const std::string& to, bool flush, std::string& error)
+bool deploy_copy_new(const std::string& from, const std::string& to, bool flush, std::string& error,
+                     DeployFileState* made)
 {
     const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (source < 0)
@@ -192,9 +193,25 @@ bool deploy_copy_new(const std::string& from, const std::string& to, bool flush,
         ok = failed(error, "cannot set the time of", to);
     if (ok && flush && ::fsync(target) != 0)
         ok = failed(error, "cannot flush", to);
+    struct stat copied;
+    if (ok && made) {
+        if (::fstat(target, &copied) != 0) {
+            ok = failed(error, "cannot read the state of", to);
+        } else {
+            *made = DeployFileState();
+            made->exists = true;
+            made->regular = true;
+            made->size = static_cast<std::uint64_t>(copied.st_size);
+            made->time = static_cast<std::int64_t>(copied.st_mtim.tv_sec) * 1000000000 + copied.st_mtim.tv_nsec;
+            made->volume = static_cast<std::uint64_t>(copied.st_dev);
+            made->file = static_cast<std::uint64_t>(copied.st_ino);
+        }
+    }
     if (::close(target) != 0 && ok)
         ok = failed(error, "cannot close", to);
     ::close(source);
+    if (!ok)
+        ::unlink(to.c_str());
     return ok;
 }
 

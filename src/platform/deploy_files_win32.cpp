@@ -7,6 +7,7 @@
 #include <climits>
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -127,40 +128,54 @@ bool deploy_file_state(const std::string& path, bool identity, DeployFileState& 
 
 bool deploy_list_folder(const std::string& folder, std::vector<DeployListedEntry>& entries, std::string& error)
 {
-    std::wstring pattern;
-    if (!widen(folder, pattern))
+    std::wstring wide;
+    if (!widen(folder, wide))
         return bad_path(error, folder);
-    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/')
-        pattern += L'\\';
-    pattern += L'*';
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
-                                     FIND_FIRST_EX_LARGE_FETCH);
-    if (search == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        return code == ERROR_FILE_NOT_FOUND || failed(error, "cannot read the folder", folder, code);
+    // The folder's own handle lists its entries with their file IDs (one
+    // call per buffer, no file opened), and gives the volume's serial.
+    HANDLE handle = CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return failed(error, "cannot read the folder", folder);
+    BY_HANDLE_FILE_INFORMATION own;
+    if (!GetFileInformationByHandle(handle, &own)) {
+        failed(error, "cannot read the folder", folder);
+        CloseHandle(handle);
+        return false;
     }
+    static thread_local std::vector<unsigned long long> buffer(64 * 1024 / sizeof(unsigned long long));
+    const DWORD buffer_bytes = static_cast<DWORD>(buffer.size() * sizeof(unsigned long long));
     bool ok = true;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        DeployListedEntry listed;
-        listed.name = narrow(name);
-        listed.state.exists = true;
-        // A junction or a folder link is not entered, as a link is not on POSIX.
-        listed.state.folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-                              (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-        listed.state.regular =
-            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-        listed.state.size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-        listed.state.time = file_time(found.ftLastWriteTime);
-        entries.push_back(std::move(listed));
-    } while (FindNextFileW(search, &found));
+    while (GetFileInformationByHandleEx(handle, FileIdBothDirectoryInfo, buffer.data(), buffer_bytes)) {
+        const unsigned char* at = reinterpret_cast<const unsigned char*>(buffer.data());
+        for (;;) {
+            const FILE_ID_BOTH_DIR_INFO& found = *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+            const std::wstring name(found.FileName, found.FileNameLength / sizeof(wchar_t));
+            if (name != L"." && name != L"..") {
+                DeployListedEntry listed;
+                listed.name = narrow(name);
+                listed.state.exists = true;
+                // A junction or a folder link is not entered, as a link is not on POSIX.
+                listed.state.folder = (found.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                                      (found.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+                listed.state.regular =
+                    (found.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+                listed.state.size = static_cast<std::uint64_t>(found.EndOfFile.QuadPart);
+                listed.state.time = static_cast<std::int64_t>(found.LastWriteTime.QuadPart);
+                listed.state.volume = own.dwVolumeSerialNumber;
+                listed.state.file = static_cast<std::uint64_t>(found.FileId.QuadPart);
+                entries.push_back(std::move(listed));
+            }
+            if (found.NextEntryOffset == 0)
+                break;
+            at += found.NextEntryOffset;
+        }
+    }
     const DWORD code = GetLastError();
     if (code != ERROR_NO_MORE_FILES)
         ok = failed(error, "cannot read the folder", folder, code);
-    FindClose(search);
+    CloseHandle(handle);
     return ok;
 }
 
@@ -245,26 +260,49 @@ bool deploy_rename_over(const std::string& from, const std::string& to, std::str
     return true;
 }
 
-bool deploy_copy_new(const std::string& from, const std::string& to, bool flush, std::string& error)
+bool deploy_copy_new(const std::string& from, const std::string& to, bool flush, std::string& error,
+                     DeployFileState* made)
 {
     std::wstring wide_from, wide_to;
     if (!widen(from, wide_from))
         return bad_path(error, from);
     if (!widen(to, wide_to))
         return bad_path(error, to);
-    // CopyFileW keeps the last-write time; TRUE: fail when `to` exists.
+    // CopyFileW keeps the last-write time and the attributes; TRUE: fail
+    // when `to` exists. (A copy of our own, reading and writing through
+    // handles, is several times slower under Wine.)
     if (!CopyFileW(wide_from.c_str(), wide_to.c_str(), TRUE))
         return failed(error, "cannot copy", from);
-    if (!flush)
+    if (!flush && !made)
         return true;
-    HANDLE handle = CreateFileW(wide_to.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    HANDLE handle = CreateFileW(wide_to.c_str(), (flush ? GENERIC_WRITE : 0) | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return failed(error, "cannot open", to);
-    const bool ok = FlushFileBuffers(handle) != 0;
-    const DWORD code = GetLastError();
-    CloseHandle(handle);
-    return ok || failed(error, "cannot flush", to, code);
+    bool ok = handle != INVALID_HANDLE_VALUE || failed(error, "cannot open", to);
+    if (ok && flush && !FlushFileBuffers(handle))
+        ok = failed(error, "cannot flush", to);
+    BY_HANDLE_FILE_INFORMATION copied;
+    if (ok && made) {
+        if (!GetFileInformationByHandle(handle, &copied)) {
+            ok = failed(error, "cannot read the identity of", to);
+        } else {
+            *made = DeployFileState();
+            made->exists = true;
+            made->regular = true;
+            made->size = (static_cast<std::uint64_t>(copied.nFileSizeHigh) << 32) | copied.nFileSizeLow;
+            made->time = file_time(copied.ftLastWriteTime);
+            made->volume = copied.dwVolumeSerialNumber;
+            made->file = (static_cast<std::uint64_t>(copied.nFileIndexHigh) << 32) | copied.nFileIndexLow;
+        }
+    }
+    if (handle != INVALID_HANDLE_VALUE)
+        CloseHandle(handle);
+    if (!ok) {
+        // A read-only copy refuses DeleteFileW: the removal clears it.
+        std::string ignored;
+        deploy_remove_file(to, ignored);
+    }
+    return ok;
 }
 
 bool deploy_folder_writable(const std::string& folder)
