@@ -1,7 +1,7 @@
 # The Windows installer (packaging/windows/tallowick.nsi), made with NSIS's
 # makensis, which Debian ships for Linux: target `installer`, part of the
 # Windows build, giving tallowick-VERSION-setup.exe beside tallowick.exe.
-# It carries the fonts from Debian's Noto packages with their licences.
+# It carries loader.exe and the fonts from Debian's Noto packages with their licences.
 # Included by cmake/package.cmake.
 
 find_program(MAKENSIS makensis)
@@ -25,6 +25,11 @@ add_custom_command(OUTPUT ${stripped_program}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/package
     COMMAND ${CMAKE_STRIP} -o ${stripped_program} $<TARGET_FILE:tallowick>
     DEPENDS tallowick VERBATIM)
+set(stripped_loader ${CMAKE_CURRENT_BINARY_DIR}/package/loader.exe)
+add_custom_command(OUTPUT ${stripped_loader}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/package
+    COMMAND ${CMAKE_STRIP} -o ${stripped_loader} $<TARGET_FILE:loader>
+    DEPENDS loader VERBATIM)
 
 set(installer_script ${packaging_dir}/windows/tallowick.nsi)
 set(installer ${CMAKE_CURRENT_BINARY_DIR}/tallowick-${TALLOWICK_VERSION}-setup.exe)
@@ -32,6 +37,7 @@ add_custom_command(OUTPUT ${installer}
     COMMAND ${MAKENSIS} -V2
         -DVERSION=${TALLOWICK_VERSION}
         -DPROGRAM=${stripped_program}
+        -DLOADER=${stripped_loader}
         -DFONT_SANS=${TALLOWICK_FONT_SANS}
         -DFONT_CJK=${TALLOWICK_FONT_CJK}
         -DFONT_SANS_LICENSE=${TALLOWICK_FONT_SANS_LICENSE}
@@ -39,6 +45,6 @@ add_custom_command(OUTPUT ${installer}
         -DIMGUI_LICENSE=${IMGUI_DIR}/LICENSE.txt
         -DOUTFILE=${installer}
         ${installer_script}
-    DEPENDS ${stripped_program} ${installer_script} ${TALLOWICK_FONT_SANS} ${TALLOWICK_FONT_CJK}
+    DEPENDS ${stripped_program} ${stripped_loader} ${installer_script} ${TALLOWICK_FONT_SANS} ${TALLOWICK_FONT_CJK}
     VERBATIM)
 add_custom_target(installer ALL DEPENDS ${installer})

@@ -27,6 +27,11 @@
 #      200 MB file with `--install`, as ratios to `bsdtar -x` of the same
 #      archive into the same file system (bench/install_bench.sh, median of
 #      7, interleaved);
+#   9. the Windows loader's file work under Wine: laying in and putting back
+#      10,000 files from 100 mods, linked and with copies forced, as ratios to
+#      a plain hard-link/delete loop and a copy/delete loop over the same
+#      files (bench/deploy_bench.cpp, median of 5; from the Windows build,
+#      scripts/windows.sh --build, skipped with a line without it);
 # and then the figures of the listing work side by side with those of the
 # code before it (measured once, in the same way, on the same machine).
 # The program runs on private Xvfb displays with a temporary data directory;
@@ -226,6 +231,21 @@ echo "the winner index against a bare listing (7 runs each)" >&2
 index_output=$("$winner_index_bench" 7) || index_output="winner index: not measured"
 echo "the installs against bsdtar -x (7 runs each, interleaved)" >&2
 install_output=$(bash bench/install_bench.sh "$program" 7) || install_output="installs: not measured"
+echo "the Windows loader's file work under Wine (5 runs of each, interleaved)" >&2
+deploy_output="Windows loader: not measured (build it with scripts/windows.sh --build; needs Wine)"
+if [ -f build-windows/bench/deploy_bench.exe ] && command -v wine >/dev/null; then
+    # A Wine prefix of its own, its application-data folder (the data
+    # directory's parent) and the game folder beside it in the run's folder.
+    deploy_output=$(
+        export WINEPREFIX="$work/wine-prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+        wineboot --init >/dev/null 2>&1
+        mkdir -p "$work/wine-appdata"
+        wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' /v AppData \
+            /t REG_EXPAND_SZ /d "$(winepath -w "$work/wine-appdata")" /f >/dev/null 2>&1
+        wine build-windows/bench/deploy_bench.exe 5 2>&1 | tr -d '\r'
+        wineserver -k >/dev/null 2>&1 || true
+    ) || deploy_output="Windows loader: not measured: $deploy_output"
+fi
 
 echo
 echo "Tallowick benchmarks ($(nproc) cores, Release build, Xvfb 1280x720x24)"
@@ -292,6 +312,7 @@ echo
 echo "$index_output"
 echo
 echo "$install_output"
+echo "$deploy_output"
 echo
 echo "fonts: $font_files"
 echo "runs: cache warm ${frames_warm[*]} ms; cold ${frames_cold[*]} ms; no cache folder ${frames_uncached[*]} ms; no font files ${frames_none[*]} ms"

@@ -237,7 +237,7 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DLibArchive_INCLUDE_DIR="$archive_prefix/include" \
     -DLibArchive_LIBRARY="$archive_prefix/lib/libarchive_static.a" \
     -DTALLOWICK_ARCHIVE_LINK_LIBRARIES="$zstd_prefix/lib/libzstd.a;$xz_prefix/lib/liblzma.a;$bzip2_prefix/lib/libbz2.a;$zlib_prefix/lib/libz.a" \
-    -DTALLOWICK_LINUX_LOADER="$root/build/loader.exe" >/dev/null
+    -DTALLOWICK_LINUX_LOADER="$root/build/loader.exe" -DTALLOWICK_BENCHMARKS=ON >/dev/null
 cmake --build build-windows -j "$jobs"
 [ "$build_only" = 1 ] && exit 0
 

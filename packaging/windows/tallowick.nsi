@@ -1,6 +1,6 @@
 ; Tallowick's Windows installer, built by makensis on Linux (the Windows
 ; build's `installer` target, cmake/installer.cmake), which defines:
-;   VERSION, PROGRAM (tallowick.exe), FONT_SANS (Noto Sans),
+;   VERSION, PROGRAM (tallowick.exe), LOADER (loader.exe), FONT_SANS (Noto Sans),
 ;   FONT_CJK (the Noto Sans CJK collection, Japanese first face),
 ;   FONT_SANS_LICENSE, FONT_CJK_LICENSE (their copyright and SIL Open Font
 ;   License texts), IMGUI_LICENSE, OUTFILE.
@@ -8,8 +8,13 @@
 ; A per-user install: no administrator rights are asked for or needed.
 ;  - The program goes to %LOCALAPPDATA%\Programs\Tallowick, with a
 ;    Start-menu shortcut whose working folder is that folder: Play looks for
-;    loader.exe in the program's current directory, so the user's loader
-;    belongs beside tallowick.exe.
+;    loader.exe in the program's current directory, so the loader belongs
+;    beside tallowick.exe.
+;  - Our loader.exe goes there unless a loader.exe this installer did not
+;    put there is already there: the user's own is kept, and the last page
+;    says so. The registry remembers ours (InstalledLoader, with its size in
+;    InstalledLoaderSize), so an upgrade replaces our own, and a loader the
+;    user copied over ours since counts as the user's.
 ;  - The fonts go straight into the program's data directory,
 ;    %APPDATA%\Quornhal\tallowick\fonts, where the program reads them. A
 ;    "fonts" folder beside the program would be moved there at every first
@@ -86,11 +91,51 @@ UninstPage instfiles
     DeleteRegKey /ifnosubkeys /ifnovalues HKCU "${CLASSES}\${EXT}"
 !macroend
 
+; LoaderIsOurs: leaves "1" in $0 when $INSTDIR\loader.exe is the one this
+; installer put there (remembered, and of the size remembered), else "0".
+!macro LoaderIsOurs UN
+    Function ${UN}LoaderIsOurs
+        ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "InstalledLoader"
+        StrCmp $0 "1" 0 not_ours
+        ReadRegDWORD $1 HKCU "${UNINSTALL_KEY}" "InstalledLoaderSize"
+        ClearErrors
+        FileOpen $2 "$INSTDIR\loader.exe" r
+        IfErrors not_ours
+        FileSeek $2 0 END $3
+        FileClose $2
+        StrCmp $1 $3 0 not_ours
+        StrCpy $0 "1"
+        Return
+    not_ours:
+        StrCpy $0 "0"
+    FunctionEnd
+!macroend
+!insertmacro LoaderIsOurs ""
+!insertmacro LoaderIsOurs "un."
+
 Section "Tallowick"
     SetShellVarContext current
 
     SetOutPath "$INSTDIR"
     File "/oname=tallowick.exe" "${PROGRAM}"
+
+    ; Our loader, unless the user's own is there.
+    StrCpy $0 "1"
+    IfFileExists "$INSTDIR\loader.exe" 0 +2
+    Call LoaderIsOurs
+    StrCmp $0 "1" 0 keep_users_loader
+    File "/oname=loader.exe" "${LOADER}"
+    FileOpen $2 "$INSTDIR\loader.exe" r
+    FileSeek $2 0 END $3
+    FileClose $2
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "InstalledLoader" 1
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "InstalledLoaderSize" $3
+    Goto loader_done
+keep_users_loader:
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "InstalledLoader" 0
+    DetailPrint "A loader.exe of your own is in $INSTDIR: it is kept, and Play uses it."
+    DetailPrint "Tallowick's loader was not installed. To use it, remove yours and run this installer again."
+loader_done:
     SetOutPath "$INSTDIR\licenses"
     File "/oname=NotoSans-LICENSE.txt" "${FONT_SANS_LICENSE}"
     File "/oname=NotoSansCJK-LICENSE.txt" "${FONT_CJK_LICENSE}"
@@ -138,12 +183,15 @@ Section "Uninstall"
 
     Delete "$SMPROGRAMS\Tallowick.lnk"
     Delete "$INSTDIR\tallowick.exe"
+    Call un.LoaderIsOurs
+    StrCmp $0 "1" 0 +2
+    Delete "$INSTDIR\loader.exe"
     Delete "$INSTDIR\licenses\NotoSans-LICENSE.txt"
     Delete "$INSTDIR\licenses\NotoSansCJK-LICENSE.txt"
     Delete "$INSTDIR\licenses\imgui-LICENSE.txt"
     RMDir "$INSTDIR\licenses"
     Delete "$INSTDIR\uninstall.exe"
-    ; Only when empty: a loader.exe the user added stays, with its folder.
+    ; Only when empty: a loader.exe of the user's own stays, with its folder.
     RMDir "$INSTDIR"
 
     !insertmacro RemoveFont "NotoSans-Regular.ttf" "InstalledNotoSans"

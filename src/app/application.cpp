@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "storage/data_directory.h"
 #include "storage/filesystem.h"
+#include "games/unfinished_plays.h"
 #include "games/registered_games.h"
 #include "install/install_drop.h"
 #include "storage/settings.h"
@@ -315,6 +316,7 @@ void run_application(const std::vector<std::string>& files)
     try {
         refresh_settings_path();
         prepare_data_directory(files.empty());
+        undo_unfinished_plays();
         load_settings();
         wait_with_opened_files(files);
         // Only after the files are absolute: they name places relative to

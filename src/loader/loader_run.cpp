@@ -1,4 +1,5 @@
 #include "loader/loader_run.h"
+#include "loader/run_loader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,14 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The resolved form of `path`, or "" when it does not exist.
-std::string real_path(const std::string& path)
-{
-    std::error_code code;
-    const fs::path resolved = fs::canonical(path, code);
-    return code ? std::string() : resolved.string();
-}
 
 std::string read_whole_file(const std::string& path)
 {
@@ -55,38 +48,6 @@ bool make_folder(const std::string& folder, const LoaderSay& say)
 }
 
 }  // namespace
-
-void loader_say(const std::string& log_file, const std::string& line)
-{
-    const std::string escaped = escape_control_characters(line);
-    std::fprintf(stderr, "loader: %s\n", escaped.c_str());
-    std::fflush(stderr);
-    if (log_file.empty())
-        return;
-    char stamp[32] = "";
-    const std::time_t now = std::time(nullptr);
-    // One thread: std::localtime's shared result is safe here.
-    if (const std::tm* local = std::localtime(&now))
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", local);
-    // Kept open for the whole run, flushed at every line: nothing is left in
-    // the buffer when the namespace's first process is forked (it says
-    // things too).
-    static std::string open_name;
-    static std::FILE* file = nullptr;
-    if (file == nullptr || open_name != log_file) {
-        if (file != nullptr)
-            std::fclose(file);
-        // Never through a link, never into a file of someone else's.
-        std::string error;
-        const int fd = platform_open_own_file_for_append(log_file, error);
-        file = fd < 0 ? nullptr : fdopen(fd, "ab");
-        open_name = log_file;
-        if (file == nullptr)
-            return;
-    }
-    std::fprintf(file, "[%s] %s\n", stamp, escaped.c_str());
-    std::fflush(file);
-}
 
 bool stage_file_entries(const LayerPlan& plan, const std::string& stage_root, const LoaderSay& say)
 {
@@ -127,25 +88,6 @@ bool stage_file_entries(const LayerPlan& plan, const std::string& stage_root, co
     return true;
 }
 
-bool open_loader_log(std::string& log_file, const LoaderSay& say)
-{
-    std::error_code code;
-    fs::create_directories(logs_directory(), code);
-    if (code)
-        return true;  // no log, as with no data directory; stderr still says everything
-    const std::string path = logs_directory() + "loader.log";
-    const std::string problem = platform_not_own(path, false);
-    if (!problem.empty()) {
-        say("refused: the log file \"" + path + "\": " + problem);
-        return false;
-    }
-    const uintmax_t size = fs::file_size(path, code);
-    if (!code && size >= loader_log_limit)
-        fs::rename(path, path + ".1", code);
-    log_file = path;
-    return true;
-}
-
 std::string make_own_folders(const std::vector<std::string>& folders, const LoaderSay& say)
 {
     for (const std::string& folder : folders) {
@@ -179,7 +121,7 @@ void keep_entries_inside_set(ModSet& set, const LoaderSay& say)
         std::error_code code;
         if (!plays(entry) || !fs::is_symlink(fs::symlink_status(path, code)))
             return false;
-        const std::string resolved = real_path(path);
+        const std::string resolved = loader_real_path(path);
         if (!resolved.empty() && !path_is_within(resolved, folder)) {
             say("refused: the entry \"" + path + "\" is a link to \"" + resolved +
                 "\", outside its set's folder; it is left out");
@@ -279,18 +221,6 @@ void make_work_folder_usable(const std::string& work)
 
 namespace {
 
-// The status a step returns when the run goes on.
-constexpr int go_on = -1;
-
-// What the checked command line names: the game, its folder and the sets.
-struct LoaderRequest {
-    LoaderArguments arguments;
-    std::string data;           // the data directory
-    std::string target;         // the game folder, resolved
-    std::string global_folder;  // the two sets' folders
-    std::string pack_folder;
-};
-
 // The loader's folders of one game and pack, outside the game folder and
 // outside mods: the game's writes, the overlay's work folder, the staged
 // files and the lock.
@@ -301,50 +231,20 @@ struct OverwriteFolders {
     std::string lock;
 };
 
-// Reads the command line and checks the names (before they reach a log
-// line), the two set folders and the game folder.
+// The shared checks of the command line, then the Linux loader's own check
+// of the game folder.
 int check_request(const std::vector<std::string>& argv, const LoaderSay& say, LoaderRequest& request)
 {
-    std::string error;
-    if (!parse_loader_arguments(argv, request.arguments, error)) {
-        say(error);
-        say(loader_usage());
-        return loader_exit_usage;
-    }
-    const LoaderArguments& arguments = request.arguments;
-    const std::string names = check_names(arguments.game, arguments.pack);
-    if (!names.empty()) {
-        say("refused: " + names);
-        return loader_exit_refused;
-    }
-    say("game \"" + arguments.game + "\", pack \"" + arguments.pack + "\": \"" + arguments.exe + "\" in \"" +
-        arguments.cwd + "\"");
-    if (request.data.empty()) {
-        say("refused: there is no data directory");
-        return loader_exit_refused;
-    }
-    request.global_folder = mod_set_folder_slashed(arguments.game, global_folder_name);
-    request.pack_folder = mod_set_folder_slashed(arguments.game, arguments.pack);
-    for (const std::string& folder : {request.global_folder, request.pack_folder}) {
-        std::error_code code;
-        if (!fs::is_directory(folder, code)) {
-            say("refused: the mod folder \"" + folder + "\" does not exist");
-            return loader_exit_refused;
-        }
-    }
-    request.target = real_path(arguments.cwd);
-    std::error_code target_code;
-    if (request.target.empty() || !fs::is_directory(request.target, target_code)) {
-        say("refused: the game folder \"" + arguments.cwd + "\" does not exist");
-        return loader_exit_refused;
-    }
+    const int status = check_loader_request(argv, say, request);
+    if (status != loader_go_on)
+        return status;
     const std::string target_problem =
-        check_target(request.target, real_path(environment("HOME")), real_path(request.data));
+        check_target(request.target, loader_real_path(environment("HOME")), loader_real_path(request.data));
     if (!target_problem.empty()) {
         say("refused: " + target_problem);
         return loader_exit_refused;
     }
-    return go_on;
+    return loader_go_on;
 }
 
 // Makes the game's overwrite folders (the user's own, never reached through a
@@ -380,7 +280,7 @@ int prepare_overwrite(const LoaderRequest& request, const LoaderSay& say, Overwr
         return loader_exit_refused;
     // The kernel would take these inside the game folder; never let it.
     for (const std::string& folder : {folders.upper, folders.work}) {
-        if (path_is_within(real_path(folder), request.target)) {
+        if (path_is_within(loader_real_path(folder), request.target)) {
             say("refused: the folder \"" + folder + "\" lies inside the game folder \"" + request.target + "\"");
             return loader_exit_refused;
         }
@@ -390,7 +290,7 @@ int prepare_overwrite(const LoaderRequest& request, const LoaderSay& say, Overwr
         return loader_exit_refused;
     }
     make_work_folder_usable(folders.work);
-    return go_on;
+    return loader_go_on;
 }
 
 // Reads the two sets with their order files, leaves out the entries linked
@@ -400,8 +300,8 @@ int plan_mods(const LoaderRequest& request, const OverwriteFolders& folders, con
               LayerPlan& plan)
 {
     const std::string& game = request.arguments.game;
-    ModSet global_set = read_mod_set_at(real_path(request.global_folder), order_file_path(game, global_folder_name));
-    ModSet pack_set = read_mod_set_at(real_path(request.pack_folder), order_file_path(game, request.arguments.pack));
+    ModSet global_set = read_mod_set_at(loader_real_path(request.global_folder), order_file_path(game, global_folder_name));
+    ModSet pack_set = read_mod_set_at(loader_real_path(request.pack_folder), order_file_path(game, request.arguments.pack));
     for (ModSet* set : {&global_set, &pack_set}) {
         for (const std::string& problem : set->problems)
             say(problem);
@@ -427,7 +327,7 @@ int plan_mods(const LoaderRequest& request, const OverwriteFolders& folders, con
     }
     if (!stage_file_entries(plan, folders.stage, say))
         return loader_exit_system;
-    return go_on;
+    return loader_go_on;
 }
 
 }  // namespace
@@ -442,15 +342,15 @@ int run_loader(const std::vector<std::string>& argv)
         return loader_exit_refused;
 
     int status = check_request(argv, say, request);
-    if (status != go_on)
+    if (status != loader_go_on)
         return status;
     OverwriteFolders folders;
     status = prepare_overwrite(request, say, folders);
-    if (status != go_on)
+    if (status != loader_go_on)
         return status;
     LayerPlan plan;
     status = plan_mods(request, folders, say, plan);
-    if (status != go_on)
+    if (status != loader_go_on)
         return status;
 
     NamespaceLaunch launch;

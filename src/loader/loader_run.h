@@ -6,20 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "loader/loader_log.h"
 #include "loader/loader_plan.h"
+#include "loader/loader_request.h"
 #include "platform/loader_linux.h"
-
-using LoaderSay = std::function<void(const std::string&)>;
-
-// Prints `line` on stderr ("loader: " first) and appends it, with the time,
-// to `log_file` when that is not empty. Never throws.
-void loader_say(const std::string& log_file, const std::string& line);
-
-// Rotates DATA/logs/loader.log to "loader.log.1" once it has reached
-// loader_log_limit and sets `log_file` to it. False after a line (on stderr
-// only) when it is a link or not a regular file of the user's own; true with
-// `log_file` left empty when the logs folder cannot be made.
-bool open_loader_log(std::string& log_file, const LoaderSay& say);
 
 // Creates each of `folders` (the game's writes, the work and staging
 // folders) when missing, never through a link, and checks each is a folder of
@@ -58,8 +48,3 @@ bool stage_file_entries(const LayerPlan& plan, const std::string& stage_root, co
 // mode 000, which the next mount cannot clear: gives them back to their
 // owner. Nothing when `work` has no inner folder.
 void make_work_folder_usable(const std::string& work);
-
-// The whole loader: parses `argv`, checks, locks, reads the two sets with
-// their order files, stages, mounts and runs the game, logging to stderr and
-// DATA/logs/loader.log. Returns the exit status.
-int run_loader(const std::vector<std::string>& argv);

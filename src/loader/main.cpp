@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "loader/loader_run.h"
+#include "loader/run_loader.h"
 #include "platform/loader_report.h"
 
 int main(int argc, char** argv)

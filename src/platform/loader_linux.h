@@ -6,25 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/loader_files.h"
+
 // Takes an exclusive lock on the file `path` (created when missing, never
 // through a link) for as long as this process and the children it forks (not
 // those it executes) live. 1 when taken, 0 when another process holds it, -1
 // on failure with `error` set.
 int platform_lock_file(const std::string& path, std::string& error);
-
-// Empty when `path` is missing or is a plain folder (`folder`) or a regular
-// file (else) of this user's own; otherwise why not ("is a link to ...",
-// "belongs to user id N", ...). Links are not followed.
-std::string platform_not_own(const std::string& path, bool folder);
-
-// Creates the folder `path` when missing (its parent must exist) and checks
-// it as platform_not_own does. Empty when it is fine, else why not.
-std::string platform_make_own_folder(const std::string& path);
-
-// Opens the file `path` for appending (created when missing), never through a
-// link, and only when it is a regular file of this user's own. The
-// descriptor, or -1 with `error` set.
-int platform_open_own_file_for_append(const std::string& path, std::string& error);
 
 // Where a running wineserver for the prefix folder `prefix` listens, and
 // whether one answers there. Empty `socket` when the prefix does not exist.

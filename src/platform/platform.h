@@ -184,26 +184,28 @@ bool platform_read_folder(const std::string& folder,
 // made.
 std::string platform_data_folder();
 
+// An exclusive lock on a file, held by this process: a descriptor (POSIX) or
+// a handle (Windows); -1 when none is held.
+struct FileLock {
+    std::intptr_t handle = -1;
+};
+
+// Tries, without waiting, to take an exclusive lock on the file `path`
+// (created when missing, never through a link): flock on POSIX, so it
+// excludes the Linux loader's lock on the same file; LockFileEx on Windows.
+// 1 when taken (held until platform_unlock_file or the process ends, never
+// passed to the programs it starts), 0 when another process holds it, -1
+// with a readable reason in `error`.
+int platform_try_lock_file(const std::string& path, FileLock& lock, std::string& error);
+
+// Releases and closes `lock` when it is held; leaves it empty.
+void platform_unlock_file(FileLock& lock);
+
 // The program's folder in the user's cache folder, ending with a separator:
 // $XDG_CACHE_HOME/Quornhal/tallowick/ (~/.cache when unset or not absolute)
 // on POSIX, %LOCALAPPDATA%\Quornhal\tallowick\ on Windows. Not created here.
 // Empty when the system names no such folder.
 std::string platform_cache_folder();
-
-// A lock held on a file by this process (a file descriptor on POSIX, a
-// HANDLE on Windows); platform_no_lock when none is held.
-using PlatformLock = long long;
-constexpr PlatformLock platform_no_lock = -1;
-
-// Takes an exclusive lock on the file `path` (created when missing) without
-// waiting, for as long as `lock` is held: until platform_release_lock, or
-// the process ends (a kill included). Another holder, in this process or
-// another one, keeps it from being taken. 1 when taken (`lock` set), 0 when
-// someone else holds it, -1 on failure with `error` set.
-int platform_try_lock(const std::string& path, PlatformLock& lock, std::string& error);
-
-// Releases a lock platform_try_lock took; nothing for platform_no_lock.
-void platform_release_lock(PlatformLock lock);
 
 // Makes the text conversions of the C library on the calling thread treat
 // narrow text as UTF-8 (archive readers convert names through them), and

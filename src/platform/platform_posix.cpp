@@ -15,6 +15,7 @@
 #include <memory>
 #include <pwd.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -509,15 +510,13 @@ std::string platform_data_folder()
     return folder + "/";
 }
 
-int platform_try_lock(const std::string& path, PlatformLock& lock, std::string& error)
+int platform_try_lock_file(const std::string& path, FileLock& lock, std::string& error)
 {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        error = std::strerror(errno);
+        error = errno == ELOOP ? "it is a link" : std::strerror(errno);
         return -1;
     }
-    // flock belongs to the open file: a second open in this process is
-    // refused too, and the lock ends with the process.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int code = errno;
         close(fd);
@@ -526,14 +525,15 @@ int platform_try_lock(const std::string& path, PlatformLock& lock, std::string& 
         error = std::strerror(code);
         return -1;
     }
-    lock = fd;
+    lock.handle = fd;
     return 1;
 }
 
-void platform_release_lock(PlatformLock lock)
+void platform_unlock_file(FileLock& lock)
 {
-    if (lock != platform_no_lock)
-        close(static_cast<int>(lock));
+    if (lock.handle >= 0)
+        close(static_cast<int>(lock.handle));  // closing the descriptor releases the flock
+    lock.handle = -1;
 }
 
 void* platform_utf8_text_on_this_thread()

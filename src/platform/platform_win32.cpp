@@ -517,36 +517,6 @@ std::string platform_data_folder()
     return text;
 }
 
-int platform_try_lock(const std::string& path, PlatformLock& lock, std::string& error)
-{
-    std::wstring wide;
-    try {
-        wide = platform_widen(path);
-    } catch (const std::system_error& failure) {
-        error = failure.what();
-        return -1;
-    }
-    // No sharing: a second open, here or in another process, fails until the
-    // handle is closed, which a kill does too.
-    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_SHARING_VIOLATION)
-            return 0;
-        error = system_error_text(code);
-        return -1;
-    }
-    lock = reinterpret_cast<PlatformLock>(file);
-    return 1;
-}
-
-void platform_release_lock(PlatformLock lock)
-{
-    if (lock != platform_no_lock)
-        CloseHandle(reinterpret_cast<HANDLE>(lock));
-}
-
 void* platform_utf8_text_on_this_thread()
 {
     return nullptr;
@@ -670,4 +640,54 @@ bool platform_choose_archives(std::vector<std::string>& chosen, const std::strin
         chosen = paths;
         return true;
     });
+}
+
+int platform_try_lock_file(const std::string& path, FileLock& lock, std::string& error)
+{
+    std::wstring wide;
+    try {
+        wide = platform_widen(path);
+    } catch (const std::system_error& failure) {
+        error = system_error_text(static_cast<DWORD>(failure.code().value()));
+        return -1;
+    }
+    // Not inheritable: the game the loader starts never holds the lock.
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = system_error_text(GetLastError());
+        return -1;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+        error = "it is a link or a folder";
+        CloseHandle(file);
+        return -1;
+    }
+    OVERLAPPED whole;
+    ZeroMemory(&whole, sizeof whole);
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+        const DWORD code = GetLastError();
+        CloseHandle(file);
+        if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING)
+            return 0;
+        error = system_error_text(code);
+        return -1;
+    }
+    lock.handle = reinterpret_cast<std::intptr_t>(file);
+    return 1;
+}
+
+void platform_unlock_file(FileLock& lock)
+{
+    if (lock.handle != -1) {
+        HANDLE file = reinterpret_cast<HANDLE>(lock.handle);
+        OVERLAPPED whole;
+        ZeroMemory(&whole, sizeof whole);
+        UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
+        CloseHandle(file);
+    }
+    lock.handle = -1;
 }

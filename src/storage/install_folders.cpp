@@ -53,7 +53,7 @@ bool open_install_folder(InstallFolder& folder, std::string& error)
         made.path = root + id;
         made.lock_path = made.path + lock_suffix;
         // The lock first: a start that sees the folder finds it held.
-        if (platform_try_lock(made.lock_path, made.lock, error) != 1) {
+        if (platform_try_lock_file(made.lock_path, made.lock, error) != 1) {
             if (error.empty())
                 error = "its lock file is held by another process";
             return false;
@@ -77,7 +77,7 @@ void close_install_folder(InstallFolder& folder)
 {
     if (!folder.path.empty())
         remove_quietly(folder.path, true);
-    platform_release_lock(folder.lock);
+    platform_unlock_file(folder.lock);
     if (!folder.lock_path.empty())
         remove_quietly(folder.lock_path, false);
     folder = InstallFolder();
@@ -107,7 +107,7 @@ void remove_install_leftovers()
             leftover.path = root + ids[i];
             leftover.lock_path = leftover.path + lock_suffix;
             std::string error;
-            if (platform_try_lock(leftover.lock_path, leftover.lock, error) != 1)
+            if (platform_try_lock_file(leftover.lock_path, leftover.lock, error) != 1)
                 continue;  // still running, or a lock that cannot be taken
             const bool had_folder = entry_present(leftover.path);
             close_install_folder(leftover);

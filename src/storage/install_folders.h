@@ -11,7 +11,7 @@
 struct InstallFolder {
     std::string path;  // DATA/installing/ID, no separator at the end
     std::string lock_path;
-    PlatformLock lock = platform_no_lock;
+    FileLock lock;
 };
 
 // Takes a new ID's lock and then creates its empty folder. False with a

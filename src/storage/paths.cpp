@@ -93,6 +93,12 @@ std::string overwrite_path(const std::string& game, const std::string& name)
     return name.empty() ? folder : below(folder, "/" + name);
 }
 
+std::string deploy_path(const std::string& game, const std::string& name)
+{
+    const std::string folder = in_data_directory("deploy/" + game);
+    return name.empty() ? folder : below(folder, "/" + name);
+}
+
 std::string logs_directory()
 {
     return in_data_directory("logs" + separator);

@@ -10,6 +10,8 @@
 //   DATA/fonts/                      the interface fonts
 //   DATA/overwrite/GAME/PACK/        what the loader keeps of a game's writes
 //   DATA/logs/                       the loader's log
+//   DATA/deploy/GAME/                the Windows loader's journal, listing,
+//                                    moved-aside game files and lock
 //   DATA/order/GAME/PACK.txt         a pack's load order (order files)
 //   DATA/order/GAME/_global.txt      the global set's load order
 //   DATA/installing/ID/              a mod being installed, until it is whole
@@ -79,6 +81,11 @@ std::string overwrite_directory();
 // one game (name: a pack, or one of the loader's own dot-files); with an
 // empty name, the game's overwrite folder itself (no "/" at the end).
 std::string overwrite_path(const std::string& game, const std::string& name);
+
+// DATA + "deploy/" + game + "/" + name: the Windows loader's files of one
+// game (its journal, the game folder's listing, backup/, the lock); with an
+// empty name the folder itself (no "/" at the end).
+std::string deploy_path(const std::string& game, const std::string& name);
 
 // DATA + "logs" + separator.
 std::string logs_directory();

@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, as a user without administrator rights
-# uses it: a silent install into the test prefix (the program in
-# %LOCALAPPDATA%\Programs\Tallowick, a Start-menu shortcut, the fonts in the
-# data directory); the program started through the shortcut finds its
-# fonts, creates a game, and Play starts the user's loader.exe from the
-# program's folder (the shortcut's working folder); "Open with" offers it for
-# the archive types mods come in without taking over their defaults; a
-# silent uninstall then removes everything but the user's data (games,
-# settings, the loader), and the "Open with" entries.
-#   test_installer.sh TALLOWICK_EXE LOADER_EXE
+# uses it: a silent install into the test prefix (the program and our
+# loader.exe in %LOCALAPPDATA%\Programs\Tallowick, a Start-menu shortcut,
+# the fonts in the data directory), installed again as an upgrade (our
+# loader replaced); the program started through the shortcut finds its
+# fonts, creates a game, and Play starts the installed loader, which lays
+# the pack into the game (a small test game that notes what it saw) and puts
+# the folder back; a loader of the user's own then put there is what Play
+# starts (from the program's folder, the shortcut's working folder), and an
+# upgrade keeps it; a silent uninstall then removes everything but the
+# user's data (games, settings, the user's loader); "Open with" offers the
+# program for the archive types mods come in without taking over their
+# defaults, and the uninstall takes those entries back.
+#   test_installer.sh TALLOWICK_EXE FAKE_LOADER_EXE TEST_GAME_EXE
 # The installer is tallowick-*-setup.exe beside TALLOWICK_EXE. Needs DISPLAY
 # and WINEPREFIX; run by scripts/windows.sh through ctest.
 set -euo pipefail
 build=$(dirname "$1")
 fake_loader=$2
+test_game=$3
 # No menu entries of the host desktop for the shortcut the installer makes.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
 
@@ -33,7 +38,10 @@ wine reg add "$classes\.zip" /ve /d "Users.Zip" /f >/dev/null 2>&1
 
 # The roaming application-data folder (the data directory's parent) is ours.
 mkdir -p "$work/games/Demo"
-echo "stand-in" >"$work/games/Demo/demo.exe"
+cp "$test_game" "$work/games/Demo/demo.exe"
+printf 'settings.ini\r\n' >"$work/games/Demo/reads.txt"
+echo "from the game" >"$work/games/Demo/settings.ini"
+game_before=$(cd "$work/games/Demo" && find . -type f -exec sha256sum {} + | LC_ALL=C sort)
 redirect_appdata "$work/appdata"
 data="$work/appdata/Quornhal/tallowick"
 local_appdata=$(wine cmd /c echo '%LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
@@ -57,6 +65,8 @@ shortcut=$(find "$work/appdata" "$WINEPREFIX/drive_c/users" -name Tallowick.lnk 
 [ -n "$shortcut" ] || fail "no Start-menu shortcut"
 wine reg query "$uninstall_key" /v UninstallString >/dev/null 2>&1 ||
     fail "the program is not registered for uninstalling"
+ours="$build/package/loader.exe"
+cmp -s "$ours" "$install_dir/loader.exe" || fail "our loader.exe is not installed beside the program"
 
 for type in "${open_with_types[@]}"; do
     wine reg query "$classes\\$type\\OpenWithProgids" /v Quornhal.Tallowick.ModArchive >/dev/null 2>&1 ||
@@ -70,8 +80,11 @@ wine reg query 'HKCU\Software\Classes\Quornhal.Tallowick.ModArchive\shell\open\c
 wine reg query "$classes\.zip" /ve 2>/dev/null | tr -d '\r' | grep -q 'Users\.Zip' ||
     fail "the installer took over the default program of .zip"
 
-# The user's loader, beside the program, where Play looks for it.
-cp "$fake_loader" "$install_dir/loader.exe"
+echo "-- upgrade over our own loader"
+wine "$installer" /S >"$work/install.txt" 2>&1 || fail "the upgrade failed: $(cat "$work/install.txt")"
+cmp -s "$ours" "$install_dir/loader.exe" || fail "the upgrade did not keep our loader.exe in place"
+wine reg query "$uninstall_key" /v InstalledLoader 2>/dev/null | grep -q 0x1 ||
+    fail "the upgrade does not remember our loader as its own"
 
 echo "-- start through the shortcut"
 # "start" opens the shortcut as the desktop would and returns at once; the
@@ -102,7 +115,8 @@ for _ in $(seq 50); do [ -f "$data/mods/Demo/config.ini" ] && break; sleep 0.2; 
 [ -f "$data/mods/Demo/config.ini" ] || fail "no game file after Finish"
 
 # A pack, then Play: the loader starts in the program's working folder.
-mkdir -p "$data/mods/Demo/Extra"
+mkdir -p "$data/mods/Demo/Extra/Fog"
+echo "from the pack" >"$data/mods/Demo/Extra/Fog/settings.ini"
 play_shown() {  # waits up to 5 s for "Play" (shown once a pack is chosen)
     for _ in $(seq 25); do
         [ "$(pixel 151 27)" != "$(pixel 640 30)" ] && return 0
@@ -120,6 +134,19 @@ for attempt in 1 2 3; do
 done
 nowhere; click 164 36                                 # Play
 import -window root "$build/wine-installed-play.png"
+# The installed loader lays the pack in, the game notes what it saw (a new
+# file, kept in the overwrite folder), and the folder is put back.
+seen="$data/overwrite/Demo/Extra/seen.txt"
+for _ in $(seq 100); do [ -s "$seen" ] && [ ! -e "$data/deploy/Demo/journal" ] && break; sleep 0.2; done
+[ "$(tr -d '\r' <"$seen" 2>/dev/null)" = "settings.ini=from the pack" ] ||
+    fail "Play with the installed loader: the game saw '$(cat "$seen" 2>/dev/null)'"
+sleep 1
+[ "$(cd "$work/games/Demo" && find . -type f -exec sha256sum {} + | LC_ALL=C sort)" = "$game_before" ] ||
+    fail "the game folder was not put back after Play"
+
+# A loader of the user's own, beside the program, is what Play starts.
+cp "$fake_loader" "$install_dir/loader.exe"
+nowhere; click 164 36                                 # Play
 for _ in $(seq 50); do [ -s "$install_dir/loader-calls.txt" ] && break; sleep 0.2; done
 [ -s "$install_dir/loader-calls.txt" ] ||
     fail "Play did not start loader.exe from the program's folder"
@@ -133,6 +160,10 @@ for _ in $(seq 50); do
 done
 xdotool search --name '^Tallowick' >/dev/null 2>&1 && fail "the program did not end after File > Exit"
 pid=
+
+echo "-- upgrade over the user's loader"
+wine "$installer" /S >"$work/install.txt" 2>&1 || fail "the upgrade failed: $(cat "$work/install.txt")"
+cmp -s "$fake_loader" "$install_dir/loader.exe" || fail "the upgrade replaced the user's loader.exe"
 
 echo "-- silent uninstall"
 # The uninstaller copies itself away and returns at once: wait for its work.
@@ -158,4 +189,4 @@ wine reg query "$classes\.zip" /ve 2>/dev/null | tr -d '\r' | grep -q 'Users\.Zi
     fail "the uninstaller took the default program of .zip"
 [ -f "$data/config.ini" ] && [ -f "$data/mods/Demo/config.ini" ] && [ -d "$data/mods/Demo/Extra" ] ||
     fail "the user's data went with the program"
-echo "PASS: installed silently, started from the shortcut, game created, Play found the loader, uninstalled silently"
+echo "PASS: installed silently, upgraded, started from the shortcut, game created, Play ran the game with its pack through our loader and then the user's, which an upgrade kept, uninstalled silently"

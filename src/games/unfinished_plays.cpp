@@ -1,0 +1,66 @@
+#include "games/unfinished_plays.h"
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "common/format_text.h"
+#include "deploy/deploy.h"
+#include "log/log.h"
+#include "platform/platform.h"
+#include "storage/filesystem.h"
+#include "storage/paths.h"
+
+namespace {
+
+// The games whose DATA/deploy/GAME/ holds a journal.
+std::vector<std::string> games_with_journal()
+{
+    const std::string deploy = data_directory() + "deploy";
+    std::vector<std::string> games;
+    if (!path_exists(deploy))
+        return games;
+    for (const std::string& game : list_directories(deploy, std::string()))
+        if (entry_present(deploy + path_separator + game + path_separator + "journal"))
+            games.push_back(game);
+    return games;
+}
+
+void undo_unfinished_play(const std::string& game)
+{
+    const std::string lock_path = deploy_lock_path(game);
+    FileLock lock;
+    std::string error;
+    const int locked = platform_try_lock_file(lock_path, lock, error);
+    if (locked < 0) {
+        log_error(format_text("Could not check the unfinished Play of %s: the lock %s: %s", game.c_str(),
+                              lock_path.c_str(), error.c_str()));
+        return;
+    }
+    if (locked == 0)
+        return;  // a Play of this game is running: its journal is live
+    std::string pack;
+    try {
+        if (recover_unfinished_deploy(game, pack, [](const std::string& line) { log_info(line); }))
+            log_info(format_text("An unfinished Play of %s with %s was undone.", game.c_str(), pack.c_str()));
+    } catch (const std::exception& failure) {
+        log_error(format_text("Could not undo the unfinished Play of %s: %s", game.c_str(),
+                              failure_reason(failure).c_str()));
+    }
+    platform_unlock_file(lock);
+}
+
+}  // namespace
+
+void undo_unfinished_plays()
+{
+    std::vector<std::string> games;
+    try {
+        games = games_with_journal();
+    } catch (const std::exception& failure) {
+        log_error(format_text("Could not look for unfinished Plays: %s", failure_reason(failure).c_str()));
+        return;
+    }
+    for (const std::string& game : games)
+        undo_unfinished_play(game);
+}

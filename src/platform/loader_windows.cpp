@@ -1,0 +1,262 @@
+// The Windows loader's system calls (loader_windows.h), the Win32 side of
+// its own-file checks (loader_files.h) and of the report pipe
+// (loader_report.h).
+#include "platform/loader_exit_codes.h"
+#include "platform/loader_files.h"
+#include "platform/loader_report.h"
+#include "platform/loader_windows.h"
+#include "platform/platform.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// "error N: <system text>" for a Win32 error code.
+std::string error_text(DWORD code)
+{
+    char message[512] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                  message, sizeof message, nullptr);
+    while (length > 0 && (message[length - 1] == '\r' || message[length - 1] == '\n' || message[length - 1] == ' '))
+        message[--length] = '\0';
+    std::string text = "error " + std::to_string(code);
+    if (length > 0)
+        text += std::string(": ") + message;
+    return text;
+}
+
+// The wide form of `path`; false with `error` set when it cannot be made.
+bool widen(const std::string& path, std::wstring& wide, std::string& error)
+{
+    try {
+        wide = platform_widen(path);
+        return true;
+    } catch (const std::system_error& failure) {
+        error = error_text(static_cast<DWORD>(failure.code().value()));
+        return false;
+    }
+}
+
+// Why the entry with `attributes` is not a plain folder (`folder`) or a
+// regular file, or "".
+std::string not_plain(DWORD attributes, bool folder)
+{
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return "it is a link";
+    const bool is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (folder && !is_folder)
+        return "it is not a folder";
+    if (!folder && is_folder)
+        return "it is not a regular file";
+    return std::string();
+}
+
+// An inheritable copy of our standard handle `which`, or null without one.
+HANDLE inheritable_copy(DWORD which)
+{
+    HANDLE handle = GetStdHandle(which);
+    HANDLE copy = nullptr;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+        !DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+        return nullptr;
+    return copy;
+}
+
+void close_if_open(HANDLE handle)
+{
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+        CloseHandle(handle);
+}
+
+// A job object that ends its processes when its last handle closes (the
+// loader's, at the loader's end however it comes), with a completion port
+// that hears when its last process has ended.
+struct GameJob {
+    HANDLE job = nullptr;
+    HANDLE port = nullptr;
+    ~GameJob()
+    {
+        close_if_open(port);
+        close_if_open(job);
+    }
+};
+
+bool make_game_job(GameJob& game, std::string& error)
+{
+    game.job = CreateJobObjectW(nullptr, nullptr);
+    if (game.job == nullptr) {
+        error = error_text(GetLastError());
+        return false;
+    }
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits;
+    ZeroMemory(&limits, sizeof limits);
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(game.job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        error = error_text(GetLastError());
+        return false;
+    }
+    game.port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
+    if (game.port == nullptr) {
+        error = error_text(GetLastError());
+        return false;
+    }
+    JOBOBJECT_ASSOCIATE_COMPLETION_PORT association;
+    association.CompletionKey = game.job;
+    association.CompletionPort = game.port;
+    if (!SetInformationJobObject(game.job, JobObjectAssociateCompletionPortInformation, &association,
+                                 sizeof association)) {
+        error = error_text(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+// Waits until the job's last process has ended.
+void wait_for_empty_job(const GameJob& game)
+{
+    for (;;) {
+        DWORD message = 0;
+        ULONG_PTR key = 0;
+        LPOVERLAPPED detail = nullptr;
+        if (!GetQueuedCompletionStatus(game.port, &message, &key, &detail, INFINITE))
+            return;
+        if (key == reinterpret_cast<ULONG_PTR>(game.job) && message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO)
+            return;
+    }
+}
+
+}  // namespace
+
+void platform_take_loader_report_pipe()
+{
+    // The loader's standard error is the program's report pipe: the game,
+    // which inherits the loader's inheritable handles, must not hold it.
+    HANDLE report = GetStdHandle(STD_ERROR_HANDLE);
+    if (report != nullptr && report != INVALID_HANDLE_VALUE)
+        SetHandleInformation(report, HANDLE_FLAG_INHERIT, 0);
+}
+
+std::string platform_not_own(const std::string& path, bool folder)
+{
+    std::wstring wide;
+    std::string error;
+    if (!widen(path, wide, error))
+        return error;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = GetLastError();
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? std::string() : error_text(code);
+    }
+    return not_plain(attributes, folder);
+}
+
+std::string platform_make_own_folder(const std::string& path)
+{
+    std::wstring wide;
+    std::string error;
+    if (!widen(path, wide, error))
+        return error;
+    if (!CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return error_text(GetLastError());
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return error_text(GetLastError());
+    return not_plain(attributes, true);
+}
+
+int platform_open_own_file_for_append(const std::string& path, std::string& error)
+{
+    std::wstring wide;
+    if (!widen(path, wide, error))
+        return -1;
+    // A link is opened itself, never followed, and then refused.
+    HANDLE file = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = error_text(GetLastError());
+        return -1;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) {
+        error = error_text(GetLastError());
+        CloseHandle(file);
+        return -1;
+    }
+    error = not_plain(info.dwFileAttributes, false);
+    if (!error.empty()) {
+        CloseHandle(file);
+        return -1;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_APPEND | _O_BINARY);
+    if (descriptor < 0) {
+        error = "no descriptor for the file";
+        CloseHandle(file);
+    }
+    return descriptor;
+}
+
+int platform_run_game_in_job(const std::string& exe, const std::string& cwd,
+                             const std::function<void(const std::string&)>& say)
+{
+    GameJob game;
+    std::string error;
+    if (!make_game_job(game, error)) {
+        say("cannot make the job object the game runs in: " + error);
+        return loader_exit_system;
+    }
+    std::wstring wide_exe;
+    std::wstring wide_cwd;
+    if (!widen(exe, wide_exe, error) || !widen(cwd, wide_cwd, error)) {
+        say("cannot start \"" + exe + "\": " + error);
+        return loader_exit_not_started;
+    }
+    std::wstring command = L"\"" + wide_exe + L"\"";
+    std::vector<wchar_t> command_text(command.begin(), command.end());
+    command_text.push_back(L'\0');
+    STARTUPINFOW startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inheritable_copy(STD_INPUT_HANDLE);
+    startup.hStdOutput = inheritable_copy(STD_OUTPUT_HANDLE);
+    startup.hStdError = inheritable_copy(STD_OUTPUT_HANDLE);
+    PROCESS_INFORMATION process;
+    ZeroMemory(&process, sizeof process);
+    // Suspended until it is in the job, so nothing it starts escapes the job.
+    const BOOL created = CreateProcessW(wide_exe.c_str(), command_text.data(), nullptr, nullptr, TRUE,
+                                        CREATE_SUSPENDED, nullptr, wide_cwd.c_str(), &startup, &process);
+    const DWORD create_error = GetLastError();
+    close_if_open(startup.hStdInput);
+    close_if_open(startup.hStdOutput);
+    close_if_open(startup.hStdError);
+    if (!created) {
+        say("cannot start \"" + exe + "\" in \"" + cwd + "\": " + error_text(create_error));
+        return loader_exit_not_started;
+    }
+    if (!AssignProcessToJobObject(game.job, process.hProcess)) {
+        say("cannot put the game into its job object: " + error_text(GetLastError()));
+        TerminateProcess(process.hProcess, static_cast<UINT>(loader_exit_system));
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return loader_exit_system;
+    }
+    ResumeThread(process.hThread);
+    CloseHandle(process.hThread);
+    wait_for_empty_job(game);
+    // The job's message can come before the process handle is signalled.
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    const bool known = GetExitCodeProcess(process.hProcess, &code) != 0;
+    CloseHandle(process.hProcess);
+    if (!known) {
+        say("cannot read the game's exit code: " + error_text(GetLastError()));
+        return loader_exit_system;
+    }
+    return static_cast<int>(code);
+}

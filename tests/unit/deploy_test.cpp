@@ -1,0 +1,710 @@
+// The Windows loader's engine: a pack laid into the game folder and the
+// folder put back exactly, whatever the game did in between and wherever a
+// kill cut the run short.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "deploy/deploy.h"
+#include "deploy/deploy_journal.h"
+#include "deploy/deploy_names.h"
+#include "platform/deploy_files.h"
+#include "storage/paths.h"
+#include "support/temp_data_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A mod file's name in UTF-8 beyond ASCII ("Data/Ünïcode ✓.esp").
+const char* const beyond_ascii = "Data/\xc3\x9c" "n\xc3\xaf" "code \xe2\x9c\x93.esp";
+
+// UTF-8 paths on both systems, as the engine takes them.
+void write_file(const std::string& path, const std::string& text)
+{
+    fs::create_directories(fs::u8path(path).parent_path());
+    std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(fs::u8path(path), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A time long before the test, so that a file written during it shows.
+void make_old(const std::string& path, int hours)
+{
+    fs::last_write_time(fs::u8path(path), fs::file_time_type::clock::now() - std::chrono::hours(hours));
+}
+
+DeployFileState state_of(const std::string& path)
+{
+    DeployFileState state;
+    std::string error;
+    deploy_file_state(path, true, state, error);
+    return state;
+}
+
+// Everything below `folder` that the put-back must keep: names, kinds,
+// sizes, times and contents, one line each in name order.
+std::string snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> lines;
+    std::error_code code;
+    for (fs::recursive_directory_iterator it(fs::u8path(folder), code), end; !code && it != end;
+         it.increment(code)) {
+        const std::string relative = it->path().lexically_relative(fs::u8path(folder)).generic_u8string();
+        if (it->is_directory()) {
+            lines[relative] = relative + "/";
+            continue;
+        }
+        const DeployFileState state = state_of(it->path().u8string());
+        lines[relative] = relative + " " + std::to_string(state.size) + " bytes, time " +
+                          std::to_string(state.time) + ": " + read_file(it->path().u8string());
+    }
+    std::string text;
+    for (const auto& [name, line] : lines)
+        text += line + "\n";
+    return text;
+}
+
+// A game "G" with its folder outside the data directory, a global set and a
+// pack "P", and the engine's lines collected.
+class DeployGame : public TempDataDir {
+protected:
+    void SetUp() override
+    {
+        TempDataDir::SetUp();
+        make_game(root() + "/games");
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        if (!other_volume_root.empty())
+            fs::remove_all(fs::u8path(other_volume_root), ignored);
+        TempDataDir::TearDown();
+    }
+
+    // The game "G" in `parent`, its own files written long ago.
+    void make_game(const std::string& parent)
+    {
+        game_folder = parent + "/G";
+        target = DeployTarget{"G", "P", game_folder};
+        add_game_file("Game.exe", "the game");
+        add_game_file("Data/a.esp", "the game's a.esp");
+        add_game_file("Data/Textures/sky.dds", "the game's sky");
+        add_game_file("settings.ini", "volume=3");
+        fs::create_directories(fs::u8path(game_folder + "/Saves"));
+    }
+
+    // Moves the game to a volume other than the data directory's (a memory
+    // file system), where nothing can be linked or renamed across: false
+    // when there is none.
+    bool move_game_to_another_volume()
+    {
+#ifdef _WIN32
+        const std::string memory = "Z:/dev/shm";
+#else
+        const std::string memory = "/dev/shm";
+#endif
+        std::error_code code;
+        if (!fs::is_directory(fs::u8path(memory), code) || deploy_same_volume(memory, data()))
+            return false;
+        other_volume_root = memory + "/tallowick-deploy-test-" + fs::path(root()).filename().u8string();
+        fs::remove_all(fs::u8path(game_folder));
+        make_game(other_volume_root);
+        return true;
+    }
+
+    void add_game_file(const std::string& relative, const std::string& text)
+    {
+        write_file(game(relative), text);
+        make_old(game(relative), 1000);
+    }
+
+    std::string game(const std::string& relative) const { return game_folder + "/" + relative; }
+
+    // A file of a mod: SET is "_global" or "P", the path starts with the mod's name.
+    std::string add_mod_file(const std::string& set, const std::string& path, const std::string& text)
+    {
+        const std::string file = mod_set_folder_slashed("G", set) + "/" + path;
+        write_file(file, text);
+        make_old(file, 500);
+        return file;
+    }
+
+    // Two mods below a pack: the later ("top") wins, spelled in other cases.
+    void add_usual_mods()
+    {
+        add_mod_file("_global", "base/Data/a.esp", "base's a.esp");
+        add_mod_file("_global", "base/Data/Textures/grass.dds", "base's grass");
+        add_mod_file("_global", "base/Data/Meshes/tree.nif", "base's tree");
+        add_mod_file("P", "top/data/A.esp", "top's a.esp");
+        add_mod_file("P", "top/data/textures/SKY.dds", "top's sky");
+        add_mod_file("P", "top/Settings.INI", "volume=11");
+        add_mod_file("P", "top/Data/top.cfg", "top=1");
+        add_mod_file("P", "loose.dll", "a loose file");
+        add_mod_file("P", std::string("top/") + beyond_ascii, "a name beyond ASCII");
+    }
+
+    std::vector<PlanEntry> plan() { return read_deploy_plan("G", "P", say); }
+
+    int lay_in(const DeployOptions& options = DeployOptions())
+    {
+        return deploy_lay_in(target, plan(), options, say);
+    }
+
+    int put_back(const DeployOptions& options = DeployOptions()) { return deploy_put_back(target, options, say); }
+
+    bool said(const std::string& part) const
+    {
+        for (const std::string& line : lines)
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::string all_lines() const
+    {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        return text;
+    }
+
+    std::string journal() const { return deploy_path("G", "journal"); }
+    std::string kept(const std::string& relative) const { return overwrite_path("G", "P") + "/" + relative; }
+
+    std::string game_folder;
+    std::string other_volume_root;
+    DeployTarget target;
+    std::vector<std::string> lines;
+    DeploySay say = [this](const std::string& line) { lines.push_back(line); };
+};
+
+// Hard links, or copies everywhere.
+class PackLaidInAndPutBack : public DeployGame, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PackLaidInAndPutBack, ShowsTheWinnersThenLeavesTheFolderIdentical)
+{
+    add_usual_mods();
+    const std::string before = snapshot(game_folder);
+    DeployOptions options;
+    options.force_copy = GetParam();
+
+    ASSERT_EQ(lay_in(options), 0) << all_lines();
+    // The later entry wins each path, whatever its letter case, spelled as
+    // the game spells it; no second "data" folder appears.
+    EXPECT_EQ(read_file(game("Data/a.esp")), "top's a.esp");
+    EXPECT_EQ(read_file(game("Data/Textures/sky.dds")), "top's sky");
+    EXPECT_EQ(read_file(game("Data/Textures/grass.dds")), "base's grass");
+    EXPECT_EQ(read_file(game("Data/Meshes/tree.nif")), "base's tree");
+    EXPECT_EQ(read_file(game("settings.ini")), "volume=11");
+    EXPECT_EQ(read_file(game("loose.dll")), "a loose file");
+    EXPECT_EQ(read_file(game(beyond_ascii)), "a name beyond ASCII");
+    EXPECT_FALSE(fs::exists(game("data")) && !fs::equivalent(game("data"), game("Data")));
+    // A link shares the mod's file; a rewritten kind is always a copy.
+    const std::string esp = mod_set_folder_slashed("G", "P") + "/top/data/A.esp";
+    const std::string ini = mod_set_folder_slashed("G", "P") + "/top/Settings.INI";
+    EXPECT_EQ(state_of(game("Data/a.esp")).file == state_of(esp).file, !GetParam());
+    EXPECT_NE(state_of(game("settings.ini")).file, state_of(ini).file);
+    EXPECT_TRUE(fs::exists(journal()));
+
+    ASSERT_EQ(put_back(), 0) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), before);
+    EXPECT_FALSE(fs::exists(journal()));
+    EXPECT_FALSE(fs::exists(deploy_path("G", "listing")));
+    EXPECT_FALSE(fs::exists(deploy_path("G", "backup")));
+    EXPECT_FALSE(fs::exists(overwrite_path("G", "P")) && !fs::is_empty(overwrite_path("G", "P")));
+}
+
+// The common case on Windows: the game on another drive than the data
+// directory. Everything is copied, moved aside by copying, and back.
+class GameOnAnotherVolume : public DeployGame {};
+
+TEST_F(GameOnAnotherVolume, IsLaidInByCopiesAndPutBackIdentical)
+{
+    if (!move_game_to_another_volume())
+        GTEST_SKIP() << "no second volume";
+    add_usual_mods();
+    const std::string before = snapshot(game_folder);
+    ASSERT_EQ(lay_in(), 0) << all_lines();
+    EXPECT_TRUE(said("(0 linked, 8 copied)")) << all_lines();
+    EXPECT_EQ(read_file(game("Data/a.esp")), "top's a.esp");
+    EXPECT_EQ(read_file(deploy_path("G", "backup") + "/Data/a.esp"), "the game's a.esp");
+    write_file(game("Saves/one.sav"), "saved");
+    ASSERT_EQ(put_back(), 0) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), before);
+    EXPECT_EQ(read_file(kept("Saves/one.sav")), "saved");
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkOrCopy, PackLaidInAndPutBack, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Copied" : "Linked";
+                         });
+
+// A read-only mod file: Windows removes neither its link nor its copy
+// without help.
+class ReadOnlyModFile : public DeployGame, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReadOnlyModFile, IsRemovedFromTheGameFolderAndStaysReadOnly)
+{
+    add_usual_mods();
+    const std::string file = add_mod_file("P", "top/Data/locked.bsa", "read-only");
+    const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(fs::u8path(file), write, fs::perm_options::remove);
+    const std::string before = snapshot(game_folder);
+    DeployOptions options;
+    options.force_copy = GetParam();
+    ASSERT_EQ(lay_in(options), 0) << all_lines();
+    EXPECT_EQ(read_file(game("Data/locked.bsa")), "read-only");
+    EXPECT_EQ(put_back(), 0) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), before);
+    EXPECT_EQ(fs::status(fs::u8path(file)).permissions() & fs::perms::owner_write, fs::perms::none);
+    fs::permissions(fs::u8path(file), fs::perms::owner_write, fs::perm_options::add);
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkOrCopy, ReadOnlyModFile, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Copied" : "Linked";
+                         });
+
+// Which file each path ends up with, for mods that differ in letter case and
+// in what is a file and what a folder.
+struct WinnerCase {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> mod_files;  // SET/path, contents; lowest first
+    std::string path;      // in the game folder
+    std::string expected;  // its contents; "" when nothing may be there
+};
+
+std::ostream& operator<<(std::ostream& out, const WinnerCase& c)
+{
+    return out << c.label;
+}
+
+class WinnersByCase : public DeployGame, public ::testing::WithParamInterface<WinnerCase> {};
+
+TEST_P(WinnersByCase, LayTheLaterEntryOfOnePathWhateverItsCase)
+{
+    const std::string before = snapshot(game_folder);
+    for (const auto& [path, text] : GetParam().mod_files) {
+        const size_t slash = path.find('/');
+        add_mod_file(path.substr(0, slash), path.substr(slash + 1), text);
+    }
+    ASSERT_EQ(lay_in(), 0) << all_lines();
+    if (GetParam().expected.empty())
+        EXPECT_FALSE(fs::exists(game(GetParam().path)));
+    else
+        EXPECT_EQ(read_file(game(GetParam().path)), GetParam().expected);
+    ASSERT_EQ(put_back(), 0) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Collisions, WinnersByCase,
+    ::testing::Values(
+        WinnerCase{"case_only_between_two_mods_of_the_pack",
+                   {{"P/a/Data/New/x.txt", "a"}, {"P/b/data/NEW/X.TXT", "b"}},
+                   "Data/NEW/X.TXT",
+                   "b"},
+        WinnerCase{"the_pack_above_the_global_set", {{"P/a/z.bin", "pack"}, {"_global/b/Z.BIN", "global"}},
+                   "z.bin", "pack"},
+        WinnerCase{"a_file_hides_a_lower_folder", {{"P/a/x/inner.txt", "inner"}, {"P/b/X", "file"}}, "x/inner.txt",
+                   ""},
+        WinnerCase{"a_folder_hides_a_lower_file", {{"P/a/y", "file"}, {"P/b/Y/inner.txt", "inner"}}, "Y/inner.txt",
+                   "inner"},
+        WinnerCase{"the_games_spelling_of_a_folder", {{"P/a/DATA/TEXTURES/moon.dds", "moon"}},
+                   "Data/Textures/moon.dds", "moon"}),
+    [](const ::testing::TestParamInfo<WinnerCase>& info) { return info.param.label; });
+
+// What the game does while the pack is laid in.
+class GameWritesDuringTheRun : public DeployGame {};
+
+TEST_F(GameWritesDuringTheRun, ASaveEndsInTheOverwriteFolderAndIsLaidInNextTime)
+{
+    add_usual_mods();
+    const std::string before = snapshot(game_folder);
+    ASSERT_EQ(lay_in(), 0) << all_lines();
+    write_file(game("Saves/one.sav"), "saved");
+    write_file(game("NewFolder/log.txt"), "a log");
+    ASSERT_EQ(put_back(), 0) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), before);
+    EXPECT_EQ(read_file(kept("Saves/one.sav")), "saved");
+    EXPECT_EQ(read_file(kept("NewFolder/log.txt")), "a log");
+
+    // The next Play lays the save above the pack.
+    ASSERT_EQ(lay_in(), 0) << all_lines();
+    EXPECT_EQ(read_file(game("Saves/one.sav")), "saved");
+    write_file(game("Saves/one.sav"), "saved again");
+    ASSERT_EQ(put_back(), 0) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), before);
+    EXPECT_EQ(read_file(kept("Saves/one.sav")), "saved again");
+    // Its own earlier write, changed: no mod of the user's was touched.
+    EXPECT_FALSE(said("changed the mod's own file")) << all_lines();
+}
+
+TEST_F(GameWritesDuringTheRun, AnEditedCopiedIniGoesToOverwriteAndTheModsFileIsUnchanged)
+{
+    add_usual_mods();
+    const std::string mod_ini = mod_set_folder_slashed("G", "P") + "/top/Settings.INI";
+    const std::string mod_ini_before = snapshot(fs::path(mod_ini).parent_path().string());
+    const std::string before = snapshot(game_folder);
+    ASSERT_EQ(lay_in(), 0) << all_lines();
+    write_file(game("settings.ini"), "volume=11\nfov=90");
+    ASSERT_EQ(put_back(), 0) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), before);
+    EXPECT_EQ(read_file(kept("settings.ini")), "volume=11\nfov=90");
+    EXPECT_EQ(snapshot(fs::path(mod_ini).parent_path().string()), mod_ini_before);
+}
+
+TEST_F(GameWritesDuringTheRun, TheGamesOwnFilesChangedOrRemovedStaySoWithALine)
+{
+    add_usual_mods();
+    add_game_file("notes.txt", "the game's notes");
+    ASSERT_EQ(lay_in(), 0) << all_lines();
+    write_file(game("Game.exe"), "the game, patched");
+    fs::remove(game("notes.txt"));
+    ASSERT_EQ(put_back(), 0) << all_lines();
+    EXPECT_EQ(read_file(game("Game.exe")), "the game, patched");
+    EXPECT_FALSE(fs::exists(kept("Game.exe")));
+    EXPECT_TRUE(said("changed its own file \"" + game("Game.exe"))) << all_lines();
+    EXPECT_TRUE(said("removed its own file \"" + game("notes.txt"))) << all_lines();
+}
+
+TEST_F(GameWritesDuringTheRun, ALinkedModFileTheGameChangedIsNamed)
+{
+    add_usual_mods();
+    const std::string before = snapshot(game_folder);
+    ASSERT_EQ(lay_in(), 0) << all_lines();
+    // Written through the link: the mod's own file changes.
+    {
+        std::ofstream out(game("Data/Meshes/tree.nif"), std::ios::binary | std::ios::app);
+        out << " and more";
+    }
+    ASSERT_EQ(put_back(), 0) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), before);
+    EXPECT_TRUE(said("changed the mod's own file \"" + mod_set_folder_slashed("G", "_global") +
+                     "/base/Data/Meshes/tree.nif\""))
+        << all_lines();
+}
+
+// A step of the lay-in that fails (here a moved-aside file's place in the
+// backup folder is taken) puts back every step taken before it.
+class StepFailingWhileLayingIn : public DeployGame {};
+
+TEST_F(StepFailingWhileLayingIn, PutsBackWhatWasLaidSoFar)
+{
+    add_usual_mods();
+    const std::string before = snapshot(game_folder);
+    fs::create_directories(fs::u8path(deploy_path("G", "backup") + "/settings.ini/taken"));
+    EXPECT_EQ(lay_in(), 71) << all_lines();
+    EXPECT_TRUE(said("cannot lay in the mods")) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), before);
+    EXPECT_FALSE(fs::exists(journal()));
+}
+
+// A link (or a pipe, a device) inside a mod is no file to lay in: copying
+// a pipe would never end.
+class NoPlainFileInAMod : public DeployGame {};
+
+TEST_F(NoPlainFileInAMod, IsSkippedWithALine)
+{
+    add_usual_mods();
+    const std::string link = mod_set_folder_slashed("G", "P") + "/top/Data/link.esp";
+    std::error_code code;
+    fs::create_symlink(fs::u8path(mod_set_folder_slashed("G", "P") + "/top/data/A.esp"), fs::u8path(link), code);
+    if (code)
+        GTEST_SKIP() << "no links here: " << code.message();
+    DeployOptions options;
+    options.force_copy = true;
+    ASSERT_EQ(lay_in(options), 0) << all_lines();
+    EXPECT_TRUE(said("\"" + link + "\" is not a plain file")) << all_lines();
+    EXPECT_FALSE(fs::exists(game("Data/link.esp")));
+    EXPECT_EQ(put_back(), 0) << all_lines();
+}
+
+// Someone else put another file where one was laid in: it is not removed.
+class FileSwappedDuringTheRun : public DeployGame, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FileSwappedDuringTheRun, IsLeftInPlaceWithALineAndTheOriginalIsKept)
+{
+    add_usual_mods();
+    DeployOptions options;
+    options.force_copy = GetParam();
+    ASSERT_EQ(lay_in(options), 0) << all_lines();
+    // Moved away rather than removed, so that the new file cannot reuse its
+    // number on the volume.
+    fs::rename(game("Data/a.esp"), root() + "/moved-away.esp");
+    write_file(game("Data/a.esp"), "someone else's a.esp");
+    ASSERT_EQ(put_back(), 0) << all_lines();
+    EXPECT_EQ(read_file(game("Data/a.esp")), "someone else's a.esp");
+    EXPECT_TRUE(said("left in place: \"" + game("Data/a.esp") + "\"")) << all_lines();
+    EXPECT_EQ(read_file(deploy_path("G", "backup-1") + "/Data/a.esp"), "the game's a.esp");
+    EXPECT_FALSE(fs::exists(journal()));
+    // Everything else is back.
+    EXPECT_EQ(read_file(game("Data/Textures/sky.dds")), "the game's sky");
+    EXPECT_FALSE(fs::exists(game("loose.dll")));
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkOrCopy, FileSwappedDuringTheRun, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Copied" : "Linked";
+                         });
+
+// A Play killed after each journal step N (as the loader's test switch
+// stops it, one N for the lay-in and the put-back), with copies or links,
+// the game beside the data directory or on another volume (copies, moves
+// aside and back by copying), the game having written a save and changed a
+// copied file; then the next start's recovery.
+class KilledAfterEachStep : public DeployGame,
+                            public ::testing::WithParamInterface<std::tuple<int, bool, bool>> {};
+
+TEST_P(KilledAfterEachStep, IsUndoneByTheNextStartToAnIdenticalFolder)
+{
+    if (std::get<2>(GetParam()) && !move_game_to_another_volume())
+        GTEST_SKIP() << "no second volume";
+    add_usual_mods();
+    const std::string before = snapshot(game_folder);
+    DeployOptions options;
+    options.stop_after_step = std::get<0>(GetParam());
+    options.force_copy = std::get<1>(GetParam());
+    const int laid = lay_in(options);
+    ASSERT_TRUE(laid == deploy_stopped || laid == 0) << all_lines();
+    int put = deploy_stopped;
+    if (laid == 0) {
+        write_file(game("Saves/one.sav"), "saved");
+        write_file(game("settings.ini"), "volume=0");
+        put = put_back(options);
+        ASSERT_TRUE(put == deploy_stopped || put == 0) << all_lines();
+    }
+    // The table reaches past the last step (12 of the lay-in, 13 of the put-back).
+    if (std::get<0>(GetParam()) == 26) {
+        EXPECT_EQ(put, 0);
+    }
+    std::string pack;
+    EXPECT_EQ(recover_unfinished_deploy("G", pack, say), put != 0) << all_lines();
+    if (put != 0) {
+        EXPECT_EQ(pack, "P");
+    }
+    EXPECT_EQ(snapshot(game_folder), before) << all_lines();
+    if (laid == 0) {
+        EXPECT_EQ(read_file(kept("Saves/one.sav")), "saved");
+        EXPECT_EQ(read_file(kept("settings.ini")), "volume=0");
+    }
+    EXPECT_FALSE(fs::exists(journal()));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, KilledAfterEachStep,
+                         ::testing::Combine(::testing::Range(0, 27), ::testing::Bool(), ::testing::Bool()));
+
+// A journal whose last record a kill or a power cut cut short.
+class TornJournal : public DeployGame, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TornJournal, IsReadUpToItsLastWholeStepAndTheRestCheckedOnTheDisk)
+{
+    add_usual_mods();
+    const std::string before = snapshot(game_folder);
+    DeployOptions options;
+    options.stop_after_step = 6;
+    ASSERT_EQ(lay_in(options), deploy_stopped) << all_lines();
+    // The records of steps not yet taken (a batch is written ahead), then the
+    // next record cut after `GetParam()` bytes.
+    const std::string text = read_file(journal());
+    const size_t last_line = text.rfind('\n', text.size() - 2) + 1;
+    const std::string torn_record = text.substr(last_line, static_cast<size_t>(GetParam()));
+    write_text_file(journal(), text.substr(0, last_line) + torn_record);
+    std::string pack;
+    ASSERT_TRUE(recover_unfinished_deploy("G", pack, say));
+    EXPECT_EQ(snapshot(game_folder), before) << all_lines();
+    EXPECT_EQ(said("holds a damaged or unfinished record"), GetParam() > 0) << all_lines();
+}
+
+TEST_F(TornJournal, WithADamagedRecordInTheMiddleStillEndsWithTheFolderAsItWas)
+{
+    add_usual_mods();
+    const std::string before = snapshot(game_folder);
+    DeployOptions options;
+    options.force_copy = true;
+    ASSERT_EQ(lay_in(options), 0) << all_lines();
+    // The record of the copy of a new file: that file then passes for one
+    // the game made, and is kept rather than removed.
+    std::string text = read_file(journal());
+    const size_t record = text.find("copy\tData/Textures/grass.dds");
+    ASSERT_NE(record, std::string::npos) << text;
+    text[record + 8] ^= 1;
+    write_text_file(journal(), text);
+    std::string pack;
+    ASSERT_TRUE(recover_unfinished_deploy("G", pack, say)) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), before) << all_lines();
+    EXPECT_TRUE(said("holds a damaged or unfinished record")) << all_lines();
+    EXPECT_EQ(read_file(kept("Data/Textures/grass.dds")), "base's grass");
+}
+
+INSTANTIATE_TEST_SUITE_P(CutAfter, TornJournal, ::testing::Values(0, 1, 5, 20, 60));
+
+TEST(JournalText, ReadsEveryWholeRecordOfEachCutAndNothingAfterIt)
+{
+    std::vector<JournalStep> steps(3);
+    steps[0].kind = StepKind::begin;
+    steps[0].source = "P\twith a tab";
+    steps[0].game_folder = "C:\\Games\\G";
+    steps[1].kind = StepKind::link;
+    steps[1].path = "Data/a.esp";
+    steps[1].size = 12;
+    steps[1].time = -5;
+    steps[1].file = 77;
+    steps[2].kind = StepKind::aside;
+    steps[2].path = "line\nbreak";
+    std::string text;
+    std::vector<size_t> ends;
+    for (const JournalStep& step : steps) {
+        text += journal_record(step);
+        ends.push_back(text.size());
+    }
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+        bool torn = false;
+        const std::vector<JournalStep> read = read_journal_text(text.substr(0, cut), torn);
+        size_t whole = 0;
+        while (whole < ends.size() && ends[whole] <= cut)
+            ++whole;
+        ASSERT_EQ(read.size(), whole) << "cut at " << cut;
+        EXPECT_EQ(torn, cut != 0 && (whole == 0 || ends[whole - 1] != cut)) << "cut at " << cut;
+    }
+    bool torn = false;
+    const std::vector<JournalStep> read = read_journal_text(text, torn);
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0].source, "P\twith a tab");
+    EXPECT_EQ(read[0].game_folder, "C:\\Games\\G");
+    EXPECT_EQ(read[1].time, -5);
+    EXPECT_EQ(read[1].file, 77u);
+    EXPECT_EQ(read[2].path, "line\nbreak");
+    // One changed byte in the middle: that record is left out, the whole
+    // ones around it are read.
+    std::string damaged = text;
+    damaged[ends[0] + 3] ^= 1;
+    const std::vector<JournalStep> around = read_journal_text(damaged, torn);
+    ASSERT_EQ(around.size(), 2u);
+    EXPECT_EQ(around[1].path, "line\nbreak");
+    EXPECT_TRUE(torn);
+    // A listing is never read around a damaged line.
+    std::vector<ListedEntry> listed(2);
+    listed[0].path = "a";
+    listed[1].path = "b";
+    std::string listing = listing_text(listed);
+    listing[2] ^= 1;
+    std::vector<ListedEntry> read_back;
+    EXPECT_FALSE(read_listing_text(listing, read_back));
+}
+
+struct NameCase {
+    const char* name;
+    bool held;
+};
+
+class WindowsNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(WindowsNames, AreRefusedWhereWindowsCannotHoldThem)
+{
+    EXPECT_EQ(windows_name_problem(GetParam().name).empty(), GetParam().held) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReservedAndOdd, WindowsNames,
+    ::testing::Values(NameCase{"CON", false}, NameCase{"nul.txt", false}, NameCase{"Com1", false},
+                      NameCase{"lpt9.dds", false}, NameCase{"aux .ini", false}, NameCase{"conout$", false},
+                      NameCase{"a.", false}, NameCase{"a ", false}, NameCase{"a:b", false}, NameCase{"a?", false},
+                      NameCase{"..", false}, NameCase{"", false}, NameCase{"CONSOLE", true},
+                      NameCase{"com10", true}, NameCase{"lpt", true}, NameCase{".hidden", true},
+                      NameCase{"Data", true}, NameCase{"a b.esp", true}));
+
+// The folders a pack may never be laid into.
+class RefusedTarget : public DeployGame {
+protected:
+    void expect_refused(const std::string& folder, const std::string& because)
+    {
+        const std::string before = snapshot(game_folder);
+        target.game_folder = folder;
+        const std::string problem = check_deploy_target(target, plan());
+        EXPECT_NE(problem.find(because), std::string::npos) << folder << ": " << problem;
+        lines.clear();
+        EXPECT_EQ(deploy_lay_in(target, plan(), DeployOptions(), say), 65) << folder;
+        EXPECT_TRUE(said("refused: ")) << all_lines();
+        EXPECT_FALSE(fs::exists(journal()));
+        EXPECT_EQ(snapshot(game_folder), before);
+    }
+};
+
+TEST_F(RefusedTarget, TheRootTheHomeAndTheDataDirectoryEitherWay)
+{
+#ifdef _WIN32
+    const char* const home = "USERPROFILE";
+#else
+    const char* const home = "HOME";
+#endif
+    const char* const saved_home = std::getenv(home);
+    const std::string saved = saved_home ? saved_home : "";
+    add_usual_mods();
+    expect_refused(fs::path(game_folder).root_path().string(), "root");
+    set_environment(home, game_folder);
+    expect_refused(game_folder, "profile folder");
+    set_environment(home, saved);
+    expect_refused(data() + "mods", "inside the data directory");
+    expect_refused(root(), "holds the data directory");
+    expect_refused("games/G", "absolute");
+#ifdef _WIN32
+    expect_refused(deploy_windows_folder(), "Windows folder");
+#endif
+    expect_refused(root() + "/nowhere", "does not exist");
+}
+
+TEST_F(RefusedTarget, AFolderTheUserCannotWrite)
+{
+    add_usual_mods();
+    fs::permissions(game_folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    if (deploy_folder_writable(game_folder)) {
+        fs::permissions(game_folder, fs::perms::owner_write, fs::perm_options::add);
+        GTEST_SKIP() << "the test runs with rights to write anywhere";
+    }
+    expect_refused(game_folder, "move the game");
+    fs::permissions(game_folder, fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST_F(RefusedTarget, AJournalThatCannotBeWritten)
+{
+    add_usual_mods();
+    fs::create_directories(data() + "deploy");
+    write_text_file(deploy_path("G", ""), "a file where the game's folder of journals goes");
+    expect_refused(game_folder, "");
+    EXPECT_TRUE(said("the journal cannot be written")) << all_lines();
+}
+
+TEST_F(RefusedTarget, ANameWindowsCannotHoldAnywhereInAMod)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "such a name cannot be made on Windows in the first place";
+#endif
+    add_usual_mods();
+    add_mod_file("P", "top/Data/aux.txt", "a device");
+    expect_refused(game_folder, "");
+    EXPECT_TRUE(said("Windows cannot hold")) << all_lines();
+    lines.clear();
+    add_mod_file("P", "nul", "a device");
+    EXPECT_NE(check_deploy_target(target, plan()).find("Windows cannot hold"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// Start-up undoes a Play that was cut short (its journal left behind) and
+// says so, but never the journal of a Play still running, whose loader holds
+// the game's lock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "deploy/deploy.h"
+#include "games/unfinished_plays.h"
+#include "log/log.h"
+#include "modset/mod_set.h"
+#include "platform/platform.h"
+#include "storage/paths.h"
+#include "support/temp_data_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every file below `folder` with its contents.
+std::map<std::string, std::string> folder_contents(const std::string& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        contents[fs::relative(entry.path(), folder).generic_string()] =
+            entry.is_regular_file() ? read_text_file(entry.path().string()) : "<folder>";
+    return contents;
+}
+
+bool has_line(const std::string& line)
+{
+    return std::find(console_lines.begin(), console_lines.end(), line) != console_lines.end();
+}
+
+class UnfinishedPlayLeftByKilledLoader : public TempDataDir {
+protected:
+    void SetUp() override
+    {
+        TempDataDir::SetUp();
+        game_folder = root() + "/Games/Demo";
+        fs::create_directories(game_folder + "/Data");
+        write_text_file(game_folder + "/game.exe", "the game");
+        write_text_file(game_folder + "/Data/a.esp", "the game's own");
+        const std::string pack = mod_set_folder_slashed("Demo", "Night");
+        fs::create_directories(pack + "/Fog/Data");
+        fs::create_directories(mod_set_folder_slashed("Demo", global_folder_name));
+        write_text_file(pack + "/Fog/Data/a.esp", "from the pack");
+        write_text_file(pack + "/Fog/Data/new.esp", "new from the pack");
+        before = folder_contents(game_folder);
+    }
+
+    // Lays the pack in and stops after the first journal step, as a loader
+    // killed there would.
+    void leave_unfinished_play()
+    {
+        const ModSet global_set = read_mod_set_at(mod_set_folder_slashed("Demo", global_folder_name),
+                                                  order_file_path("Demo", global_folder_name));
+        const ModSet pack_set =
+            read_mod_set_at(mod_set_folder_slashed("Demo", "Night"), order_file_path("Demo", "Night"));
+        DeployOptions options;
+        options.stop_after_step = 1;
+        const int status = deploy_lay_in({"Demo", "Night", game_folder}, play_plan(global_set, pack_set), options,
+                                         [](const std::string&) {});
+        ASSERT_EQ(status, deploy_stopped);
+        ASSERT_TRUE(fs::exists(data() + "deploy/Demo/journal"));
+        console_lines.clear();
+    }
+
+    std::string game_folder;
+    std::map<std::string, std::string> before;
+};
+
+TEST_F(UnfinishedPlayLeftByKilledLoader, IsUndoneAtStartWithALine)
+{
+    leave_unfinished_play();
+    undo_unfinished_plays();
+    EXPECT_TRUE(has_line("[ INFO ] An unfinished Play of Demo with Night was undone."));
+    EXPECT_EQ(folder_contents(game_folder), before);
+    EXPECT_FALSE(fs::exists(data() + "deploy/Demo/journal"));
+}
+
+TEST_F(UnfinishedPlayLeftByKilledLoader, IsLeftAloneWhileItsPlayHoldsTheLock)
+{
+    leave_unfinished_play();
+    FileLock running_play;
+    std::string error;
+    ASSERT_EQ(platform_try_lock_file(deploy_lock_path("Demo"), running_play, error), 1) << error;
+    undo_unfinished_plays();
+    EXPECT_TRUE(console_lines.empty());
+    EXPECT_TRUE(fs::exists(data() + "deploy/Demo/journal"));
+    platform_unlock_file(running_play);
+
+    undo_unfinished_plays();
+    EXPECT_TRUE(has_line("[ INFO ] An unfinished Play of Demo with Night was undone."));
+    EXPECT_EQ(folder_contents(game_folder), before);
+}
+
+using StartWithoutJournal = TempDataDir;
+
+TEST_F(StartWithoutJournal, SaysNothing)
+{
+    fs::create_directories(data() + "deploy/Demo");  // a Play that ended well leaves its folder
+    undo_unfinished_plays();
+    EXPECT_TRUE(console_lines.empty());
+}
+
+}  // namespace
