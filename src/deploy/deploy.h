@@ -68,15 +68,20 @@ int deploy_lay_in(const DeployTarget& target, const std::vector<PlanEntry>& plan
 // is when its file ID is the mod file's (a link) or the copy's (recorded once
 // the copy was made), and is then a change of the game's (a copy moves into
 // the overwrite folder; a link's change is named in a line, since the game
-// changed the mod itself). Anything else stays, with a line naming it, and
-// the original it hides stays in DATA/deploy/GAME/backup-N/, with a line. A
-// game's own file changed in place stays, with a line. When a step fails the journal is kept, so
-// the next start tries again. Nothing to do (no journal): 0.
+// changed the mod itself). Any other file there is the game's write (a save
+// written anew and renamed over the laid-in file): it moves into the
+// overwrite folder too, never removed, with a line naming it, and the
+// original it hid returns. (When the lay-in itself was cut short the game
+// never ran: such a file stays, with a line, and the original it hides stays
+// in DATA/deploy/GAME/backup-N/, with a line.) A game's own file changed in
+// place stays, with a line. When a step fails the journal is kept, so the
+// next start tries again. Nothing to do (no journal): 0.
 int deploy_put_back(const DeployTarget& target, const DeployOptions& options, const DeploySay& say);
 
 // With the game's lock already held by the caller: when DATA/deploy/GAME/
 // holds a journal, undoes it (as put_back would, checking each file is the
-// one laid in before removing it) and returns true with `pack` set to the
+// one laid in before removing it, and keeping the game's writes in the
+// overwrite folder) and returns true with `pack` set to the
 // pack it was for. False when there was nothing to undo, or when the undo
 // could not be finished (after lines saying why; the journal then stays for
 // the next start, and deploy_lay_in refuses until it is gone).

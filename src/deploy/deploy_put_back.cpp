@@ -91,6 +91,7 @@ private:
     std::vector<Undo> undo_steps() const;
     void take(const Undo& undo);
     void undo_laid_in(const std::string& relative, const DeployFileState& state);
+    void keep_replacement(const std::string& relative, const DeployFileState& state);
     void give_back(const std::string& relative);
     int finish();
     void fail(const std::string& line)
@@ -107,6 +108,7 @@ private:
     const std::string game_;
     bool same_volume_ = false;
     bool failed_ = false;
+    bool game_ran_ = false;  // the lay-in was finished (a failed one is put back at once)
     size_t kept_ = 0;
     std::string error_;
 
@@ -145,6 +147,8 @@ void PutBack::read_records()
         } else if (step.kind == StepKind::folder) {
             created_.push_back(step.path);
             created_keys_.insert(key);
+        } else if (step.kind == StepKind::laid_in) {
+            game_ran_ = true;
         }
     }
 }
@@ -238,7 +242,7 @@ void PutBack::take(const Undo& undo)
 }
 
 // Removes what was laid in at `relative` when it is still that file; keeps a
-// copy the game changed; leaves anything else, with a line.
+// copy the game changed, and a file the game put in its place.
 void PutBack::undo_laid_in(const std::string& relative, const DeployFileState& state)
 {
     const std::string key = folded_path(relative);
@@ -258,8 +262,7 @@ void PutBack::undo_laid_in(const std::string& relative, const DeployFileState& s
         if (!deploy_remove_file(path, error_))
             fail(error_);
     } else if (!is_laid_file(path, entry.step, entry.identity_known, entry.volume, entry.file)) {
-        say_("left in place: \"" + path + "\" is not the file laid in there (it was replaced while the mods "
-             "were laid in)");
+        keep_replacement(relative, state);
     } else if (entry.step.kind == StepKind::link) {
         // Through a link into the overwrite folder the game only changed its
         // own earlier write: no line for that.
@@ -273,6 +276,37 @@ void PutBack::undo_laid_in(const std::string& relative, const DeployFileState& s
     } else {
         fail("cannot keep the game's change of \"" + path + "\": " + error_);
     }
+}
+
+// The file at the laid-in `relative` is not the one laid in. Once the game
+// ran, it is the game's write there: a save written anew and renamed over
+// the laid-in file. It moves into the overwrite folder like a changed copy
+// (never removed), so that the moved-aside original can return. The game's
+// original still or again at its place (a move aside or a return by copying
+// cut short) stays. Before
+// the game ran (a lay-in cut short) nothing of the game's can be there: it
+// is left in place, with a line, since it may be a copy cut short that must
+// not be laid in again from the overwrite folder.
+void PutBack::keep_replacement(const std::string& relative, const DeployFileState& state)
+{
+    const std::string path = in_game(relative);
+    const std::string key = folded_path(relative);
+    const auto listed = run_.listed.find(key);
+    if (aside_keys_.count(key) && listed != run_.listed.end() &&
+        same_size_and_time(state, listed->second.size, listed->second.time))
+        return;  // the original, back (its copy in the backup folder goes next)
+    if (!game_ran_) {
+        say_("left in place: \"" + path + "\" is not the file laid in there (it was replaced while the mods "
+             "were laid in)");
+        return;
+    }
+    if (!keep_in_overwrite(run_.game_folder, relative, keep_, same_volume_, error_)) {
+        fail("cannot keep the game's file \"" + path + "\" (it replaced the one laid in there): " + error_);
+        return;
+    }
+    ++kept_;
+    say_("the game replaced \"" + path + "\" while it ran (it is not the file laid in there); kept as \"" +
+         join(keep_, relative) + "\"");
 }
 
 // Returns the game's file moved aside from `relative`, unless something else

@@ -437,39 +437,96 @@ TEST_F(NoPlainFileInAMod, IsSkippedWithALine)
     EXPECT_EQ(put_back(), 0) << all_lines();
 }
 
-// Someone else put another file where one was laid in: it is not removed.
-class FileSwappedDuringTheRun : public DeployGame, public ::testing::WithParamInterface<bool> {};
+// The usual safe save: the game writes a new file and renames it over one
+// laid in. The file at that path is then another one, the game's write: it
+// goes to the overwrite folder (never removed), the mod's file stays as it
+// was, and the game's own original returns.
+struct SaveRenamedOverCase {
+    const char* label;
+    std::string path;        // laid in, in the game folder
+    bool force_copy;         // else linked, unless copied for its kind
+    bool killed_before_put_back;
+};
 
-TEST_P(FileSwappedDuringTheRun, IsLeftInPlaceWithALineAndTheOriginalIsKept)
+std::ostream& operator<<(std::ostream& out, const SaveRenamedOverCase& c)
+{
+    return out << c.label;
+}
+
+class SaveRenamedOverALaidInFile : public DeployGame, public ::testing::WithParamInterface<SaveRenamedOverCase> {};
+
+TEST_P(SaveRenamedOverALaidInFile, GoesToOverwriteAndTheFolderEndsAsItWas)
+{
+    add_usual_mods();
+    const std::string mods = fs::path(fs::u8path(mod_set_folder_slashed("G", "P"))).parent_path().u8string();
+    const std::string mods_before = snapshot(mods);
+    const std::string before = snapshot(game_folder);
+    DeployOptions options;
+    options.force_copy = GetParam().force_copy;
+    ASSERT_EQ(lay_in(options), 0) << all_lines();
+    const std::string path = game(GetParam().path);
+    write_file(path + ".new", "the game's save");
+    fs::rename(fs::u8path(path + ".new"), fs::u8path(path));
+    if (GetParam().killed_before_put_back) {
+        std::string pack;
+        ASSERT_TRUE(recover_unfinished_deploy("G", pack, say)) << all_lines();
+    } else {
+        ASSERT_EQ(put_back(), 0) << all_lines();
+    }
+    EXPECT_EQ(snapshot(game_folder), before) << all_lines();
+    EXPECT_EQ(read_file(kept(GetParam().path)), "the game's save");
+    EXPECT_EQ(snapshot(mods), mods_before);
+    EXPECT_TRUE(said("the game replaced \"" + path + "\"")) << all_lines();
+    EXPECT_FALSE(said("left in place")) << all_lines();
+    EXPECT_FALSE(fs::exists(deploy_path("G", "backup-1")));
+    EXPECT_FALSE(fs::exists(journal()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WriteAndRename, SaveRenamedOverALaidInFile,
+    ::testing::Values(SaveRenamedOverCase{"over_a_linked_file", "Data/a.esp", false, false},
+                      SaveRenamedOverCase{"over_a_copy", "Data/a.esp", true, false},
+                      SaveRenamedOverCase{"over_a_copied_ini", "settings.ini", false, false},
+                      SaveRenamedOverCase{"over_a_file_with_no_original", "loose.dll", false, false},
+                      SaveRenamedOverCase{"over_a_linked_file_then_killed", "Data/a.esp", false, true},
+                      SaveRenamedOverCase{"over_a_copy_then_killed", "Data/a.esp", true, true},
+                      SaveRenamedOverCase{"over_a_copied_ini_then_killed", "settings.ini", false, true}),
+    [](const ::testing::TestParamInfo<SaveRenamedOverCase>& info) { return info.param.label; });
+
+// A lay-in cut short: the game never ran, so a file other than the one laid
+// in (a copy cut short, say) is no write of the game's. It stays, and is
+// never laid in again from the overwrite folder.
+class OtherFileAfterALayInCutShort : public DeployGame {};
+
+TEST_F(OtherFileAfterALayInCutShort, IsLeftInPlaceWithALineAndTheOriginalIsKept)
 {
     add_usual_mods();
     DeployOptions options;
-    options.force_copy = GetParam();
-    ASSERT_EQ(lay_in(options), 0) << all_lines();
+    options.stop_after_step = 12;
+    ASSERT_EQ(lay_in(options), deploy_stopped) << all_lines();
+    ASSERT_EQ(read_file(game("Data/a.esp")), "top's a.esp");
     // Moved away rather than removed, so that the new file cannot reuse its
     // number on the volume.
     fs::rename(game("Data/a.esp"), root() + "/moved-away.esp");
-    write_file(game("Data/a.esp"), "someone else's a.esp");
-    ASSERT_EQ(put_back(), 0) << all_lines();
-    EXPECT_EQ(read_file(game("Data/a.esp")), "someone else's a.esp");
+    write_file(game("Data/a.esp"), "top's a.e");
+    std::string pack;
+    ASSERT_TRUE(recover_unfinished_deploy("G", pack, say)) << all_lines();
+    EXPECT_EQ(read_file(game("Data/a.esp")), "top's a.e");
     EXPECT_TRUE(said("left in place: \"" + game("Data/a.esp") + "\"")) << all_lines();
     EXPECT_EQ(read_file(deploy_path("G", "backup-1") + "/Data/a.esp"), "the game's a.esp");
+    EXPECT_FALSE(fs::exists(kept("Data/a.esp")));
     EXPECT_FALSE(fs::exists(journal()));
     // Everything else is back.
     EXPECT_EQ(read_file(game("Data/Textures/sky.dds")), "the game's sky");
     EXPECT_FALSE(fs::exists(game("loose.dll")));
 }
 
-INSTANTIATE_TEST_SUITE_P(LinkOrCopy, FileSwappedDuringTheRun, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Copied" : "Linked";
-                         });
-
 // A Play killed after each journal step N (as the loader's test switch
 // stops it, one N for the lay-in and the put-back), with copies or links,
 // the game beside the data directory or on another volume (copies, moves
-// aside and back by copying), the game having written a save and changed a
-// copied file; then the next start's recovery.
+// aside and back by copying), the game having written a save, changed a
+// copied file and saved over a laid-in one by writing a new file and
+// renaming it; then the next start's recovery.
 class KilledAfterEachStep : public DeployGame,
                             public ::testing::WithParamInterface<std::tuple<int, bool, bool>> {};
 
@@ -478,6 +535,8 @@ TEST_P(KilledAfterEachStep, IsUndoneByTheNextStartToAnIdenticalFolder)
     if (std::get<2>(GetParam()) && !move_game_to_another_volume())
         GTEST_SKIP() << "no second volume";
     add_usual_mods();
+    const std::string mods = fs::path(fs::u8path(mod_set_folder_slashed("G", "P"))).parent_path().u8string();
+    const std::string mods_before = snapshot(mods);
     const std::string before = snapshot(game_folder);
     DeployOptions options;
     options.stop_after_step = std::get<0>(GetParam());
@@ -488,6 +547,8 @@ TEST_P(KilledAfterEachStep, IsUndoneByTheNextStartToAnIdenticalFolder)
     if (laid == 0) {
         write_file(game("Saves/one.sav"), "saved");
         write_file(game("settings.ini"), "volume=0");
+        write_file(game("Data/a.esp.new"), "saved over a.esp");
+        fs::rename(fs::u8path(game("Data/a.esp.new")), fs::u8path(game("Data/a.esp")));
         put = put_back(options);
         ASSERT_TRUE(put == deploy_stopped || put == 0) << all_lines();
     }
@@ -504,7 +565,10 @@ TEST_P(KilledAfterEachStep, IsUndoneByTheNextStartToAnIdenticalFolder)
     if (laid == 0) {
         EXPECT_EQ(read_file(kept("Saves/one.sav")), "saved");
         EXPECT_EQ(read_file(kept("settings.ini")), "volume=0");
+        EXPECT_EQ(read_file(kept("Data/a.esp")), "saved over a.esp");
     }
+    EXPECT_EQ(snapshot(mods), mods_before);
+    EXPECT_FALSE(fs::exists(deploy_path("G", "backup-1")));
     EXPECT_FALSE(fs::exists(journal()));
 }
 
