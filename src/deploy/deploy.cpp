@@ -34,7 +34,7 @@ std::string check_deploy_target(const DeployTarget& target, const std::vector<Pl
         return ignored ? path : real.u8string();
     };
     const std::string home = deploy_home_folder();
-    if (!home.empty() && folded_path(without_trailing_separators(resolved_or_given(home))) == folded_path(resolved))
+    if (!home.empty() && deploy_path_key(without_trailing_separators(resolved_or_given(home))) == deploy_path_key(resolved))
         return "the game folder \"" + folder + "\" is the user's profile folder";
     const std::string real_data = without_trailing_separators(resolved_or_given(data));
     if (deploy_path_within(resolved, real_data, true))

@@ -30,7 +30,7 @@ bool plan_winners(const std::vector<PlanEntry>& plan, std::map<std::string, Winn
 {
     const auto add = [&](const std::string& relative, const std::string& source, size_t entry,
                          const DeployFileState& state) {
-        const std::string key = folded_path(relative);
+        const std::string key = deploy_path_key(relative);
         const std::string below = key + "/";
         for (auto it = winners.lower_bound(below); it != winners.end() && it->first.compare(0, below.size(), below) == 0;)
             it = winners.erase(it);
@@ -103,7 +103,7 @@ bool plan_steps(const std::vector<PlanEntry>& plan, const std::map<std::string, 
 {
     std::map<std::string, const ListedEntry*> in_game;
     for (const ListedEntry& entry : game_files)
-        in_game[folded_path(entry.path)] = &entry;
+        in_game[deploy_path_key(entry.path)] = &entry;
     std::map<std::string, std::string> created;  // folded → as spelled
     std::map<std::string, bool> entry_links;     // by the entry's path: one volume with the game
     for (const auto& [key, winner] : winners) {
@@ -116,7 +116,7 @@ bool plan_steps(const std::vector<PlanEntry>& plan, const std::map<std::string, 
             const std::string name = winner.path.substr(start, slash == std::string::npos ? std::string::npos
                                                                                           : slash - start);
             const std::string candidate = spelled.empty() ? name : spelled + "/" + name;
-            const std::string candidate_key = folded_path(candidate);
+            const std::string candidate_key = deploy_path_key(candidate);
             const auto game_entry = in_game.find(candidate_key);
             const bool last = slash == std::string::npos;
             if (game_entry != in_game.end()) {

@@ -1,5 +1,7 @@
 #include "deploy/deploy_names.h"
 
+#include "platform/platform.h"
+
 #include <cstring>
 
 namespace {
@@ -54,22 +56,28 @@ std::string windows_name_problem(const std::string& name)
     return "";
 }
 
-std::string folded_path(const std::string& path)
+std::string deploy_path_key(const std::string& path)
 {
-    std::string folded = path;
-    for (char& c : folded) {
+    std::string slashes = path;
+    for (char& c : slashes)
+        if (c == '\\')
+            c = '/';
+    return platform_fold_case(slashes);
+}
+
+std::string ascii_lower(const std::string& name)
+{
+    std::string lower = name;
+    for (char& c : lower)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-        else if (c == '\\')
-            c = '/';
-    }
-    return folded;
+    return lower;
 }
 
 bool deploy_path_within(const std::string& inner, const std::string& outer, bool fold_case)
 {
-    std::string a = trimmed(fold_case ? folded_path(inner) : inner);
-    std::string b = trimmed(fold_case ? folded_path(outer) : outer);
+    std::string a = trimmed(fold_case ? deploy_path_key(inner) : inner);
+    std::string b = trimmed(fold_case ? deploy_path_key(outer) : outer);
     if (a == b)
         return true;
     if (b.empty() || a.size() <= b.size() || a.compare(0, b.size(), b) != 0)

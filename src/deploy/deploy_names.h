@@ -9,10 +9,14 @@
 // space, or a character below 0x20 or one of < > : " / \ | ? *.
 std::string windows_name_problem(const std::string& name);
 
-// `path` with ASCII letters in lower case and "\\" as "/": the key under
-// which two spellings of one Windows path meet.
-std::string folded_path(const std::string& path);
+// `path` with "\\" as "/" and letter case folded as the system folds file
+// names (platform_fold_case: on Windows Ä and ä meet as well): the key under
+// which two spellings of one path meet.
+std::string deploy_path_key(const std::string& path);
+
+// `name` with its ASCII letters in lower case (for suffixes).
+std::string ascii_lower(const std::string& name);
 
 // True when `inner` is `outer` or lies below it, both absolute, compared as
-// folded_path does when `fold_case`, trailing separators ignored.
+// deploy_path_key does when `fold_case`, trailing separators ignored.
 bool deploy_path_within(const std::string& inner, const std::string& outer, bool fold_case);

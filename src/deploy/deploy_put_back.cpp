@@ -128,7 +128,7 @@ private:
 void PutBack::read_records()
 {
     for (const JournalStep& step : run_.steps) {
-        const std::string key = folded_path(step.path);
+        const std::string key = deploy_path_key(step.path);
         if (step.kind == StepKind::link || step.kind == StepKind::copy) {
             if (!laid_.count(key))
                 laid_order_.push_back(key);
@@ -162,7 +162,7 @@ bool PutBack::look_at_game_folder()
         return false;
     }
     for (const ListedEntry& entry : now_) {
-        const std::string key = folded_path(entry.path);
+        const std::string key = deploy_path_key(entry.path);
         now_by_key_[key] = &entry;
         if (laid_.count(key))
             continue;
@@ -211,7 +211,7 @@ void PutBack::take(const Undo& undo)
     const std::string path = in_game(undo.path);
     // The walk's state of the path (a give-back looks again, after the
     // removal of what was laid in at the same path).
-    const auto seen = now_by_key_.find(folded_path(undo.path));
+    const auto seen = now_by_key_.find(deploy_path_key(undo.path));
     DeployFileState state;
     if (seen != now_by_key_.end()) {
         state.exists = true;
@@ -245,7 +245,7 @@ void PutBack::take(const Undo& undo)
 // copy the game changed, and a file the game put in its place.
 void PutBack::undo_laid_in(const std::string& relative, const DeployFileState& state)
 {
-    const std::string key = folded_path(relative);
+    const std::string key = deploy_path_key(relative);
     const std::string path = in_game(relative);
     const Laid& entry = laid_.at(key);
     bool original_back = false;
@@ -290,7 +290,7 @@ void PutBack::undo_laid_in(const std::string& relative, const DeployFileState& s
 void PutBack::keep_replacement(const std::string& relative, const DeployFileState& state)
 {
     const std::string path = in_game(relative);
-    const std::string key = folded_path(relative);
+    const std::string key = deploy_path_key(relative);
     const auto listed = run_.listed.find(key);
     if (aside_keys_.count(key) && listed != run_.listed.end() &&
         same_size_and_time(state, listed->second.size, listed->second.time))
@@ -327,7 +327,7 @@ void PutBack::give_back(const std::string& relative)
             fail("cannot return the game's file \"" + path + "\": " + error_);
         return;
     }
-    const auto listed = run_.listed.find(folded_path(relative));
+    const auto listed = run_.listed.find(deploy_path_key(relative));
     if (listed != run_.listed.end() && same_size_and_time(state, listed->second.size, listed->second.time) &&
         same_size_and_time(state, backup_state.size, backup_state.time)) {
         // Copied aside, but the original was never removed.

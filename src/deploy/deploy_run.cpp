@@ -32,7 +32,7 @@ std::string parent_of(const std::string& relative)
 // True for .ini, .cfg, .json, .xml and .txt, in any letter case.
 bool rewritten_in_place(const std::string& relative)
 {
-    const std::string name = folded_path(relative.substr(relative.rfind('/') + 1));
+    const std::string name = ascii_lower(relative.substr(relative.rfind('/') + 1));
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos)
         return false;
@@ -107,7 +107,7 @@ bool read_run_record(const DeployFiles& files, RunRecord& run, const DeploySay& 
     if (read_whole_file(files.listing, listing) && read_listing_text(listing, entries)) {
         run.listing_known = true;
         for (const ListedEntry& entry : entries)
-            run.listed[folded_path(entry.path)] = entry;
+            run.listed[deploy_path_key(entry.path)] = entry;
     } else if (!run.game_folder.empty()) {
         say("the listing of the game folder from before the run (\"" + files.listing +
             "\") cannot be read: files the game created stay where they are");
