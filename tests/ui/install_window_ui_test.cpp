@@ -28,8 +28,7 @@ protected:
         fs::create_directories(root() + "/game/Data");
         fs::create_directories(mod_set_folder("G", "P"));
         fs::create_directories(mod_set_folder("G", "_global"));
-        write_text_file(game_file_path("G"),
-                        "[game]\nPath = \"" + root() + "/game/g.exe\"\nCWD = \"" + root() + "/game\"\n");
+        write_text_file(game_file_path("G"), game_file_text(root() + "/game/g.exe", root() + "/game"));
         fs::create_directories(root() + "/Loose/Data");
         write_text_file(root() + "/Loose/Data/a.txt", "a");
         selection.game_name = "G";
