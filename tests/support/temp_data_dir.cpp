@@ -80,6 +80,26 @@ std::string TempDataDir::data() const
     return data_directory();
 }
 
+namespace {
+
+std::string ini_escaped(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+}  // namespace
+
+std::string game_file_text(const std::string& path, const std::string& cwd)
+{
+    return "[game]\nPath = \"" + ini_escaped(path) + "\"\nCWD = \"" + ini_escaped(cwd) + "\"\n";
+}
+
 std::string read_text_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -31,6 +31,10 @@ private:
 std::string read_text_file(const std::string& path);
 void write_text_file(const std::string& path, const std::string& text);
 
+// A game file in the written form, as the New Game wizard writes it: the
+// values quoted, backslashes (Windows paths) and quotes escaped.
+std::string game_file_text(const std::string& path, const std::string& cwd);
+
 // A fresh, empty temporary folder (ends without separator).
 std::string make_temp_folder();
 

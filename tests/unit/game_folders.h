@@ -16,25 +16,6 @@ inline std::string mods_folder()
     return data_directory() + "mods" + path_separator;
 }
 
-// `text` as a quoted INI value holds it: backslashes (Windows paths) and
-// quotes escaped.
-inline std::string ini_escaped(const std::string& text)
-{
-    std::string escaped;
-    for (char c : text) {
-        if (c == '\\' || c == '"')
-            escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
-
-// A game file in the written form, as the New Game wizard writes it.
-inline std::string game_file_text(const std::string& path, const std::string& cwd)
-{
-    return "[game]\nPath = \"" + ini_escaped(path) + "\"\nCWD = \"" + ini_escaped(cwd) + "\"\n";
-}
-
 // Creates mods/<name> holding `folders` and, unless `game_file` is empty, the
 // game file with that text.
 inline void make_game_folder(const std::string& name, const std::vector<std::string>& folders = {"_global"},

@@ -8,7 +8,6 @@
 #include "install/install_command.h"
 #include "log/log.h"
 #include "storage/paths.h"
-#include "game_folders.h"
 #include "support/temp_data_dir.h"
 #include "support/test_archives.h"
 

@@ -13,7 +13,6 @@
 #include "storage/filesystem.h"
 #include "storage/install_folders.h"
 #include "storage/paths.h"
-#include "game_folders.h"
 #include "support/temp_data_dir.h"
 #include "support/test_archives.h"
 

@@ -14,7 +14,6 @@
 #include "mods/load_order.h"
 #include "log/log.h"
 #include "storage/paths.h"
-#include "game_folders.h"
 #include "support/temp_data_dir.h"
 #include "support/test_archives.h"
 
