@@ -27,7 +27,10 @@ void draw_install_window()
     bool open = true;
     if (ImGui::Begin("Install Mod###install mod", &open, ImGuiWindowFlags_NoCollapse)) {
         ImGui::TextUnformatted(format_text("Game: %s", selection.game_name.c_str()).c_str());
-        if (w.running)
+        // Read once: "Install" below starts the work, and the disabled block
+        // must end as it began.
+        const bool was_running = w.running;
+        if (was_running)
             ImGui::BeginDisabled();
         // Room for the label and "Browse..." beside the field.
         ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 230.0f);
@@ -54,7 +57,7 @@ void draw_install_window()
         ImGui::Checkbox("Replace a mod of the same name (the old one goes to the trash)", &w.replace);
         if (ImGui::Button("Install"))
             start_install_from_window();
-        if (w.running)
+        if (was_running)
             ImGui::EndDisabled();
         if (w.running) {
             const float fraction = w.total == 0 ? 0.0f : static_cast<float>(static_cast<double>(w.done) / w.total);
