@@ -2,6 +2,7 @@
 #include "platform/loader_linux.h"
 
 #include "platform/loader_exit_codes.h"
+#include "platform/platform.h"
 
 
 #include <errno.h>
@@ -554,21 +555,9 @@ std::vector<char*> argv_of(const std::vector<std::string>& items)
 
 int platform_lock_file(const std::string& path, std::string& error)
 {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = errno == ELOOP ? "it is a link" : error_text(errno);
-        return -1;
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int code = errno;
-        close(fd);
-        if (code == EWOULDBLOCK)
-            return 0;
-        error = error_text(code);
-        return -1;
-    }
-    // Kept open: the lock lasts as long as this process and its forks.
-    return 1;
+    // Never released: the lock lasts as long as this process and its forks.
+    FileLock lock;
+    return platform_try_lock_file(path, lock, error);
 }
 
 namespace {
