@@ -176,10 +176,20 @@ e2e_type() {  # text
     sleep 0.15
 }
 
+# The menu bar's places in the window with the built-in font, the same in
+# every script; a script sets its own where its names make a menu wider.
+FILE_MENU="22 28"
+LOAD_GAME="45 76"
+FIRST_LISTED_GAME="147 79"        # first button of the Load Game submenu
+PACKS_MENU="61 28"
+LOAD_PACK="86 75"
+FIRST_LISTED_PACK="190 75"        # first button of the Load Pack submenu
+MODS="117 28"
+PLAY="165 28"
+NOWHERE="900 300"                 # a click here closes every open menu
+
 # Loads the first game of File > Load Game and the pack at `pack_item` of
-# Packs > Load Pack, waiting for each one's line. The script defines the
-# menus' places: FILE_MENU, LOAD_GAME, FIRST_LISTED_GAME, PACKS_MENU,
-# LOAD_PACK and NOWHERE.
+# Packs > Load Pack, waiting for each one's line, through the places above.
 e2e_load_game_and_pack() {  # "GAME (N packs)" PACK pack_item
     e2e_click $FILE_MENU
     e2e_click $LOAD_GAME

@@ -13,17 +13,8 @@ xdnd_drop="$(dirname "$E2E_LOADER")/xdnd_drop"
 command -v bsdtar >/dev/null || { echo "SKIP: bsdtar missing"; exit 77; }
 
 # Places in the window with the built-in font (see lib.sh).
-FILE_MENU="22 28"
-LOAD_GAME="45 76"
-FIRST_LISTED_GAME="147 79"        # first button of the Load Game submenu
-PACKS_MENU="61 28"
-LOAD_PACK="86 75"
-FIRST_LISTED_PACK="190 75"        # first button of the Load Pack submenu
-MODS="117 28"
-PLAY="165 28"
 GLOBAL_MODS="235 300"             # inside Global Mods (60-410 x 60-460)
 PACK_MODS="585 300"               # inside Pack Mods (410-760 x 60-460)
-NOWHERE="900 300"                 # a click here closes every open menu
 
 e2e_skip_without_namespaces "$real_loader"
 

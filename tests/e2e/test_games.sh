@@ -5,9 +5,7 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 # Places in the window with the built-in font (see lib.sh).
-FILE_MENU="22 28"
 NEW_GAME="42 55"
-LOAD_GAME="45 76"
 FIRST_LISTED_GAME="188 78"        # first button of the Load Game submenu
 OPEN_ON_STARTUP="85 135"          # with a game loaded
 DELETE_GAME="53 179"              # with a game loaded
@@ -15,7 +13,6 @@ EXIT_WITH_GAME="28 246"           # with a game loaded
 NAME_FIELD="650 246"              # the New Game window, at its first place
 PATH_FIELD="650 269"
 FINISH="813 484"
-NOWHERE="900 300"                 # a click here closes every open menu
 
 executable="$E2E_DIR/Games/Demo/demo.exe"
 mkdir -p "$(dirname "$executable")"

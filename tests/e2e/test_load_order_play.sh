@@ -8,17 +8,9 @@ source "$(dirname "$0")/lib.sh" "$@"
 real_loader=$(realpath "$3")
 
 # Places in the window with the built-in font (see lib.sh).
-FILE_MENU="22 28"
-LOAD_GAME="45 76"
-FIRST_LISTED_GAME="147 79"
-PACKS_MENU="61 28"
-LOAD_PACK="86 75"
-FIRST_LISTED_PACK="190 75"
-PLAY="165 28"
 MANAGE_MENU="215 28"
 LOAD_ORDER_ITEM="240 53"
 SECOND_ROW_CHECKBOX="283 207"     # the pack's first entry, below the global set's one
-NOWHERE="900 300"
 
 e2e_skip_without_namespaces "$real_loader"
 

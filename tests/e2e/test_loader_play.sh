@@ -8,16 +8,6 @@ source "$(dirname "$0")/lib.sh" "$@"
 [ -n "${3:-}" ] || e2e_fail "no loader given"
 real_loader=$(realpath "$3")
 
-# Places in the window with the built-in font (see lib.sh).
-FILE_MENU="22 28"
-LOAD_GAME="45 76"
-FIRST_LISTED_GAME="147 79"        # first button of the Load Game submenu
-PACKS_MENU="61 28"
-LOAD_PACK="86 75"
-FIRST_LISTED_PACK="190 75"        # first button of the Load Pack submenu
-PLAY="165 28"
-NOWHERE="900 300"                 # a click here closes every open menu
-
 e2e_skip_without_namespaces "$real_loader"
 
 # The game: records what its folder shows, writes a save, and says it ran.

@@ -10,16 +10,6 @@ source "$(dirname "$0")/lib.sh" "$@"
 [ -n "${3:-}" ] || e2e_fail "no loader given"
 real_loader=$(realpath "$3")
 
-# Places in the window with the built-in font (see lib.sh).
-FILE_MENU="22 28"
-LOAD_GAME="45 76"
-FIRST_LISTED_GAME="147 79"
-PACKS_MENU="61 28"
-LOAD_PACK="86 75"
-FIRST_LISTED_PACK="190 75"
-PLAY="165 28"
-NOWHERE="900 300"
-
 loader_results_are() {  # count
     [ "$(grep -c 'result: exit status 3' "$E2E_DATA/logs/loader.log")" = "$1" ]
 }

@@ -9,14 +9,7 @@ source "$(dirname "$0")/lib.sh" "$@"
 command -v bsdtar >/dev/null || { echo "SKIP: bsdtar missing"; exit 77; }
 
 # Places in the window with the built-in font (see lib.sh).
-FILE_MENU="22 28"
-LOAD_GAME="45 76"
-FIRST_LISTED_GAME="147 79"        # first button of the Load Game submenu
-PACKS_MENU="61 28"
-LOAD_PACK="86 75"
-FIRST_LISTED_PACK="190 75"        # first button of the Load Pack submenu
 OFFER_INSTALL="476 280"           # "Install" of the offer, which opens at (440, 210)
-NOWHERE="900 300"                 # a click here closes every open menu
 
 downloads="$E2E_DIR/Downloads"
 mkdir -p "$downloads/fonts" "$E2E_DIR/src/Data" "$E2E_DIR/Games/Demo/Data"

@@ -5,17 +5,10 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 # Places in the window with the built-in font (see lib.sh).
-FILE_MENU="22 28"
-LOAD_GAME="45 76"
-FIRST_LISTED_GAME="147 79"        # first button of the Load Game submenu
-PACKS_MENU="61 28"
 NEW_PACK="87 55"
 PACK_NAME_FIELD="656 246"         # the New Pack window at its first place
 FINISH_PACK="813 484"
-MODS="117 28"
-PLAY="165 28"
 FIRST_PACK_MOD_X="742 115"        # "X" of the first row of Pack Mods
-NOWHERE="900 300"                 # a click here closes every open menu
 
 loader_records() {
     grep -c '^end$' "$E2E_WORK/loader-calls.txt" 2>/dev/null
