@@ -13,6 +13,7 @@
 #include "storage/ini_file.h"
 #include "storage/ini_files.h"
 #include "storage/paths.h"
+#include "storage/typed_path.h"
 
 bool show_game_window = false;
 std::string game_window_game;
@@ -117,10 +118,12 @@ bool finish_game_window()
 {
     const std::string name = game_window_game;
     try {
-        if (!game_path_valid(game_window_path) || !game_folder_valid(game_window_folder))
+        const std::string typed_path = expand_typed_path(game_window_path);
+        const std::string typed_folder = expand_typed_path(game_window_folder);
+        if (!game_path_valid(typed_path) || !game_folder_valid(typed_folder))
             return false;
-        const std::string path = absolute_path(game_window_path);
-        const std::string cwd = game_folder_form(game_window_folder);
+        const std::string path = absolute_path(typed_path);
+        const std::string cwd = game_folder_form(typed_folder);
         if (!rewrite_game_file(name, path, cwd))
             return false;
         log_info(format_text("Game %s now runs \"%s\" with the mods over \"%s\".", name.c_str(), path.c_str(),

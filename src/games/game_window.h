@@ -30,7 +30,8 @@ void browse_for_game_window_path();
 void browse_for_game_window_folder();
 
 // "Finish##game_file": checks the executable as New Game does (given,
-// something there) and the folder (given, a folder), each made absolute and
+// something there) and the folder (given, a folder), a leading "~/" in
+// either standing for the home folder, each made absolute and
 // the folder ended with one separator as New Game writes it; logs the first
 // failure and keeps the window open. Then rewrites the game file atomically
 // in its own format, other keys kept, logs "Game %s now runs \"%s\" with the

@@ -17,6 +17,7 @@
 #include "storage/ini_files.h"
 #include "games/registered_games.h"
 #include "storage/settings.h"
+#include "storage/typed_path.h"
 
 namespace {
 
@@ -115,6 +116,32 @@ std::string derive_working_directory(const std::string& path)
     return directory;
 }
 
+std::string debian_game_data_folder(const std::string& path, const std::string& root)
+{
+    const std::string games = root + separator + "usr" + separator + "games" + separator;
+    if (path.size() <= games.size() || path.compare(0, games.size(), games) != 0)
+        return std::string();
+    const std::string name = path.substr(games.size());
+    if (name.find(path_separator) != std::string::npos || name.find('/') != std::string::npos ||
+        name == "." || name == "..")
+        return std::string();
+    const std::string data = root + separator + "usr" + separator + "share" + separator + "games" + separator +
+                             name + separator;
+    // With its trailing separator only a folder counts as there.
+    return path_exists(data) ? data : std::string();
+}
+
+std::string folder_for_executable(const std::string& path, const std::string& root)
+{
+    const std::string data = debian_game_data_folder(path, root);
+    if (data.empty())
+        return derive_working_directory(path);
+    log_info(format_text("\"%s\" is a Debian game's executable: the mods go over its data folder \"%s\" "
+                         "(Manage > \"Game...\" changes it).",
+                         path.c_str(), data.c_str()));
+    return data;
+}
+
 std::string default_mod_folder_hint()
 {
     std::string name = new_game_name[0] != '\0' ? std::string(new_game_name) : "{GAME_NAME}";
@@ -127,12 +154,13 @@ bool finish_new_game()
     const std::string name = new_game_name;
     const std::string folder = game_folder_path(name);
     try {
-        if (!new_game_fields_valid(name, new_game_path, folder))
+        const std::string typed = expand_typed_path(new_game_path);
+        if (!new_game_fields_valid(name, typed, folder))
             return false;
         // A relative path would only hold from this current directory; the
         // working directory is derived from the absolute one.
-        const std::string path = absolute_path(new_game_path);
-        const std::string cwd = derive_working_directory(path);
+        const std::string path = absolute_path(typed);
+        const std::string cwd = folder_for_executable(path, std::string());
         if (!create_game_folder(name, folder, path, cwd)) {
             list_registered_games();  // the folder is there, without a usable game file
             return false;

@@ -227,3 +227,8 @@ std::string platform_fold_case(const std::string& text);
 // process that started it, when there is one (otherwise they stay where
 // they were, a redirection included). Nothing elsewhere.
 void platform_use_parent_console();
+
+// The user's home folder, without a separator at the end (but "/" for a home
+// at the root): HOME, else the password database, on POSIX; USERPROFILE on
+// Windows. Empty when nothing names it.
+std::string platform_home_folder();

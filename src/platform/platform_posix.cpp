@@ -122,6 +122,18 @@ std::string home_folder_for_dialog()
     return home;
 }
 
+}  // namespace
+
+std::string platform_home_folder()
+{
+    std::string home = home_folder_for_dialog();
+    if (home.size() > 1)
+        home.pop_back();
+    return home;
+}
+
+namespace {
+
 // Runs zenity with `arguments` and puts what it prints (its choice) into
 // `output`. False when cancelled or (with `error` set) when no dialog could
 // be shown. Blocks until it is closed.

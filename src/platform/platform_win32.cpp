@@ -691,3 +691,18 @@ void platform_unlock_file(FileLock& lock)
     }
     lock.handle = -1;
 }
+
+std::string platform_home_folder()
+{
+    const wchar_t* profile = _wgetenv(L"USERPROFILE");
+    if (profile == nullptr || *profile == L'\0')
+        return std::string();
+    try {
+        std::string home = platform_narrow(profile);
+        if (home.size() > 3 && (home.back() == '\\' || home.back() == '/'))
+            home.pop_back();
+        return home;
+    } catch (const std::system_error&) {
+        return std::string();  // a name the narrow code page cannot hold
+    }
+}

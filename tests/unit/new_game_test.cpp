@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -279,6 +280,93 @@ TEST_F(NewGameWizard, TheTooltipNamesTheGameFolderToBe)
     EXPECT_EQ(default_mod_folder_hint(), mods_folder() + "{GAME_NAME}" + sep);
     type("Foo", "");
     EXPECT_EQ(default_mod_folder_hint(), mods_folder() + "Foo" + sep);
+}
+
+TEST_F(NewGameWizard, ATildeStandsForTheHomeFolder)
+{
+#ifdef _WIN32
+    const char* variable = "USERPROFILE";
+#else
+    const char* variable = "HOME";
+#endif
+    const char* saved = std::getenv(variable);
+    const std::string before = saved != nullptr ? saved : "";
+    set_environment(variable, root());
+    type("X", "~/Games/X/x.exe");
+
+    const bool finished = finish_new_game();
+    set_environment(variable, before);
+
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(selection.game_path, root() + "/Games/X/x.exe");
+}
+
+// A Debian game: the executable in ROOT/usr/games, its data in
+// ROOT/usr/share/games/NAME, under a fixture's own root.
+struct DebianGameCase {
+    const char* label;
+    std::string executable;       // below the root
+    std::string data_folder;      // made below the root ("" none)
+    bool data_is_a_file;
+    std::string expected;         // below the root, "" for none
+};
+
+class DebianGameFolder : public TempDataDir, public ::testing::WithParamInterface<DebianGameCase> {};
+
+TEST_P(DebianGameFolder, IsTheDataFolderWhereItExists)
+{
+    const DebianGameCase& c = GetParam();
+    if (!c.data_folder.empty()) {
+        if (c.data_is_a_file) {
+            std::filesystem::create_directories(std::filesystem::path(root() + c.data_folder).parent_path());
+            write_text_file(root() + c.data_folder, "not a folder");
+        } else {
+            std::filesystem::create_directories(root() + c.data_folder);
+        }
+    }
+    const std::string expected = c.expected.empty() ? std::string() : root() + c.expected;
+
+    EXPECT_EQ(debian_game_data_folder(root() + c.executable, root()), expected);
+}
+
+const std::string games = sep + "usr" + sep + "games" + sep;
+const std::string share = sep + "usr" + sep + "share" + sep + "games" + sep;
+
+INSTANTIATE_TEST_SUITE_P(
+    Wizard, DebianGameFolder,
+    ::testing::Values(
+        DebianGameCase{"DataFolderThere", games + "openttd", share + "openttd", false, share + "openttd" + sep},
+        DebianGameCase{"NoDataFolder", games + "openttd", "", false, ""},
+        DebianGameCase{"DataOfAnotherGame", games + "openttd", share + "wesnoth", false, ""},
+        DebianGameCase{"DataIsAFile", games + "openttd", share + "openttd", true, ""},
+        DebianGameCase{"BelowUsrGames", games + "bin" + sep + "openttd", share + "openttd", false, ""},
+        DebianGameCase{"UsrLocalGames", sep + "usr" + sep + "local" + sep + "games" + sep + "openttd",
+                       share + "openttd", false, ""},
+        DebianGameCase{"UsrGamesItself", games, share, false, ""},
+        DebianGameCase{"ANameThatStartsTheSame", sep + "usr" + sep + "gamesx" + sep + "openttd",
+                       share + "openttd", false, ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(TempDataDir, ADebianGamesModsGoOverItsDataFolderWithALine)
+{
+    const std::string data = root() + share + "openttd" + sep;
+    std::filesystem::create_directories(data);
+    console_lines.clear();
+
+    EXPECT_EQ(folder_for_executable(root() + games + "openttd", root()), data);
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_NE(console_lines[0].find("[ INFO ] \"" + root() + games + "openttd\" is a Debian game"),
+              std::string::npos)
+        << console_lines[0];
+    EXPECT_NE(console_lines[0].find("\"" + data + "\""), std::string::npos) << console_lines[0];
+}
+
+TEST_F(TempDataDir, AnyOtherGamesModsGoOverItsExecutablesFolderWithoutALine)
+{
+    console_lines.clear();
+
+    EXPECT_EQ(folder_for_executable(root() + games + "openttd", root()), root() + games);
+    EXPECT_TRUE(console_lines.empty());
 }
 
 struct WorkingDirectoryCase {
