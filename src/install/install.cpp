@@ -9,6 +9,7 @@
 #include "common/plain_name.h"
 #include "install/install_extract.h"
 #include "install/install_names.h"
+#include "install/install_order.h"
 #include "modset/mod_set.h"
 #include "platform/platform.h"
 #include "storage/filesystem.h"
@@ -237,6 +238,7 @@ InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target)
         discard_staged_mod(staged);
         return status;
     };
+    bool replaced = false;
     try {
         if (entry_present(destination)) {
             if (!target.replace)
@@ -244,6 +246,7 @@ InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target)
                             format_text("Refused \"%s\": %s already holds a mod named %s.", staged.source.c_str(),
                                         set_label(target.set).c_str(), staged.name.c_str()));
             trash_path(destination, true);
+            replaced = true;
         }
         std::error_code code;
         fs::rename(native_path(staged.content), native_path(destination), code);
@@ -259,6 +262,7 @@ InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target)
                                                 static_cast<unsigned long long>(staged.files),
                                                 staged.files == 1 ? "" : "s", size_text(staged.bytes).c_str())});
     add_matches_nothing_line(destination, target, staged.name, staged.lines);
+    put_installed_mod_last(target, staged.name, replaced, staged.lines);
     return InstallStatus::installed;
 }
 

@@ -87,7 +87,8 @@ StagedMod stage_mod(const std::string& source, const InstallTarget& target, cons
 // Moves a staged mod into its set: refuses a name taken meanwhile (unless
 // target.replace, which sends the old mod to the trash first), adds the
 // "Installed NAME into SET (N files, SIZE)" line and, when the mod matches
-// nothing in the game folder, a warning naming both sides. Removes the
+// nothing in the game folder, a warning naming both sides; a new mod goes
+// last in the set's load order (put_installed_mod_last). Removes the
 // staging folder and releases its lock whatever happens. Uses the trash,
 // which may log: frame thread (or the command line) only. Never raises.
 InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target);
