@@ -18,6 +18,19 @@ namespace {
 // static. Reaches above 0xFFFF, which needs IMGUI_USE_WCHAR32.
 const ImWchar emoji_glyph_ranges[] = {0x1, 0x1FFFF, 0};
 
+// The interface font's characters: ImGui's default (Basic Latin and
+// Latin-1), and the rest of the Latin, Greek and Cyrillic alphabets that
+// Noto Sans carries, so that mod names in Polish, Czech, Vietnamese, Greek
+// or Russian are drawn rather than shown as "?".
+const ImWchar interface_glyph_ranges[] = {
+    0x0020, 0x00FF,  // Basic Latin, Latin-1 Supplement
+    0x0100, 0x024F,  // Latin Extended-A and -B
+    0x0370, 0x03FF,  // Greek and Coptic
+    0x0400, 0x052F,  // Cyrillic, Cyrillic Supplement
+    0x1E00, 0x1EFF,  // Latin Extended Additional
+    0,
+};
+
 // FreeType's hinting (the README's Fonts section says why): light, snapping
 // to the pixel grid vertically only, for the text fonts; none for the emoji,
 // pictures at 12 pixels that hinting would only slow down.
@@ -38,7 +51,7 @@ void load_fonts(ImGuiIO& io)
         return;
     // Merge order decides: a character several fonts have comes from the
     // first one added.
-    std::vector<FontFile> files = {{interface_font, 18.0f, false, nullptr, text_hinting}};
+    std::vector<FontFile> files = {{interface_font, 18.0f, false, interface_glyph_ranges, text_hinting}};
     if (font_file_present(emoji_font))
         files.push_back({emoji_font, 12.0f, true, emoji_glyph_ranges, emoji_hinting});
     if (font_file_present(japanese_font))

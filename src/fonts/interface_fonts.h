@@ -5,8 +5,9 @@
 struct ImGuiIO;
 
 // Builds (or reads from the cache) the atlas of the font files in the data
-// directory's fonts folder: Noto Sans, with the emoji font and the Japanese
-// font merged into it where present. Without Noto Sans the atlas stays
+// directory's fonts folder: Noto Sans (its Latin, Greek and Cyrillic
+// alphabets), with the emoji font and the Japanese font merged into it where
+// present. Without Noto Sans the atlas stays
 // empty and ImGui's built-in font is used. Call once, with the ImGui context.
 void load_fonts(ImGuiIO& io);
 
