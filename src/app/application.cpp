@@ -136,6 +136,11 @@ void setup_imgui()
     // showed only their right half. Lines drawn without the baked texture
     // look the same and render whole.
     io.Fonts->Flags |= ImFontAtlasFlags_NoBakedLines;
+    // The texture only as tall as its glyphs need (a power of two would add
+    // up to half of it, a megabyte or two held twice until the first frame):
+    // the atlas build places the glyphs' rows where the software renderer
+    // reads them (fonts/font_atlas.h, texture_row_edge).
+    io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     load_fonts(io);
     compat_init_sdl_platform(sdl_window, sdl_renderer);
     ImGui_ImplSDLRenderer_Init(sdl_renderer);

@@ -57,12 +57,10 @@ void load_fonts(ImGuiIO& io)
     if (font_file_present(japanese_font))
         files.push_back({japanese_font, 18.0f, true, io.Fonts->GetGlyphRangesJapanese(), text_hinting});
 
-    // The texture keeps ImGui's power-of-two height: never set
-    // ImFontAtlasFlags_NoPowerOfTwoHeight. SDL's software renderer finds a
-    // glyph's texel rows as the integer part of v x height, and at a height
-    // that is no power of two ImGui's v = row / height can come back one row
-    // short: the glyph is then drawn from one row more than it has, and the
-    // scaling drops a row from its middle (the bars of F, E, P and B).
+    // The texture may be of any height (the caller's
+    // ImFontAtlasFlags_NoPowerOfTwoHeight): the build places the glyphs'
+    // texture coordinates where SDL's software renderer finds their rows
+    // (texture_row_edge).
     build_font_atlas_cached(*io.Fonts, std::move(files));
 }
 
