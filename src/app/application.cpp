@@ -11,6 +11,7 @@
 #include "app/imgui_compat.h"
 #include "app/style.h"
 #include <imgui_internal.h>  // ErrorCheckEndFrameRecover
+#include "ui/font_texture.h"
 #include "ui/sdl_window.h"
 #include "app/views.h"
 #include "common/background_work.h"
@@ -37,6 +38,9 @@ namespace {
 SDL_Surface* window_surface = nullptr;
 SDL_Renderer* sdl_renderer = nullptr;
 bool imgui_backends_ready = false;
+// The font atlas's texture, made by the program (ui/font_texture.h); null
+// while ImGui's back end makes its own.
+SDL_Texture* font_texture = nullptr;
 
 // Tick of the last SDL event (any kind): input, window events, quit.
 uint32_t last_event_tick = 0;
@@ -145,6 +149,7 @@ void setup_imgui()
     compat_init_sdl_platform(sdl_window, sdl_renderer);
     ImGui_ImplSDLRenderer_Init(sdl_renderer);
     imgui_backends_ready = true;
+    font_texture = create_font_texture(sdl_renderer, *io.Fonts);
     apply_style(ImGui::GetStyle());
 }
 
@@ -218,7 +223,11 @@ void pump_events()
 
 void begin_frame()
 {
-    ImGui_ImplSDLRenderer_NewFrame();
+    // The back end's NewFrame only makes its font texture (and its other
+    // device objects, of which it has none), from the atlas in colour: not
+    // while the program's own texture is there.
+    if (font_texture == nullptr)
+        ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     // Only the low 8 bits count: the settings file is not range-checked.
@@ -295,6 +304,10 @@ void pace_frame(uint32_t frame_start)
 
 void shutdown_application()
 {
+    if (font_texture != nullptr) {
+        destroy_font_texture(font_texture, *ImGui::GetIO().Fonts);
+        font_texture = nullptr;
+    }
     if (imgui_backends_ready) {
         ImGui_ImplSDLRenderer_Shutdown();
         ImGui_ImplSDL2_Shutdown();

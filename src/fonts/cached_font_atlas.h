@@ -9,9 +9,8 @@
 #include "fonts/font_atlas.h"
 
 // build_font_atlas, through the cache: loads the cached atlas when its key
-// matches `files` (saying again the lines its build logged; its pixels are
-// then held in colour only, as the renderer takes them), otherwise builds
-// it, to be kept by keep_font_atlas. A missing, stale or damaged cache is
+// matches `files` (saying again the lines its build logged; its pixels stay
+// in the file's buffer), otherwise builds it, to be kept by keep_font_atlas. A missing, stale or damaged cache is
 // rebuilt.
 void build_font_atlas_cached(ImFontAtlas& atlas, std::vector<FontFile> files);
 

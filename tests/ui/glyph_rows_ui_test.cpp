@@ -2,9 +2,9 @@
 // the program draws it: the Japanese font merged into Noto Sans (as the
 // Debian package and the Windows installer always provide it), from a fresh
 // build and from the atlas cache, in a texture only as tall as its glyphs
-// need, draws the window (its title, the menu bar and a console line, all
-// Latin text) with exactly the pixels of Noto Sans alone in a texture a
-// power of two tall. The renderer takes a glyph's texel rows as the integer
+// need and made by the program itself, draws the window (its title, the menu
+// bar and a console line, all Latin text) with exactly the pixels of Noto
+// Sans alone in a texture a power of two tall, made by ImGui's back end. The renderer takes a glyph's texel rows as the integer
 // part of v x height: with texture coordinates of row / height at a height
 // that was no power of two it dropped a row from the middle of many glyphs:
 // with the Japanese font every horizontal middle stroke ("File" read "Γile",
@@ -29,6 +29,7 @@
 #include "games/selection.h"
 #include "log/log.h"
 #include "ui/font_context.h"
+#include "ui/font_texture.h"
 
 namespace {
 
@@ -42,8 +43,10 @@ struct Picture {
     int texture_height = 0;
 };
 
-// The atlas texture's height: ImGui's power of two, or only as tall as the
-// glyphs need, as the program has it.
+// How the atlas texture is made: a power of two tall, by ImGui's back end
+// from the atlas in colour (texture coordinates of row / height, exact at
+// such a height), or as the program makes it: only as tall as the glyphs
+// need, by the program itself from the atlas's coverage bytes.
 enum class TextureHeight { power_of_two, fitted };
 
 bool is_power_of_two(int value)
@@ -94,8 +97,14 @@ protected:
         picture.atlas_from_cache = io.Fonts->ConfigData.Size > 0 && io.Fonts->ConfigData[0].FontData == nullptr;
         picture.texture_height = io.Fonts->TexHeight;
         ImGui_ImplSDLRenderer_Init(renderer);
+        SDL_Texture* texture = nullptr;
+        if (height == TextureHeight::fitted) {
+            texture = create_font_texture(renderer, *io.Fonts);
+            EXPECT_NE(texture, nullptr);
+        }
         for (int i = 0; i < 2; ++i) {
-            ImGui_ImplSDLRenderer_NewFrame();
+            if (texture == nullptr)
+                ImGui_ImplSDLRenderer_NewFrame();
             ImGui::NewFrame();
             draw_main_window();
             ImGui::Render();
@@ -111,6 +120,7 @@ protected:
             std::memcpy(&picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width)],
                         static_cast<const unsigned char*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch,
                         static_cast<size_t>(picture.width) * 4);
+        destroy_font_texture(texture, *io.Fonts);
         ImGui_ImplSDLRenderer_Shutdown();
         ImGui::DestroyContext();
         SDL_DestroyRenderer(renderer);
@@ -208,8 +218,9 @@ TEST_P(RowEdgeAtHeight, ReadsBackAsTheSameRowForEveryRow)
         const float naive = static_cast<float>(row) / static_cast<float>(height);
         naive_misses += static_cast<int>(naive * static_cast<float>(height)) != row;
     }
-    if (is_power_of_two(height))
+    if (is_power_of_two(height)) {
         EXPECT_EQ(naive_misses, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(GlyphRows, RowEdgeAtHeight,

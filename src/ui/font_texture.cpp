@@ -1,0 +1,65 @@
+#include "ui/font_texture.h"
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Rows converted at a time: a band of a 1024-texel-wide atlas is 64 KB.
+constexpr int band_rows = 16;
+
+}  // namespace
+
+SDL_Texture* create_font_texture(SDL_Renderer* renderer, ImFontAtlas& atlas)
+{
+    if (renderer == nullptr || atlas.TexPixelsUseColors)
+        return nullptr;
+    // Only colour pixels left: asking for coverage would build the atlas again.
+    if (atlas.TexPixelsAlpha8 == nullptr && atlas.TexPixelsRGBA32 != nullptr)
+        return nullptr;
+    unsigned char* coverage = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas.GetTexDataAsAlpha8(&coverage, &width, &height);
+    if (coverage == nullptr || width <= 0 || height <= 0)
+        return nullptr;
+    // The back end's format and settings (imgui_impl_sdlrenderer.cpp).
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (texture == nullptr)
+        return nullptr;
+    // R, G, B, A in memory, as ImGui's IM_COL32(255, 255, 255, coverage).
+    std::vector<uint8_t> band(static_cast<size_t>(width) * band_rows * 4);
+    for (int top = 0; top < height; top += band_rows) {
+        const int rows = std::min(band_rows, height - top);
+        const uint8_t* from = coverage + static_cast<size_t>(top) * static_cast<size_t>(width);
+        uint8_t* to = band.data();
+        for (size_t i = 0, count = static_cast<size_t>(rows) * static_cast<size_t>(width); i < count; ++i) {
+            to[0] = 255;
+            to[1] = 255;
+            to[2] = 255;
+            to[3] = from[i];
+            to += 4;
+        }
+        const SDL_Rect rect{0, top, width, rows};
+        if (SDL_UpdateTexture(texture, &rect, band.data(), width * 4) != 0) {
+            SDL_DestroyTexture(texture);
+            return nullptr;
+        }
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    atlas.SetTexID(static_cast<ImTextureID>(texture));
+    return texture;
+}
+
+void destroy_font_texture(SDL_Texture* texture, ImFontAtlas& atlas)
+{
+    if (texture == nullptr)
+        return;
+    atlas.SetTexID(nullptr);
+    SDL_DestroyTexture(texture);
+}
