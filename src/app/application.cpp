@@ -18,6 +18,7 @@
 #include "common/format_text.h"
 #include "common/frame_thread.h"
 #include "common/shell_values.h"
+#include "fonts/cached_font_atlas.h"
 #include "fonts/interface_fonts.h"
 #include "log/log.h"
 #include "platform/platform.h"
@@ -149,7 +150,7 @@ void setup_imgui()
     compat_init_sdl_platform(sdl_window, sdl_renderer);
     ImGui_ImplSDLRenderer_Init(sdl_renderer);
     imgui_backends_ready = true;
-    font_texture = create_font_texture(sdl_renderer, *io.Fonts);
+    font_texture = create_font_texture(sdl_renderer, *io.Fonts, font_atlas_waits_to_be_kept(*io.Fonts));
     apply_style(ImGui::GetStyle());
 }
 

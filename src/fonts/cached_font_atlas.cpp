@@ -92,3 +92,8 @@ void keep_font_atlas(const ImFontAtlas& atlas)
     } catch (const std::exception&) {
     }
 }
+
+bool font_atlas_waits_to_be_kept(const ImFontAtlas& atlas)
+{
+    return pending.atlas == &atlas && !pending.key.empty();
+}

@@ -20,3 +20,7 @@ void build_font_atlas_cached(ImFontAtlas& atlas, std::vector<FontFile> files);
 // for a loaded atlas or another one; a cache that cannot be written is left
 // as it was.
 void keep_font_atlas(const ImFontAtlas& atlas);
+
+// True while `atlas` is the newly built one keep_font_atlas will keep: its
+// pixels are needed until then.
+bool font_atlas_waits_to_be_kept(const ImFontAtlas& atlas);

@@ -14,7 +14,49 @@ constexpr int band_rows = 16;
 
 }  // namespace
 
-SDL_Texture* create_font_texture(SDL_Renderer* renderer, ImFontAtlas& atlas)
+namespace {
+
+// Frees each font's index tables; remake_font_indexes makes them again.
+void drop_font_indexes(ImFontAtlas& atlas)
+{
+    for (ImFont* font : atlas.Fonts) {
+        font->IndexAdvanceX.clear();
+        font->IndexLookup.clear();
+    }
+}
+
+void remake_font_indexes(ImFontAtlas& atlas)
+{
+    for (ImFont* font : atlas.Fonts)
+        font->BuildLookupTable();
+}
+
+// Fills `texture` from the atlas's `coverage` pixels, a band at a time.
+bool fill_font_texture(SDL_Texture* texture, const unsigned char* coverage, int width, int height)
+{
+    // R, G, B, A in memory, as ImGui's IM_COL32(255, 255, 255, coverage).
+    std::vector<uint8_t> band(static_cast<size_t>(width) * band_rows * 4);
+    for (int top = 0; top < height; top += band_rows) {
+        const int rows = std::min(band_rows, height - top);
+        const unsigned char* from = coverage + static_cast<size_t>(top) * static_cast<size_t>(width);
+        uint8_t* to = band.data();
+        for (size_t i = 0, count = static_cast<size_t>(rows) * static_cast<size_t>(width); i < count; ++i) {
+            to[0] = 255;
+            to[1] = 255;
+            to[2] = 255;
+            to[3] = from[i];
+            to += 4;
+        }
+        const SDL_Rect rect{0, top, width, rows};
+        if (SDL_UpdateTexture(texture, &rect, band.data(), width * 4) != 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SDL_Texture* create_font_texture(SDL_Renderer* renderer, ImFontAtlas& atlas, bool keep_pixels)
 {
     if (renderer == nullptr || atlas.TexPixelsUseColors)
         return nullptr;
@@ -32,24 +74,15 @@ SDL_Texture* create_font_texture(SDL_Renderer* renderer, ImFontAtlas& atlas)
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
     if (texture == nullptr)
         return nullptr;
-    // R, G, B, A in memory, as ImGui's IM_COL32(255, 255, 255, coverage).
-    std::vector<uint8_t> band(static_cast<size_t>(width) * band_rows * 4);
-    for (int top = 0; top < height; top += band_rows) {
-        const int rows = std::min(band_rows, height - top);
-        const uint8_t* from = coverage + static_cast<size_t>(top) * static_cast<size_t>(width);
-        uint8_t* to = band.data();
-        for (size_t i = 0, count = static_cast<size_t>(rows) * static_cast<size_t>(width); i < count; ++i) {
-            to[0] = 255;
-            to[1] = 255;
-            to[2] = 255;
-            to[3] = from[i];
-            to += 4;
-        }
-        const SDL_Rect rect{0, top, width, rows};
-        if (SDL_UpdateTexture(texture, &rect, band.data(), width * 4) != 0) {
-            SDL_DestroyTexture(texture);
-            return nullptr;
-        }
+    // Nothing looks a glyph up until the first frame.
+    drop_font_indexes(atlas);
+    const bool filled = fill_font_texture(texture, coverage, width, height);
+    if (filled && !keep_pixels)
+        atlas.ClearTexData();
+    remake_font_indexes(atlas);
+    if (!filled) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     atlas.SetTexID(static_cast<ImTextureID>(texture));

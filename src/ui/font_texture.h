@@ -10,12 +10,16 @@ struct SDL_Texture;
 // Makes the texture of `atlas` (built now when it is not, as the back end
 // would) from its one-byte coverage pixels: every texel white with the
 // coverage as its alpha, blended, exactly the texture the back end makes,
-// filled a band of rows at a time. Sets it as the atlas's texture. Null when
-// the atlas has no coverage pixels (its glyphs are in colour, or only its
-// colour pixels are left) or the renderer refuses the texture: the back end
-// then makes its own at its first frame, so the caller runs the back end's
+// filled a band of rows at a time. Sets it as the atlas's texture. So that
+// no two of the big parts are held beside the texture while it is filled,
+// each font's index tables (a megabyte with the emoji) are dropped first and
+// made again last, and unless `keep_pixels` (a newly built atlas that waits
+// to be kept in the cache) the pixels are freed before that. Null when the
+// atlas has no coverage pixels (its glyphs are in colour, or only its colour
+// pixels are left) or the renderer refuses the texture: the back end then
+// makes its own at its first frame, so the caller runs the back end's
 // NewFrame only while this returned null.
-SDL_Texture* create_font_texture(SDL_Renderer* renderer, ImFontAtlas& atlas);
+SDL_Texture* create_font_texture(SDL_Renderer* renderer, ImFontAtlas& atlas, bool keep_pixels);
 
 // Destroys a texture create_font_texture made (null: nothing) and clears
 // the atlas's texture. Call before the ImGui context and the renderer go.

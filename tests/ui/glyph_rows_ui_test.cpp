@@ -22,6 +22,7 @@
 
 #include "app/views.h"
 #include "app/style.h"
+#include "fonts/cached_font_atlas.h"
 #include "fonts/font_atlas.h"
 #include "fonts/interface_fonts.h"
 #include "common/program_state.h"
@@ -99,7 +100,7 @@ protected:
         ImGui_ImplSDLRenderer_Init(renderer);
         SDL_Texture* texture = nullptr;
         if (height == TextureHeight::fitted) {
-            texture = create_font_texture(renderer, *io.Fonts);
+            texture = create_font_texture(renderer, *io.Fonts, font_atlas_waits_to_be_kept(*io.Fonts));
             EXPECT_NE(texture, nullptr);
         }
         for (int i = 0; i < 2; ++i) {
