@@ -41,6 +41,11 @@ constexpr unsigned int emoji_hinting = ImGuiFreeTypeBuilderFlags_NoHinting;
 
 void load_fonts(ImGuiIO& io)
 {
+    load_fonts(*io.Fonts);
+}
+
+void load_fonts(ImFontAtlas& atlas)
+{
     const std::string interface_font = font_file_path("NotoSans-Regular.ttf");
     const std::string emoji_font = font_file_path("NotoEmoji-Regular.ttf");
     const std::string japanese_font = font_file_path("NotoSansJP-Regular.ttf");
@@ -55,13 +60,13 @@ void load_fonts(ImGuiIO& io)
     if (font_file_present(emoji_font))
         files.push_back({emoji_font, 12.0f, true, emoji_glyph_ranges, emoji_hinting});
     if (font_file_present(japanese_font))
-        files.push_back({japanese_font, 18.0f, true, io.Fonts->GetGlyphRangesJapanese(), text_hinting});
+        files.push_back({japanese_font, 18.0f, true, atlas.GetGlyphRangesJapanese(), text_hinting});
 
     // The texture may be of any height (the caller's
     // ImFontAtlasFlags_NoPowerOfTwoHeight): the build places the glyphs'
     // texture coordinates where SDL's software renderer finds their rows
     // (texture_row_edge).
-    build_font_atlas_cached(*io.Fonts, std::move(files));
+    build_font_atlas_cached(atlas, std::move(files));
 }
 
 void release_font_sources(ImGuiIO& io)

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
+#include <cstddef>
 
 namespace {
 
-// Rows converted at a time: a band of a 1024-texel-wide atlas is 64 KB.
-constexpr int band_rows = 16;
+// Rows locked and converted at a time.
+constexpr int band_rows = 64;
 
 }  // namespace
 
@@ -31,25 +31,31 @@ void remake_font_indexes(ImFontAtlas& atlas)
         font->BuildLookupTable();
 }
 
-// Fills `texture` from the atlas's `coverage` pixels, a band at a time.
+// Fills `texture` (streaming) from the atlas's `coverage` pixels, written
+// straight into the texture's memory a band at a time (with SDL's software
+// renderer that is the texture itself; other renderers copy each band).
 bool fill_font_texture(SDL_Texture* texture, const unsigned char* coverage, int width, int height)
 {
-    // R, G, B, A in memory, as ImGui's IM_COL32(255, 255, 255, coverage).
-    std::vector<uint8_t> band(static_cast<size_t>(width) * band_rows * 4);
     for (int top = 0; top < height; top += band_rows) {
         const int rows = std::min(band_rows, height - top);
-        const unsigned char* from = coverage + static_cast<size_t>(top) * static_cast<size_t>(width);
-        uint8_t* to = band.data();
-        for (size_t i = 0, count = static_cast<size_t>(rows) * static_cast<size_t>(width); i < count; ++i) {
-            to[0] = 255;
-            to[1] = 255;
-            to[2] = 255;
-            to[3] = from[i];
-            to += 4;
-        }
         const SDL_Rect rect{0, top, width, rows};
-        if (SDL_UpdateTexture(texture, &rect, band.data(), width * 4) != 0)
+        void* memory = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, &rect, &memory, &pitch) != 0)
             return false;
+        for (int row = 0; row < rows; ++row) {
+            const unsigned char* from = coverage + static_cast<size_t>(top + row) * static_cast<size_t>(width);
+            // R, G, B, A in memory, as ImGui's IM_COL32(255, 255, 255, coverage).
+            uint8_t* to = static_cast<uint8_t*>(memory) + static_cast<ptrdiff_t>(row) * pitch;
+            for (int x = 0; x < width; ++x) {
+                to[0] = 255;
+                to[1] = 255;
+                to[2] = 255;
+                to[3] = from[x];
+                to += 4;
+            }
+        }
+        SDL_UnlockTexture(texture);
     }
     return true;
 }
@@ -69,9 +75,10 @@ SDL_Texture* create_font_texture(SDL_Renderer* renderer, ImFontAtlas& atlas, boo
     atlas.GetTexDataAsAlpha8(&coverage, &width, &height);
     if (coverage == nullptr || width <= 0 || height <= 0)
         return nullptr;
-    // The back end's format and settings (imgui_impl_sdlrenderer.cpp).
+    // The back end's format and settings (imgui_impl_sdlrenderer.cpp), but
+    // filled in place.
     SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (texture == nullptr)
         return nullptr;
     // Nothing looks a glyph up until the first frame.

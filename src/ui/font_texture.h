@@ -10,7 +10,7 @@ struct SDL_Texture;
 // Makes the texture of `atlas` (built now when it is not, as the back end
 // would) from its one-byte coverage pixels: every texel white with the
 // coverage as its alpha, blended, exactly the texture the back end makes,
-// filled a band of rows at a time. Sets it as the atlas's texture. So that
+// written in place a band of rows at a time. Sets it as the atlas's texture. So that
 // no two of the big parts are held beside the texture while it is filled,
 // each font's index tables (a megabyte with the emoji) are dropped first and
 // made again last, and unless `keep_pixels` (a newly built atlas that waits
