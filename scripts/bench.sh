@@ -296,7 +296,7 @@ megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 # "before": the program without the atlas cache, on the machine of the
 # README's table.
 printf '%-58s %-10s %-10s %s\n' "exec -> first frame, all fonts, cache warm / no font files" "2.6 x" \
-    "$(ratio "$frame_warm" "$frame_none") x" "<= 1.3 x"
+    "$(ratio "$frame_warm" "$frame_none") x" "<= 1.1 x"
 printf '%-58s %-10s %-10s %s\n' "exec -> first frame, all fonts, cache cold / no font files" "2.6 x" \
     "$(ratio "$frame_cold" "$frame_none") x" "no worse"
 printf '%-58s %-10s %-10s %s\n' "exec -> first frame, all fonts, no cache folder / no fonts" "2.6 x" \
