@@ -113,3 +113,25 @@ void write_text_file(const std::string& path, const std::string& text)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
 }
+
+namespace {
+
+#ifdef _WIN32
+const char* const home_variable = "USERPROFILE";
+#else
+const char* const home_variable = "HOME";
+#endif
+
+}  // namespace
+
+HomeFolderAt::HomeFolderAt(const std::string& folder)
+{
+    const char* saved = std::getenv(home_variable);
+    saved_ = saved != nullptr ? saved : "";
+    set_environment(home_variable, folder);
+}
+
+HomeFolderAt::~HomeFolderAt()
+{
+    set_environment(home_variable, saved_);
+}

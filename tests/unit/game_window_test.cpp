@@ -91,6 +91,19 @@ TEST_F(GameWindow, FinishWritesTheFolderTheModsGoOverAndTheLoadedGameFollows)
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file is left";
 }
 
+TEST_F(GameWindow, ATildeInEitherFieldStandsForTheHomeFolder)
+{
+    const HomeFolderAt home(root());
+    open_game_window();
+    std::strcpy(game_window_path, "~/games/demo");
+    std::strcpy(game_window_folder, "~/share/demo");
+
+    ASSERT_TRUE(finish_game_window());
+
+    EXPECT_EQ(selection.game_path, root() + "/games/demo");
+    EXPECT_EQ(selection.cwd, root() + "/share/demo" + sep);
+}
+
 TEST_F(GameWindow, AnotherGameLoadedMeanwhileKeepsItsValues)
 {
     open_game_window();

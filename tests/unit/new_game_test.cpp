@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -284,20 +283,10 @@ TEST_F(NewGameWizard, TheTooltipNamesTheGameFolderToBe)
 
 TEST_F(NewGameWizard, ATildeStandsForTheHomeFolder)
 {
-#ifdef _WIN32
-    const char* variable = "USERPROFILE";
-#else
-    const char* variable = "HOME";
-#endif
-    const char* saved = std::getenv(variable);
-    const std::string before = saved != nullptr ? saved : "";
-    set_environment(variable, root());
+    const HomeFolderAt home(root());
     type("X", "~/Games/X/x.exe");
 
-    const bool finished = finish_new_game();
-    set_environment(variable, before);
-
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(finish_new_game());
     EXPECT_EQ(selection.game_path, root() + "/Games/X/x.exe");
 }
 
