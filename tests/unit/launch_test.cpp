@@ -146,9 +146,9 @@ struct CommandLineCase {
     std::string command_line;
 };
 
-class LoaderCommandLine : public LaunchTest, public ::testing::WithParamInterface<CommandLineCase> {};
+class PlayCommandLine : public LaunchTest, public ::testing::WithParamInterface<CommandLineCase> {};
 
-TEST_P(LoaderCommandLine, QuotesEachValueWithoutEscapingAndKeepsItWhole)
+TEST_P(PlayCommandLine, QuotesEachValueWithoutEscapingAndKeepsItWhole)
 {
     const CommandLineCase& c = GetParam();
     selection.game_path = c.exe;
@@ -169,7 +169,7 @@ TEST_P(LoaderCommandLine, QuotesEachValueWithoutEscapingAndKeepsItWhole)
 const std::string long_path(5000, 'p');
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, LoaderCommandLine,
+    Values, PlayCommandLine,
     ::testing::Values(
         CommandLineCase{"WindowsPaths", "C:\\G\\g.exe", "C:\\G", "Demo", "Extra",
                         "--exe \"C:\\G\\g.exe\" --cwd \"C:\\G\" --game \"Demo\" --modpack \"Extra\""},
