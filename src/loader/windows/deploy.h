@@ -3,7 +3,7 @@
 // folder for one run and always puts the folder back. Every step is written
 // to a journal, flushed, before it is taken, so that a crash, a kill or a
 // power cut at any point can be undone by the next start. Portable: the file
-// operations it needs come from platform/deploy_files.h, so it runs (and is
+// operations it needs come from loader/windows/deploy_files.h, so it runs (and is
 // tested) on Linux as on Windows.
 //
 //   DATA/deploy/GAME/journal     the steps of the Play under way

@@ -1,5 +1,5 @@
 // loader.exe for Windows: with no overlay there, the pack is laid into the
-// game folder for the run and the folder is always put back (deploy/deploy.h
+// game folder for the run and the folder is always put back (deploy.h
 // does the file work, journaled, so that a kill at any point is undone by
 // the next start).
 #include "loader/run_loader.h"
