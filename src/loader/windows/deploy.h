@@ -88,6 +88,6 @@ int deploy_put_back(const DeployTarget& target, const DeployOptions& options, co
 bool recover_unfinished_deploy(const std::string& game, std::string& pack, const DeploySay& say);
 
 // The game's lock file: DATA/deploy/GAME/lock (the caller locks it through
-// platform_lock_file / its Win32 twin and holds it for the whole Play). Its
+// platform_try_lock_file and holds it for the whole Play). Its
 // folder is created when missing; "" without a data directory.
 std::string deploy_lock_path(const std::string& game);
