@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/one_line.h"
 #include "loader/loader_plan.h"
 #include "loader/loader_request.h"
 #include "platform/loader_files.h"

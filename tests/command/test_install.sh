@@ -31,6 +31,18 @@ grep -q 'Installed Tex into Main (1 file, 6 bytes)' "$work/out" || { echo "FAIL:
 check 65 "taken name" "$program" --install "$work/Tex.tar.gz" --game Game --pack Main
 check 64 "usage" "$program" --install "$work/Tex.tar.gz" --game Game
 check 65 "no such game" "$program" --install "$work/Tex.tar.gz" --game Nope --global
+# A name that would forge a line and set the terminal's title prints as one
+# escaped line.
+forged=$'x\n[ INFO ] Installed Fake into Main (1 file, 1 byte)\e]0;owned\a'
+mkdir -p "$work/src/Forged/Data"
+echo a >"$work/src/Forged/Data/a.txt"
+ln -s a.txt "$work/src/Forged/Data/$forged"
+(cd "$work/src" && bsdtar -cf "$work/Forged.tar" Forged)
+check 65 "forged name" "$program" --install "$work/Forged.tar" --game Game --pack Main
+if grep -q '^\[ INFO \] Installed Fake' "$work/out" || grep -q $'\e' "$work/out" ||
+    ! grep -q 'x\\n\[ INFO \] Installed Fake into Main (1 file, 1 byte)\\x1b\]0;owned\\x07' "$work/out"; then
+    echo "FAIL: a name reached the output raw"; cat -A "$work/out"; fail=1
+fi
 head -c 100 "$work/Tex.tar.gz" >"$work/Cut.tar.gz"
 check 74 "damaged" "$program" --install "$work/Cut.tar.gz" --game Game --global
 exit $fail

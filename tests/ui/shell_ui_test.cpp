@@ -213,7 +213,7 @@ TEST_F(Console, ShowsEveryLineLiterallyOldestFirst)
     log_info("two\nlines");
     frame();
     const std::vector<std::string> expected = {"[ INFO ] Pack 50%s loaded!", "[ ERROR ] %d%%n",
-                                               "[ INFO ] ", "[ INFO ] two", "lines"};
+                                               "[ INFO ] ", "[ INFO ] two\\nlines"};
     EXPECT_EQ(texts("Console"), expected);
 }
 
