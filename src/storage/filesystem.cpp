@@ -276,6 +276,22 @@ void remove_path(const std::string& path, bool recursive)
     }
 }
 
+void rename_path(const std::string& from, const std::string& to)
+{
+    std::error_code code;
+    fs::rename(native(from), native(to), code);
+    if (code)
+        raise("rename", code, native(from), native(to));
+}
+
+void copy_tree(const std::string& from, const std::string& to)
+{
+    std::error_code code;
+    fs::copy(native(from), native(to), fs::copy_options::recursive | fs::copy_options::copy_symlinks, code);
+    if (code)
+        raise("copy", code, native(from), native(to));
+}
+
 bool write_file_atomically(const std::string& path, const std::string& bytes, std::string& error)
 {
     // An empty path would put the temporary file in the working directory.

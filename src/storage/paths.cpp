@@ -109,6 +109,11 @@ std::string installs_directory()
     return in_data_directory("installing" + separator);
 }
 
+std::string trash_directory()
+{
+    return in_data_directory("trash" + separator);
+}
+
 std::string order_folder(const std::string& game)
 {
     return in_data_directory("order/" + game);

@@ -95,6 +95,10 @@ std::string logs_directory();
 // the mods folder, where every entry would be listed as a pack or a mod.
 std::string installs_directory();
 
+// DATA + "trash" + separator: where a delete puts what the system's trash
+// refuses (a file system without one), so that nothing is deleted for good.
+std::string trash_directory();
+
 // DATA + "order/" + game: the folder of a game's order files (no "/" at the
 // end). Outside the mods folder, since every entry of a set folder is a mod.
 std::string order_folder(const std::string& game);

@@ -7,9 +7,55 @@
 #include "common/format_text.h"
 #include "log/log.h"
 #include "platform/platform.h"
+#include "storage/paths.h"
 #include "storage/filesystem.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The entry's last name, trailing separators aside.
+std::string last_name(std::string path)
+{
+    while (path.size() > 1 && (path.back() == '/' || path.back() == path_separator))
+        path.pop_back();
+    const size_t cut = path.find_last_of(std::string("/") + path_separator);
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// Moves `path` into trash_directory() under its own name (a number added when
+// taken) and returns where it went: a rename, or a copy and then the removal
+// where the two are on different file systems. Raises when it cannot, the
+// entry then as it was.
+std::string move_into_own_trash(const std::string& path)
+{
+    const std::string folder = trash_directory();
+    if (folder.empty())
+        throw filesystem_error("rename", std::make_error_code(std::errc::no_such_file_or_directory), path);
+    make_directories(folder);
+    const std::string name = last_name(path);
+    std::string kept = folder + name;
+    for (int number = 2; entry_present(kept); ++number)
+        kept = folder + name + "." + std::to_string(number);
+    try {
+        rename_path(path, kept);
+        return kept;
+    } catch (const std::exception&) {
+    }
+    try {
+        copy_tree(path, kept);
+    } catch (const std::exception&) {
+        try {
+            remove_path(kept, true);
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    remove_path(path, true);
+    return kept;
+}
+
+}  // namespace
 
 void trash_path(const std::string& path, bool recursive)
 {
@@ -30,7 +76,7 @@ void trash_path(const std::string& path, bool recursive)
             return;
         reason = "the entry is still there";
     }
-    remove_path(path, recursive);
-    log_info(format_text("\"%s\" could not go to the trash (%s), so it was deleted for good.", path.c_str(),
-                         reason.c_str()));
+    const std::string kept = move_into_own_trash(path);
+    log_info(format_text("\"%s\" could not go to the trash (%s), so it was moved to \"%s\".", path.c_str(),
+                         reason.c_str(), kept.c_str()));
 }

@@ -43,6 +43,38 @@ if grep -q '^\[ INFO \] Installed Fake' "$work/out" || grep -q $'\e' "$work/out"
     ! grep -q 'x\\n\[ INFO \] Installed Fake into Main (1 file, 1 byte)\\x1b\]0;owned\\x07' "$work/out"; then
     echo "FAIL: a name reached the output raw"; cat -A "$work/out"; fail=1
 fi
+# Across file systems: the pack, then the installs folder, on a tmpfs of its
+# own (a mount namespace; skipped where none can be made). A plain install
+# and a Replace both land whole; the old mod goes to a trash, never lost.
+mkdir -p "$work/src2/Tex/Data"
+echo new >"$work/src2/Tex/Data/a.txt"
+mkdir -p "$work/new"
+(cd "$work/src2" && bsdtar -czf "$work/new/Tex.tar.gz" Tex)
+if unshare --user --map-root-user --mount true 2>/dev/null; then
+    for mounted in "mods/Game/Main" "installing"; do
+        rm -rf "$data/mods/Game/Main/Tex" "$data/trash"
+        mkdir -p "$data/$mounted"
+        unshare --user --map-root-user --mount sh -c '
+            mount -t tmpfs none "$1/$2" || exit 77
+            mkdir -p "$1/mods/Game/Main"
+            "$3" --install "$4" --game Game --pack Main || exit 1
+            [ "$(cat "$1/mods/Game/Main/Tex/Data/a.txt")" = hello ] || { echo "plain install missing"; exit 1; }
+            "$3" --install "$5" --game Game --pack Main --replace || exit 1
+            [ "$(cat "$1/mods/Game/Main/Tex/Data/a.txt")" = new ] || { echo "replace missing"; exit 1; }
+            ls -A "$1/mods/Game/Main" | grep -q "^\.installing-\|^\.replaced-" && { echo "temporaries left"; exit 1; }
+            found=$(find "$1/trash" "$1/mods/Game/Main/.Trash-0" "$XDG_DATA_HOME/Trash" -path "*Tex/Data/a.txt" 2>/dev/null)
+            [ -n "$found" ] && [ "$(cat $found | head -1)" = hello ] || { echo "the old mod is in no trash"; exit 1; }
+        ' sh "$data" "$mounted" "$program" "$work/Tex.tar.gz" "$work/new/Tex.tar.gz" >"$work/out" 2>&1
+        got=$?
+        if [ "$got" = 77 ]; then
+            echo "skipped: no tmpfs mount in a namespace"
+        elif [ "$got" != 0 ]; then
+            echo "FAIL: install with $mounted on another file system: exit $got"; cat "$work/out"; fail=1
+        fi
+    done
+else
+    echo "skipped: no mount namespace for the installs across file systems"
+fi
 head -c 100 "$work/Tex.tar.gz" >"$work/Cut.tar.gz"
 check 74 "damaged" "$program" --install "$work/Cut.tar.gz" --game Game --global
 exit $fail
