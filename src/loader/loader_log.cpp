@@ -9,7 +9,7 @@
 #include "common/one_line.h"
 #include "loader/loader_plan.h"
 #include "loader/loader_request.h"
-#include "platform/loader_files.h"
+#include "loader/loader_files.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;

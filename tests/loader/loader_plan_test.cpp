@@ -9,7 +9,7 @@
 
 #include "common/one_line.h"
 #include "loader/loader_plan.h"
-#include "loader/loader_run.h"
+#include "loader/linux/loader_run.h"
 #include "support/temp_data_dir.h"
 
 namespace fs = std::filesystem;
