@@ -190,6 +190,15 @@ struct FileLock {
     std::intptr_t handle = -1;
 };
 
+// Empty when no part of `path` after `root` (a folder `path` begins with;
+// the root itself may be a link, the user's choice) is a link or, before the
+// last part, anything but a folder, each looked at from its folder without
+// following a link (POSIX: openat with O_NOFOLLOW|O_DIRECTORY, part by part;
+// Windows: a link is any reparse point). A missing part ends the walk: what
+// is created there is reached through no link. Otherwise the first such part
+// and why, ready for a line: "\"ROOT/overwrite/G\": it is a link to \"X\"".
+std::string platform_link_on_the_way(const std::string& root, const std::string& path);
+
 // Tries, without waiting, to take an exclusive lock on the file `path`
 // (created when missing, never through a link): flock on POSIX, so it
 // excludes the Linux loader's lock on the same file; LockFileEx on Windows.

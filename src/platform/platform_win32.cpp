@@ -691,3 +691,36 @@ void platform_unlock_file(FileLock& lock)
     }
     lock.handle = -1;
 }
+
+std::string platform_link_on_the_way(const std::string& root, const std::string& path)
+{
+    if (path.compare(0, root.size(), root) != 0)
+        return "\"" + path + "\": it does not lie in \"" + root + "\"";
+    size_t start = root.size();
+    while (start < path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        // The path's own text up to this part, as the caller wrote it.
+        const std::string walked = path.substr(0, end);
+        const DWORD attributes = GetFileAttributesW(platform_widen(walked).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            const DWORD code = GetLastError();
+            if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+                return std::string();
+            return "\"" + walked + "\": " + system_error_text(code);
+        }
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            return "\"" + walked + "\": it is a link";
+        if (path.find_first_not_of("/\\", start) == std::string::npos)
+            break;
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            return "\"" + walked + "\": it is not a folder";
+    }
+    return std::string();
+}
+

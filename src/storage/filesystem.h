@@ -88,6 +88,13 @@ void rename_path(const std::string& from, const std::string& to);
 // the caller removes `to`.
 void copy_tree(const std::string& from, const std::string& to);
 
+// (storage/trash.cpp.) trash_path for a folder below the data directory
+// (a pack's, a game's), never through a link below it: when the folder
+// itself is a link, the link goes to the trash, what it points to stays, and
+// `note` holds a line saying so (else it is emptied); when a link lies above
+// it, raises with the link named and nothing moves.
+void trash_data_folder(const std::string& path, std::string& note);
+
 // Replaces the file at `path` by one holding `bytes`, so that a kill, a full
 // disk or a failing write never leaves a part-written file: the bytes go to a
 // new temporary file beside the target, every write and the close are

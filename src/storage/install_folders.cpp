@@ -219,8 +219,13 @@ bool open_install_folder(InstallFolder& folder, std::string& error)
             error = no_data_directory;
             return false;
         }
-        make_directories(root);
         const std::string id = new_install_id();
+        const std::string link = link_in_data_directory(root + id);
+        if (!link.empty()) {
+            error = link + ", on the way to the install folder";
+            return false;
+        }
+        make_directories(root);
         InstallFolder made;
         made.path = root + id;
         made.lock_path = made.path + lock_suffix;
@@ -259,7 +264,16 @@ void remove_install_leftovers()
 {
     try {
         const std::string root = installs_directory();
-        if (root.empty() || !path_exists(root))
+        if (root.empty())
+            return;
+        // Emptied through a link, the folder it points to would go.
+        const std::string link = link_in_data_directory(root);
+        if (!link.empty()) {
+            log_error(format_text("Refused to remove the unfinished install folders: %s. Nothing was removed.",
+                                  link.c_str()));
+            return;
+        }
+        if (!path_exists(root))
             return;
         // Every ID: a folder, a lock file, or both.
         std::vector<std::string> ids;

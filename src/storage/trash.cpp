@@ -2,6 +2,7 @@
 // because the trash needs the desktop's platform calls (GLib on Linux), which
 // only the program links, never loader.exe.
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "common/format_text.h"
@@ -32,6 +33,9 @@ std::string move_into_own_trash(const std::string& path)
     const std::string folder = trash_directory();
     if (folder.empty())
         throw filesystem_error("rename", std::make_error_code(std::errc::no_such_file_or_directory), path);
+    const std::string link = link_in_data_directory(folder);
+    if (!link.empty())
+        throw std::runtime_error("the trash folder is reached through a link: " + link);
     make_directories(folder);
     const std::string name = last_name(path);
     std::string kept = folder + name;
@@ -80,3 +84,22 @@ void trash_path(const std::string& path, bool recursive)
     log_info(format_text("\"%s\" could not go to the trash (%s), so it was moved to \"%s\".", path.c_str(),
                          reason.c_str(), kept.c_str()));
 }
+
+void trash_data_folder(const std::string& path, std::string& note)
+{
+    note.clear();
+    std::string folder = path;
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == path_separator))
+        folder.pop_back();
+    const std::string link = link_in_data_directory(folder);
+    if (link.empty()) {
+        trash_path(path, true);
+        return;
+    }
+    const std::string itself = "\"" + folder + "\": it is a link";
+    if (link.compare(0, itself.size(), itself) != 0)
+        throw std::runtime_error("it is reached through a link (" + link + "); nothing was deleted");
+    trash_path(folder, false);
+    note = link + ": the link went to the trash; what it points to stays as it was.";
+}
+

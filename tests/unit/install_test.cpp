@@ -10,6 +10,7 @@
 
 #include "install/install.h"
 #include "install/install_names.h"
+#include "log/log.h"
 #include "storage/filesystem.h"
 #include "storage/install_folders.h"
 #include "storage/paths.h"
@@ -339,6 +340,33 @@ TEST_F(InstallTest, a_taken_name_is_refused_and_replace_trashes_the_old_mod_only
     EXPECT_EQ(read_text_file(trashed("Taken/Data/old.txt")), "old");
 #endif
 }
+
+#ifndef _WIN32
+// A link planted at DATA/installing once led the install's extraction, and
+// the next start's removal of leftovers, into the folder it points to.
+TEST_F(InstallTest, a_link_at_the_installs_folder_is_refused_and_its_target_kept)
+{
+    const std::string elsewhere = root() + "/elsewhere";
+    fs::create_directories(elsewhere + "/0123456789abcdef");
+    write_text_file(elsewhere + "/0123456789abcdef/keep.txt", "keep");
+    std::string installing = installs_directory();
+    installing.pop_back();
+    fs::create_directory_symlink(elsewhere, installing);
+    const std::string archive = source("Linked.zip");
+    write_test_archive(archive, "zip", {file_entry("Data/a.txt", "a")});
+
+    EXPECT_EQ(install(archive), InstallStatus::cannot_write);
+    EXPECT_TRUE(said("\"" + installing + "\": it is a link to \"" + elsewhere + "\"")) << all_lines();
+    console_lines.clear();
+    remove_install_leftovers();
+
+    EXPECT_EQ(read_text_file(elsewhere + "/0123456789abcdef/keep.txt"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::exists(mod("Linked")));
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_NE(console_lines[0].find("it is a link"), std::string::npos) << console_lines[0];
+}
+#endif
 
 TEST_F(InstallTest, a_folder_is_copied_without_its_links)
 {
