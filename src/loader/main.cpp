@@ -1,5 +1,6 @@
 // loader.exe: starts a game with its global mods and pack laid over its folder
 // in a private namespace. See loader_run.h.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,5 +10,8 @@
 int main(int argc, char** argv)
 {
     platform_take_loader_report_pipe();
-    return run_loader(std::vector<std::string>(argv, argv + argc));
+    const int status = run_loader(std::vector<std::string>(argv, argv + argc));
+    std::fprintf(stderr, "%s%d\n", loader_closing_line, status);
+    std::fflush(stderr);
+    return status;
 }
