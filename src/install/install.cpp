@@ -24,6 +24,19 @@ std::string set_label(const std::string& set)
     return set == global_folder_name ? std::string("the global mods") : set;
 }
 
+// Why what is at a source (links followed) is neither an archive nor a folder.
+const char* not_installable(const fs::file_status& status)
+{
+    switch (status.type()) {
+    case fs::file_type::not_found: return "there is no such file or folder";
+    case fs::file_type::fifo: return "it is a FIFO (a named pipe), not an archive or a folder";
+    case fs::file_type::socket: return "it is a socket, not an archive or a folder";
+    case fs::file_type::block:
+    case fs::file_type::character: return "it is a device, not an archive or a folder";
+    default: return "it is neither a regular file nor a folder";
+    }
+}
+
 // The last part of `path`, trailing separators aside.
 std::string last_name(std::string path)
 {
@@ -209,8 +222,8 @@ StagedMod stage_mod(const std::string& source, const InstallTarget& target, cons
         const fs::file_status status = fs::status(native_path(source));
         const bool is_folder = fs::is_directory(status);
         if (!is_folder && !fs::is_regular_file(status))
-            return refuse(InstallStatus::refused, format_text("Refused \"%s\": there is no such file or folder.",
-                                                              source.c_str()));
+            return refuse(InstallStatus::refused,
+                          format_text("Refused \"%s\": %s.", source.c_str(), not_installable(status)));
         const std::string file_name = last_name(source);
         staged.name = is_folder ? mod_name_for_folder(file_name) : mod_name_for_archive(file_name);
         if (!is_plain_folder_name(staged.name))

@@ -75,6 +75,20 @@ if unshare --user --map-root-user --mount true 2>/dev/null; then
 else
     echo "skipped: no mount namespace for the installs across file systems"
 fi
+# A FIFO given as an archive is named as such (and never opened).
+mkfifo "$work/Pipe.zip"
+check 65 "a FIFO" "$program" --install "$work/Pipe.zip" --game Game --pack Main
+grep -qF "Refused \"$work/Pipe.zip\": it is a FIFO (a named pipe), not an archive or a folder." "$work/out" ||
+    { echo "FAIL: the FIFO's line"; cat "$work/out"; fail=1; }
+# A write the system refuses (here a file size limit, as a full disk would)
+# gives the system's reason.
+mkdir -p "$work/src3/Huge/Data"
+head -c 300000 /dev/zero >"$work/src3/Huge/Data/big.bin"
+(cd "$work/src3" && bsdtar -czf "$work/Huge.tar.gz" Huge)
+check 73 "a write refused" bash -c 'trap "" XFSZ; ulimit -f 100; exec "$@"' sh \
+    "$program" --install "$work/Huge.tar.gz" --game Game --pack Main
+grep -qE 'cannot write ".*big.bin": File too large\.' "$work/out" ||
+    { echo "FAIL: no reason for the refused write"; cat "$work/out"; fail=1; }
 head -c 100 "$work/Tex.tar.gz" >"$work/Cut.tar.gz"
 check 74 "damaged" "$program" --install "$work/Cut.tar.gz" --game Game --global
 exit $fail

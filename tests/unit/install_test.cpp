@@ -195,6 +195,35 @@ TEST_F(InstallTest, an_archive_over_the_free_space_is_refused_before_a_zip_write
     EXPECT_TRUE(staging_empty());
 }
 
+// A 150 MB archive was refused as not fitting "the free space (50.0 KB)":
+// the bytes written so far. The line names what the mod needs (more than so
+// far, for a stream), what is free and what may be used of it.
+struct SpaceCase {
+    const char* format;
+    const char* needs;
+};
+
+class ArchiveOverTheFreeSpace : public InstallTest, public ::testing::WithParamInterface<SpaceCase> {};
+
+TEST_P(ArchiveOverTheFreeSpace, IsRefusedNamingBothSizes)
+{
+    const std::string archive = source(std::string("Big.") + GetParam().format);
+    write_test_archive(archive, GetParam().format, {file_entry("Data/big.bin", std::string(300000, 'b'))});
+    limits.space_margin = 1000;
+    limits.free_space = 101000;
+    EXPECT_EQ(install(archive), InstallStatus::refused);
+    EXPECT_TRUE(said(std::string("it would not fit the free space: it needs ") + GetParam().needs)) << all_lines();
+    EXPECT_TRUE(said(", and of the 101.0 KB free 95.2 KB may be used (1.0 KB and 5 % of the mod stay free)"))
+        << all_lines();
+    EXPECT_FALSE(fs::exists(mod("Big")));
+    EXPECT_TRUE(staging_empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ArchiveOverTheFreeSpace,
+                         ::testing::Values(SpaceCase{"zip", "300.0 KB"}, SpaceCase{"7z", "300.0 KB"},
+                                           SpaceCase{"tar.gz", "more than "}),
+                         [](const auto& info) { return std::string(info.param.format[0] == 't' ? "tar_gz" : info.param.format); });
+
 // Bombs: zip and 7z are judged by their index before anything is written;
 // a compressed tar while extracting, and everything written is removed.
 class ArchiveBomb : public InstallTest, public ::testing::WithParamInterface<std::tuple<const char*, bool>> {};
@@ -295,6 +324,8 @@ TEST_F(InstallTest, the_later_of_two_entries_of_one_path_wins)
     ASSERT_EQ(install(archive), InstallStatus::installed) << all_lines();
     EXPECT_EQ(read_text_file(mod("Twice/Data/a.txt")), "second");
     EXPECT_EQ(read_text_file(mod("Twice/Data/x")), "file");
+    // Counted once each, with the bytes that stayed.
+    EXPECT_TRUE(said("Installed Twice into Main (2 files, 10 bytes)")) << all_lines();
 }
 
 TEST_F(InstallTest, a_wrapper_named_like_a_game_folder_entry_is_kept)
