@@ -82,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{{"PackWithoutGame", "", "Extra"}, "Tallowick###main", "Tallowick"},
         // Names are data, never formats.
         TitleCase{{"PercentInNames", "50%s", "%d"}, "Tallowick | 50%s, %d###main",
-                  "Tallowick | 50%s, %d"}),
+                  "Tallowick | 50%s, %d"},
+        // ImGui's title bar once cut the name at "##".
+        TitleCase{{"HashesInTheGameName", "A##B###C", "P"}, "Tallowick | A##B###C, P###main",
+                  "Tallowick | A##B###C, P"}),
     [](const auto& info) { return std::string(info.param.state.name); });
 
 using MainWindow = UiHarness;
