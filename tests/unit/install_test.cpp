@@ -328,6 +328,32 @@ TEST_F(InstallTest, the_later_of_two_entries_of_one_path_wins)
     EXPECT_TRUE(said("Installed Twice into Main (2 files, 10 bytes)")) << all_lines();
 }
 
+// On Windows a path over MAX_PATH once could not be written: an entry deep
+// below the mod's folder is installed, replaced and removed whole.
+TEST_F(InstallTest, an_entry_deeper_than_the_old_path_limit_is_installed_replaced_and_removed)
+{
+    std::string deep = "Data";
+    for (int i = 0; i < 6; ++i)
+        deep += "/" + std::string(45, static_cast<char>('a' + i));
+    const std::string archive = source("Deep.zip");
+    write_test_archive(archive, "zip", {file_entry(deep + "/deep.txt", "deep"), file_entry("Data/top.txt", "top")});
+    const std::string file = mod("Deep/") + deep + "/deep.txt";
+    ASSERT_GT(file.size(), 300u);
+
+    ASSERT_EQ(install(archive), InstallStatus::installed) << all_lines();
+    EXPECT_TRUE(said("Installed Deep into Main (2 files, 7 bytes)")) << all_lines();
+    target.replace = true;
+    ASSERT_EQ(install(archive), InstallStatus::installed) << all_lines();
+    std::ifstream in(native_path(file), std::ios::binary);
+    std::string text;
+    std::getline(in, text);
+    in.close();
+    EXPECT_EQ(text, "deep");
+    EXPECT_TRUE(staging_empty());
+    remove_path(mod("Deep"), true);
+    EXPECT_FALSE(entry_present(mod("Deep")));
+}
+
 TEST_F(InstallTest, a_wrapper_named_like_a_game_folder_entry_is_kept)
 {
     const std::string archive = source("Wrapped.zip");
