@@ -88,6 +88,9 @@ void finish_one(const std::string& game, const std::string& set, const std::stri
     install.lock_path = install.path + lock_suffix;
     std::string error;
     try {
+        // Never through a link (remove_install_leftovers says so).
+        if (!link_in_data_directory(installs_directory()).empty())
+            return;
         make_directories(installs_directory());
     } catch (const std::exception&) {
         return;  // no lock to ask: left alone

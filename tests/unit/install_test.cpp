@@ -414,9 +414,13 @@ TEST_F(InstallTest, a_link_at_the_installs_folder_is_refused_and_its_target_kept
 
     EXPECT_EQ(install(archive), InstallStatus::cannot_write);
     EXPECT_TRUE(said("\"" + installing + "\": it is a link to \"" + elsewhere + "\"")) << all_lines();
+    // A replace left unfinished waits: its lock would lie in the link's target.
+    fs::create_directories(mod(".replaced-0123456789abcdef/Old"));
     console_lines.clear();
+    finish_interrupted_replaces();
     remove_install_leftovers();
 
+    EXPECT_TRUE(fs::exists(mod(".replaced-0123456789abcdef/Old")));
     EXPECT_EQ(read_text_file(elsewhere + "/0123456789abcdef/keep.txt"), "keep");
     EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
     EXPECT_FALSE(fs::exists(mod("Linked")));
