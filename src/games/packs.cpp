@@ -126,7 +126,10 @@ void delete_chosen_pack()
     }
     show_mod_windows = false;
     try {
-        trash_path(folder, true);
+        std::string note;
+        trash_data_folder(folder, note);
+        if (!note.empty())
+            log_info(format_text("Deleted the pack %s: %s", selection.pack_name.c_str(), note.c_str()));
     } catch (const std::exception& error) {
         log_error(format_text("Could not delete the pack folder %s: %s", folder.c_str(),
                               failure_reason(error).c_str()));

@@ -27,6 +27,21 @@ constexpr char path_separator = '/';
 // with the Windows error code.
 std::wstring platform_widen(const std::string& text);
 std::string platform_narrow(const std::wstring& text);
+
+// The form of the absolute path `path` that the file functions take beyond
+// MAX_PATH: from 248 characters on (the longest folder CreateDirectoryW
+// makes without it), "\\?\" (or "\\?\UNC\" for a share) before the path
+// with its separators as backslashes and its "." and ".." parts resolved, as
+// the system would without the prefix. A shorter, relative or prefixed path
+// comes back as it is. platform_short_path undoes the prefix, for lines.
+std::wstring platform_long_path(const std::wstring& path);
+std::wstring platform_short_path(const std::wstring& path);
+
+// Removes the file, link or folder at `path` with all it holds (read-only
+// files too, a link as a link), however deep: paths beyond MAX_PATH are
+// reached in their long form. A missing entry is no error. False with the
+// system's error in `error` (what was removed stays removed).
+bool platform_remove_tree(const std::wstring& path, std::error_code& error);
 #endif
 
 // The native handle of the program window (HWND on Windows), owner of shell
@@ -195,6 +210,15 @@ std::string platform_data_folder();
 struct FileLock {
     std::intptr_t handle = -1;
 };
+
+// Empty when no part of `path` after `root` (a folder `path` begins with;
+// the root itself may be a link, the user's choice) is a link or, before the
+// last part, anything but a folder, each looked at from its folder without
+// following a link (POSIX: openat with O_NOFOLLOW|O_DIRECTORY, part by part;
+// Windows: a link is any reparse point). A missing part ends the walk: what
+// is created there is reached through no link. Otherwise the first such part
+// and why, ready for a line: "\"ROOT/overwrite/G\": it is a link to \"X\"".
+std::string platform_link_on_the_way(const std::string& root, const std::string& path);
 
 // Tries, without waiting, to take an exclusive lock on the file `path`
 // (created when missing, never through a link): flock on POSIX, so it

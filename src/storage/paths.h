@@ -95,6 +95,17 @@ std::string logs_directory();
 // the mods folder, where every entry would be listed as a pack or a mod.
 std::string installs_directory();
 
+// Empty when `path` (below the data directory) is reached through no link
+// below the data directory itself (platform_link_on_the_way); otherwise the
+// first link on the way and what it points to, ready for a line. Every
+// folder the loaders and the installs create or empty there is checked so:
+// a link planted at overwrite/GAME or installing would lead them elsewhere.
+std::string link_in_data_directory(const std::string& path);
+
+// DATA + "trash" + separator: where a delete puts what the system's trash
+// refuses (a file system without one), so that nothing is deleted for good.
+std::string trash_directory();
+
 // DATA + "order/" + game: the folder of a game's order files (no "/" at the
 // end). Outside the mods folder, since every entry of a set folder is a mod.
 std::string order_folder(const std::string& game);

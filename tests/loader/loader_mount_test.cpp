@@ -683,6 +683,11 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnPathCase{"StagingFolderLinked", "overwrite/Demo/.Night.stage", true, false},
                       OwnPathCase{"LockLinked", "overwrite/Demo/.Night.lock", false, false},
                       OwnPathCase{"LogLinked", "logs/loader.log", false, false},
+                      // A link above the last part once led the loader
+                      // elsewhere: the staging folder in its target emptied.
+                      OwnPathCase{"GamesOverwriteFolderLinked", "overwrite/Demo", true, false},
+                      OwnPathCase{"OverwriteFolderLinked", "overwrite", true, false},
+                      OwnPathCase{"LogsFolderLinked", "logs", true, false},
                       OwnPathCase{"WritesFolderOfAnotherUser", "overwrite/Demo/Night", true, true},
                       OwnPathCase{"WorkFolderOfAnotherUser", "overwrite/Demo/.Night.work", true, true},
                       OwnPathCase{"StagingFolderOfAnotherUser", "overwrite/Demo/.Night.stage", true, true},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/one_line.h"
 #include "loader/loader_plan.h"
 #include "loader/linux/loader_run.h"
 #include "support/temp_data_dir.h"

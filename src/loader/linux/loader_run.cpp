@@ -253,9 +253,22 @@ int prepare_overwrite(const LoaderRequest& request, const LoaderSay& say, Overwr
 {
     const std::string& game = request.arguments.game;
     const std::string& pack = request.arguments.pack;
+    folders.lock = overwrite_path(game, "." + pack + ".lock");
+    folders.upper = overwrite_path(game, pack);
+    folders.work = overwrite_path(game, "." + pack + ".work");
+    folders.stage = overwrite_path(game, "." + pack + ".stage");
+    // Every part below the data directory, not only the last: a link at
+    // overwrite/GAME would put the lock, the writes and the emptied staging
+    // folder elsewhere.
+    for (const std::string& path : {folders.lock, folders.upper, folders.work, folders.stage}) {
+        const std::string link = link_in_data_directory(path);
+        if (!link.empty()) {
+            say("refused: " + link + ", on the way to \"" + path + "\"");
+            return loader_exit_refused;
+        }
+    }
     if (!make_folder(overwrite_path(game, std::string()), say))
         return loader_exit_system;
-    folders.lock = overwrite_path(game, "." + pack + ".lock");
     const std::string lock_problem = platform_not_own(folders.lock, false);
     if (!lock_problem.empty()) {
         say("refused: the lock \"" + folders.lock + "\": " + lock_problem);
@@ -267,9 +280,6 @@ int prepare_overwrite(const LoaderRequest& request, const LoaderSay& say, Overwr
                                         say);
     if (locked != loader_go_on)
         return locked;
-    folders.upper = overwrite_path(game, pack);
-    folders.work = overwrite_path(game, "." + pack + ".work");
-    folders.stage = overwrite_path(game, "." + pack + ".stage");
     if (!make_own_folders({folders.upper, folders.work, folders.stage}, say).empty())
         return loader_exit_refused;
     // The kernel would take these inside the game folder; never let it.
