@@ -15,6 +15,8 @@
 #include "storage/ini_files.h"
 #include "storage/settings.h"
 
+const char* const game_file_app_id_key = "SteamAppId";
+
 namespace {
 
 // Reads game `name`'s file and folder into `record`. Returns false after
@@ -42,6 +44,8 @@ bool read_game_record(const std::string& name, Selection& record)
     }
     record.game_path = path;
     record.cwd = cwd;
+    const char* app_id = store->value("game", game_file_app_id_key);
+    record.steam_app_id = app_id != nullptr ? app_id : "";
     record.packs = list_directories(game_folder_path(name), "");
     record.game_name = name;
     return true;

@@ -572,3 +572,15 @@ std::string platform_fold_case(const std::string& text)
 }
 
 void platform_use_parent_console() {}
+
+std::vector<std::string> platform_steam_folders()
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0')
+        return {};
+    std::string base = home;
+    if (base.back() != '/')
+        base += '/';
+    return {base + ".local/share/Steam", base + ".steam/steam",
+            base + ".var/app/com.valvesoftware.Steam/.local/share/Steam"};
+}

@@ -35,7 +35,7 @@ protected:
         write_text_file(bin_ + sep + "demo", "#!");
         fs::create_directories(game_folder_path("Demo") + sep + "_global");
         write_text_file(game_file_path("Demo"), "[game]\nPath = \"x\"\nCWD = \"y\"\n");
-        selection = Selection{"Demo", bin_ + sep + "demo", bin_ + sep, "", {"_global"}};
+        selection = Selection{"Demo", bin_ + sep + "demo", bin_ + sep, "", {"_global"}, ""};
         frame();
         ASSERT_TRUE(open_menu("Manage"));
         ASSERT_TRUE(click("Game..."));

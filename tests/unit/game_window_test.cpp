@@ -37,7 +37,7 @@ protected:
         make_game_folder("Demo", {"_global", "Night"},
                          "[game]\nPath = \"" + bin_ + sep + "demo\"\nCWD = \"" + bin_ + sep + "\"\nVersion = \"2\"\n"
                          "\n[notes]\nfrom = \"user\"\n");
-        selection = Selection{"Demo", bin_ + sep + "demo", bin_ + sep, "Night", {"_global", "Night"}};
+        selection = Selection{"Demo", bin_ + sep + "demo", bin_ + sep, "Night", {"_global", "Night"}, ""};
     }
 
     // The game file's value of `key` in [game] ("<none>" when missing).
@@ -95,7 +95,7 @@ TEST_F(GameWindow, AnotherGameLoadedMeanwhileKeepsItsValues)
 {
     open_game_window();
     make_game_folder("Other");
-    selection = Selection{"Other", "x.exe", "cwd", "", {"_global"}};
+    selection = Selection{"Other", "x.exe", "cwd", "", {"_global"}, ""};
     std::strcpy(game_window_folder, data_.c_str());
 
     ASSERT_TRUE(finish_game_window());
