@@ -5,6 +5,7 @@
 
 #include "common/format_text.h"
 #include "common/plain_name.h"
+#include "games/packs.h"
 #include "games/selection.h"
 #include "log/log.h"
 #include "platform/platform.h"
@@ -116,6 +117,8 @@ void load_default_game(const std::string& name)
         write_default_game(" ");
         return;
     }
-    if (install_game(name))
+    if (install_game(name)) {
         log_info(format_text("Default game %s (%i packs) loaded!", selection.game_name.c_str(), pack_count()));
+        load_current_pack();
+    }
 }

@@ -118,3 +118,8 @@ std::string order_file_path(const std::string& game, const std::string& set)
 {
     return below(order_folder(game), "/" + set + ".txt");
 }
+
+std::string current_pack_path(const std::string& game)
+{
+    return in_data_directory("current-packs/" + game + ".txt");
+}

@@ -14,6 +14,7 @@
 //                                    moved-aside game files and lock
 //   DATA/order/GAME/PACK.txt         a pack's load order (order files)
 //   DATA/order/GAME/_global.txt      the global set's load order
+//   DATA/current-packs/GAME.txt      the pack last loaded for a game
 //   DATA/installing/ID/              a mod being installed, until it is whole
 //   DATA/installing/ID.lock          held by the process installing it
 //
@@ -102,3 +103,8 @@ std::string order_folder(const std::string& game);
 // order_folder(game) + "/" + set + ".txt": the order file of the set `set`
 // (global_folder_name or a pack).
 std::string order_file_path(const std::string& game, const std::string& set);
+
+// DATA + "current-packs/" + game + ".txt": the pack last loaded in the
+// program for the game (modset/current_pack.h), which the loader takes when
+// it is given no pack.
+std::string current_pack_path(const std::string& game);
