@@ -5,6 +5,7 @@
 
 #include "common/format_text.h"
 #include "common/program_state.h"
+#include "games/launcher_lines.h"
 #include "games/new_game.h"
 #include "games/selection.h"
 #include "log/log.h"
@@ -18,7 +19,10 @@ bool show_game_window = false;
 std::string game_window_game;
 char game_window_path[4096] = {};
 char game_window_folder[4096] = {};
-const WindowSize game_window_size = {560.0f, 200.0f};
+std::string game_window_steam_line;
+std::string game_window_wrapper_line;
+std::string game_window_app_id;
+const WindowSize game_window_size = {560.0f, 380.0f};
 
 namespace {
 
@@ -26,6 +30,9 @@ ProgramRecord show_game_window_record{"game_window", show_game_window};
 ProgramRecord game_window_game_record{"game_window", game_window_game};
 ProgramRecord game_window_path_record{"game_window", game_window_path};
 ProgramRecord game_window_folder_record{"game_window", game_window_folder};
+ProgramRecord game_window_steam_line_record{"game_window", game_window_steam_line};
+ProgramRecord game_window_wrapper_line_record{"game_window", game_window_wrapper_line};
+ProgramRecord game_window_app_id_record{"game_window", game_window_app_id};
 
 // Copies `text` into the field `buffer`; false when it does not fit.
 template <size_t N>
@@ -94,7 +101,26 @@ void open_game_window()
         return;
     }
     game_window_game = selection.game_name;
+    game_window_app_id = selection.steam_app_id;
+    try {
+        const std::string loader = installed_loader_path();
+        game_window_steam_line = steam_launch_option(loader, game_window_game);
+        game_window_wrapper_line = launcher_wrapper_command(loader, game_window_game);
+    } catch (const std::exception& error) {
+        log_error(format_text("Unable to tell where the loader is: %s", failure_reason(error).c_str()));
+        game_window_steam_line.clear();
+        game_window_wrapper_line.clear();
+    }
     show_game_window = true;
+}
+
+void copy_launcher_line(const std::string& line, bool (*copy)(const std::string&, std::string&))
+{
+    std::string reason;
+    if (copy(line, reason))
+        log_info(format_text("Copied to the clipboard: %s", line.c_str()));
+    else
+        log_error(format_text("Could not copy to the clipboard: %s", reason.c_str()));
 }
 
 void close_game_window()

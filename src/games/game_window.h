@@ -12,10 +12,18 @@ extern bool show_game_window;
 extern std::string game_window_game;
 extern char game_window_path[4096];
 extern char game_window_folder[4096];
-extern const WindowSize game_window_size;  // 560 x 200
+// Its "Start from a launcher" section: Steam's launch option and the
+// wrapper command of Lutris and Heroic for that game, and its Steam app id
+// ("" when the game file has none).
+extern std::string game_window_steam_line;
+extern std::string game_window_wrapper_line;
+extern std::string game_window_app_id;
+extern const WindowSize game_window_size;  // 560 x 380
 
 // The "Game…" item: shows the window with the loaded game's executable and
-// folder as they are in memory (a folder Play has shortened shows so). Nothing
+// folder as they are in memory (a folder Play has shortened shows so), and
+// the launcher lines for the loader Play starts (launcher_lines.h; without
+// them, after a line, when the current directory cannot be read). Nothing
 // without a loaded game.
 void open_game_window();
 
@@ -39,3 +47,8 @@ void browse_for_game_window_folder();
 // and closes the window. A game file that cannot be read or written is
 // logged and nothing changes. Returns true on success. Never raises.
 bool finish_game_window();
+
+// "Copy##steam_line" / "Copy##wrapper_line": puts `line` on the clipboard
+// through `copy` (SDL's, in the interface) and logs "Copied to the
+// clipboard: LINE", or the reason it could not be copied.
+void copy_launcher_line(const std::string& line, bool (*copy)(const std::string&, std::string&));

@@ -4,8 +4,41 @@
 #include "common/format_text.h"
 #include "games/game_window.h"
 #include "games/selection.h"
+#include "ui/clipboard.h"
 #include "ui/dialog_window.h"
 #include "ui/views.h"
+
+namespace {
+
+// One line to paste, read-only, with its Copy button.
+void draw_launcher_line(const char* field, const char* copy_label, std::string& line)
+{
+    ImGui::InputText(field, &line[0], line.size() + 1, ImGuiInputTextFlags_ReadOnly);
+    ImGui::SameLine(0.0f, -1.0f);
+    if (ImGui::Button(copy_label))
+        copy_launcher_line(line, set_clipboard_text);
+}
+
+// "Start from a launcher": the lines that start the game with its current
+// pack from Steam, Lutris or Heroic.
+void draw_launcher_section()
+{
+    ImGui::Separator();
+    ImGui::TextUnformatted("Start from a launcher");
+    if (game_window_steam_line.empty())
+        return;
+    ImGui::TextUnformatted(game_window_app_id.empty()
+                               ? "Steam: the game's Properties, Launch Options:"
+                               : format_text("Steam (app %s): the game's Properties, Launch Options:",
+                                             game_window_app_id.c_str())
+                                     .c_str());
+    draw_launcher_line("##steam_line", "Copy##steam_line", game_window_steam_line);
+    ImGui::TextUnformatted("Lutris: Command prefix; Heroic: Wrapper:");
+    draw_launcher_line("##wrapper_line", "Copy##wrapper_line", game_window_wrapper_line);
+    ImGui::TextUnformatted("The game starts with the pack last loaded here.");
+}
+
+}  // namespace
 
 void draw_game_item()
 {
@@ -31,6 +64,7 @@ void draw_game_window()
         if (ImGui::Button("Browse##game_file_folder"))
             browse_for_game_window_folder();
         ImGui::TextUnformatted("The game starts in this folder too.");
+        draw_launcher_section();
         draw_dialog_buttons(game_window_size, "game_file", close_game_window, [] { finish_game_window(); });
     }
     ImGui::End();
