@@ -1,9 +1,13 @@
 #include "loader/loader_request.h"
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <system_error>
 
+#include "modset/current_pack.h"
 #include "storage/filesystem.h"
+#include "storage/ini_file.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -30,13 +34,152 @@ std::string loader_real_path(const std::string& path)
     }
 }
 
+bool is_wrapper_form(const std::vector<std::string>& argv)
+{
+    if (!argv.empty() && argv[0] == "--exe")
+        return false;
+    for (size_t i = 1; i < argv.size(); ++i)
+        if (argv[i] == "--")
+            return true;
+    return false;
+}
+
+std::string loader_wrapper_usage()
+{
+    return "usage: loader.exe --game NAME [--modpack PACK] -- COMMAND [ARGUMENTS...]";
+}
+
+bool parse_wrapper_arguments(const std::vector<std::string>& argv, LoaderRequest& request, std::string& error)
+{
+    LoaderArguments& arguments = request.arguments;
+    bool game_seen = false, pack_seen = false;
+    size_t i = 1;
+    for (; i < argv.size() && argv[i] != "--"; i += 2) {
+        const bool game = argv[i] == "--game";
+        if (!game && argv[i] != "--modpack") {
+            error = "unknown option \"" + argv[i] + "\" before \"--\"";
+            return false;
+        }
+        bool& seen = game ? game_seen : pack_seen;
+        if (seen) {
+            error = "option " + argv[i] + " given twice";
+            return false;
+        }
+        if (i + 1 >= argv.size() || argv[i + 1] == "--") {
+            error = "option " + argv[i] + " has no value";
+            return false;
+        }
+        seen = true;
+        (game ? arguments.game : arguments.pack) = argv[i + 1];
+    }
+    if (!game_seen) {
+        error = "option --game is missing";
+        return false;
+    }
+    if (i + 1 >= argv.size()) {
+        error = "no command after \"--\"";
+        return false;
+    }
+    request.wrapper = true;
+    request.command.assign(argv.begin() + static_cast<std::ptrdiff_t>(i + 1), argv.end());
+    arguments.exe = request.command.front();
+    return true;
+}
+
+namespace {
+
+// A game file is small; a bigger one is not the program's.
+constexpr std::streamsize max_game_file_bytes = 1024 * 1024;
+
+// The wrapper form's pack when none is given: the game's current pack.
+int take_current_pack(LoaderRequest& request, const LoaderSay& say)
+{
+    std::string error;
+    switch (read_current_pack(request.arguments.game, request.arguments.pack, error)) {
+    case CurrentPackRead::read:
+        return loader_go_on;
+    case CurrentPackRead::none:
+        say("refused: no pack given and none recorded for game \"" + request.arguments.game +
+            "\"; load a pack for it in Tallowick, or give --modpack PACK");
+        return loader_exit_refused;
+    case CurrentPackRead::refused:
+        break;
+    }
+    say("refused: the current pack of game \"" + request.arguments.game + "\" cannot be read: " + error);
+    return loader_exit_refused;
+}
+
+// The wrapper form's game folder: the game file's CWD, as Play passes it
+// (one trailing separator dropped).
+int take_game_folder(LoaderRequest& request, const LoaderSay& say)
+{
+    const std::string file = game_file_path(request.arguments.game);
+    std::string text(static_cast<size_t>(max_game_file_bytes) + 1, '\0');
+    std::ifstream in(loader_native_path(file), std::ios::binary);
+    in.read(&text[0], static_cast<std::streamsize>(text.size()));
+    text.resize(in.bad() ? 0 : static_cast<size_t>(in.gcount()));
+    const std::unique_ptr<IniFile, void (*)(IniFile*)> store{
+        in.bad() || text.size() > static_cast<size_t>(max_game_file_bytes) ? nullptr
+                                                                           : IniFile::from_text(text.data(), text.size()),
+        IniFile::release};
+    const char* cwd = store != nullptr && !text.empty() ? store->value("game", "cwd") : nullptr;
+    if (cwd == nullptr) {
+        say("refused: the game file \"" + file + "\" " +
+            (store == nullptr || text.empty() ? "cannot be read" : "has no CWD"));
+        return loader_exit_refused;
+    }
+    request.arguments.cwd = cwd;
+    if (!request.arguments.cwd.empty() &&
+        (request.arguments.cwd.back() == '/' || request.arguments.cwd.back() == '\\'))
+        request.arguments.cwd.pop_back();
+    return loader_go_on;
+}
+
+// The command line as one line of the log, each item quoted.
+std::string command_text(const std::vector<std::string>& command)
+{
+    std::string text;
+    for (const std::string& item : command)
+        text += (text.empty() ? "\"" : " \"") + item + "\"";
+    return text;
+}
+
+// The wrapper form from its options to the same values as the program's
+// form: the pack (given or current) and the game folder.
+int complete_wrapper_request(LoaderRequest& request, const LoaderSay& say)
+{
+    const LoaderArguments& arguments = request.arguments;
+    const std::string game_problem = check_names(arguments.game, "pack");
+    if (!game_problem.empty()) {
+        say("refused: " + game_problem);
+        return loader_exit_refused;
+    }
+    if (request.data.empty()) {
+        say("refused: there is no data directory");
+        return loader_exit_refused;
+    }
+    int status = arguments.pack.empty() ? take_current_pack(request, say) : loader_go_on;
+    if (status == loader_go_on)
+        status = take_game_folder(request, say);
+    return status;
+}
+
+}  // namespace
+
 int check_loader_request(const std::vector<std::string>& argv, const LoaderSay& say, LoaderRequest& request)
 {
     std::string error;
-    if (!parse_loader_arguments(argv, request.arguments, error)) {
+    const bool wrapper = is_wrapper_form(argv);
+    if (wrapper ? !parse_wrapper_arguments(argv, request, error)
+                : !parse_loader_arguments(argv, request.arguments, error)) {
         say(error);
-        say(loader_usage());
+        say(wrapper ? loader_wrapper_usage() : loader_usage());
         return loader_exit_usage;
+    }
+    if (wrapper) {
+        const int status = complete_wrapper_request(request, say);
+        if (status != loader_go_on)
+            return status;
     }
     const LoaderArguments& arguments = request.arguments;
     const std::string names = check_names(arguments.game, arguments.pack);
@@ -44,8 +187,12 @@ int check_loader_request(const std::vector<std::string>& argv, const LoaderSay& 
         say("refused: " + names);
         return loader_exit_refused;
     }
-    say("game \"" + arguments.game + "\", pack \"" + arguments.pack + "\": \"" + arguments.exe + "\" in \"" +
-        arguments.cwd + "\"");
+    if (wrapper)
+        say("game \"" + arguments.game + "\", pack \"" + arguments.pack + "\", mods over \"" + arguments.cwd +
+            "\": running " + command_text(request.command));
+    else
+        say("game \"" + arguments.game + "\", pack \"" + arguments.pack + "\": \"" + arguments.exe + "\" in \"" +
+            arguments.cwd + "\"");
     if (request.data.empty()) {
         say("refused: there is no data directory");
         return loader_exit_refused;
