@@ -1,6 +1,8 @@
 // The New Game window, drawn while show_new_game is set.
 #include <imgui.h>
 
+#include <string>
+
 #include "ui/dialog_window.h"
 #include "ui/views.h"
 #include "common/format_text.h"
@@ -28,7 +30,7 @@ void draw_steam_games_list()
             ImGui::TextUnformatted("No Steam games found.");
         for (size_t i = 0; i < new_game_steam_games.size(); ++i) {
             const SteamGame& game = new_game_steam_games[i];
-            const std::string label = format_text("%s###steam_game_%zu", game.name.c_str(), i);
+            const std::string label = game.name + "###steam_game_" + std::to_string(i);
             if (ImGui::Selectable(label.c_str(), game.app_id == new_game_app_id)) {
                 const SteamGame picked = game;
                 pick_new_game_steam_game(picked);

@@ -81,6 +81,7 @@ bool parse_wrapper_arguments(const std::vector<std::string>& argv, LoaderRequest
         return false;
     }
     request.wrapper = true;
+    request.command_index = i + 1;
     request.command.assign(argv.begin() + static_cast<std::ptrdiff_t>(i + 1), argv.end());
     arguments.exe = request.command.front();
     return true;
@@ -109,23 +110,40 @@ int take_current_pack(LoaderRequest& request, const LoaderSay& say)
     return loader_exit_refused;
 }
 
-// The wrapper form's game folder: the game file's CWD, as Play passes it
-// (one trailing separator dropped).
-int take_game_folder(LoaderRequest& request, const LoaderSay& say)
+// Reads game `game`'s file; nullptr when it cannot be read.
+std::unique_ptr<IniFile, void (*)(IniFile*)> read_game_file(const std::string& game)
 {
-    const std::string file = game_file_path(request.arguments.game);
+    std::unique_ptr<IniFile, void (*)(IniFile*)> store{nullptr, IniFile::release};
+    const fs::path path = loader_native_path(game_file_path(game));
+    // A FIFO would block the loader.
+    std::error_code code;
+    if (!fs::is_regular_file(path, code))
+        return store;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return store;
     std::string text(static_cast<size_t>(max_game_file_bytes) + 1, '\0');
-    std::ifstream in(loader_native_path(file), std::ios::binary);
     in.read(&text[0], static_cast<std::streamsize>(text.size()));
-    text.resize(in.bad() ? 0 : static_cast<size_t>(in.gcount()));
-    const std::unique_ptr<IniFile, void (*)(IniFile*)> store{
-        in.bad() || text.size() > static_cast<size_t>(max_game_file_bytes) ? nullptr
-                                                                           : IniFile::from_text(text.data(), text.size()),
-        IniFile::release};
-    const char* cwd = store != nullptr && !text.empty() ? store->value("game", "cwd") : nullptr;
+    if (in.bad() || in.gcount() > max_game_file_bytes)
+        return store;
+    text.resize(static_cast<size_t>(in.gcount()));
+    store.reset(IniFile::from_text(text.data(), text.size()));
+    return store;
+}
+
+// The game file's Steam app id, and in the wrapper form its CWD as the game
+// folder, as Play passes it (one trailing separator dropped).
+int take_game_file(LoaderRequest& request, const LoaderSay& say)
+{
+    const auto store = read_game_file(request.arguments.game);
+    const char* app_id = store != nullptr ? store->value("game", "SteamAppId") : nullptr;
+    request.steam_app_id = app_id != nullptr ? app_id : "";
+    if (!request.wrapper)
+        return loader_go_on;
+    const char* cwd = store != nullptr ? store->value("game", "cwd") : nullptr;
     if (cwd == nullptr) {
-        say("refused: the game file \"" + file + "\" " +
-            (store == nullptr || text.empty() ? "cannot be read" : "has no CWD"));
+        say("refused: the game file \"" + game_file_path(request.arguments.game) + "\" " +
+            (store == nullptr ? "cannot be read" : "has no CWD"));
         return loader_exit_refused;
     }
     request.arguments.cwd = cwd;
@@ -158,13 +176,47 @@ int complete_wrapper_request(LoaderRequest& request, const LoaderSay& say)
         say("refused: there is no data directory");
         return loader_exit_refused;
     }
-    int status = arguments.pack.empty() ? take_current_pack(request, say) : loader_go_on;
-    if (status == loader_go_on)
-        status = take_game_folder(request, say);
-    return status;
+    const int status = arguments.pack.empty() ? take_current_pack(request, say) : loader_go_on;
+    return status == loader_go_on ? take_game_file(request, say) : status;
 }
 
 }  // namespace
+
+std::string command_line_tail(const std::string& line, size_t items)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    size_t at = 0;
+    const auto skip_blanks = [&] {
+        while (at < line.size() && blank(line[at]))
+            ++at;
+    };
+    for (size_t item = 0; item < items && at < line.size(); ++item) {
+        if (item == 0) {
+            // The program's name: no escapes, quotes only group.
+            if (line[at] == '"') {
+                const size_t end = line.find('"', at + 1);
+                at = end == std::string::npos ? line.size() : end + 1;
+            }
+            while (at < line.size() && !blank(line[at]))
+                ++at;
+        } else {
+            bool quoted = false;
+            size_t backslashes = 0;
+            for (; at < line.size() && (quoted || !blank(line[at])); ++at) {
+                const char c = line[at];
+                if (c == '"' && backslashes % 2 == 0) {
+                    if (quoted && at + 1 < line.size() && line[at + 1] == '"')
+                        ++at;  // "" inside quotes: one quote, still quoted
+                    else
+                        quoted = !quoted;
+                }
+                backslashes = c == '\\' ? backslashes + 1 : 0;
+            }
+        }
+        skip_blanks();
+    }
+    return line.substr(at);
+}
 
 int check_loader_request(const std::vector<std::string>& argv, const LoaderSay& say, LoaderRequest& request)
 {
@@ -197,6 +249,8 @@ int check_loader_request(const std::vector<std::string>& argv, const LoaderSay& 
         say("refused: there is no data directory");
         return loader_exit_refused;
     }
+    if (!wrapper)
+        take_game_file(request, say);  // the app id only: Play passes the rest
     request.global_folder = mod_set_folder_slashed(arguments.game, global_folder_name);
     request.pack_folder = mod_set_folder_slashed(arguments.game, arguments.pack);
     for (const std::string& folder : {request.global_folder, request.pack_folder}) {
