@@ -22,7 +22,7 @@ char game_window_folder[4096] = {};
 std::string game_window_steam_line;
 std::string game_window_wrapper_line;
 std::string game_window_app_id;
-const WindowSize game_window_size = {560.0f, 380.0f};
+const WindowSize game_window_size = {560.0f, 320.0f};
 
 namespace {
 

@@ -18,7 +18,7 @@ extern char game_window_folder[4096];
 extern std::string game_window_steam_line;
 extern std::string game_window_wrapper_line;
 extern std::string game_window_app_id;
-extern const WindowSize game_window_size;  // 560 x 380
+extern const WindowSize game_window_size;  // 560 x 320
 
 // The "Game…" item: shows the window with the loaded game's executable and
 // folder as they are in memory (a folder Play has shortened shows so), and

@@ -13,6 +13,10 @@ namespace {
 // One line to paste, read-only, with its Copy button.
 void draw_launcher_line(const char* field, const char* copy_label, std::string& line)
 {
+    // The field takes the width the Copy button leaves.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float button = ImGui::CalcTextSize("Copy").x + style.FramePadding.x * 2.0f + style.ItemSpacing.x;
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - button);
     ImGui::InputText(field, &line[0], line.size() + 1, ImGuiInputTextFlags_ReadOnly);
     ImGui::SameLine(0.0f, -1.0f);
     if (ImGui::Button(copy_label))
