@@ -13,11 +13,11 @@ extern std::string game_window_game;
 extern char game_window_path[4096];
 extern char game_window_folder[4096];
 // Its "Start from a launcher" section: Steam's launch option and the
-// wrapper command of Lutris and Heroic for that game, and its Steam app id
-// ("" when the game file has none).
+// wrapper command of Lutris and Heroic for that game, and the field of its
+// Steam app id (empty when the game file has none).
 extern std::string game_window_steam_line;
 extern std::string game_window_wrapper_line;
-extern std::string game_window_app_id;
+extern char game_window_app_id[16];
 extern const WindowSize game_window_size;  // 560 x 320
 
 // The "Game…" item: shows the window with the loaded game's executable and
@@ -44,7 +44,8 @@ void browse_for_game_window_folder();
 // in its own format, other keys kept, logs "Game %s now runs \"%s\" with the
 // mods over \"%s\".", and, when that game is still the loaded one, sets
 // selection's game_path and cwd to the values written (the pack stays chosen),
-// and closes the window. A game file that cannot be read or written is
+// and closes the window. The Steam app id, digits only, is written as
+// SteamAppId (an empty field removes the key) and goes to the selection too. A game file that cannot be read or written is
 // logged and nothing changes. Returns true on success. Never raises.
 bool finish_game_window();
 

@@ -29,13 +29,17 @@ void draw_launcher_section()
 {
     ImGui::Separator();
     ImGui::TextUnformatted("Start from a launcher");
+    // Play on Windows gives a Steam game the app id, as Steam does.
+    ImGui::TextUnformatted("Steam app id:");
+    ImGui::SameLine(0.0f, -1.0f);
+    ImGui::SetNextItemWidth(120.0f);
+    ImGui::InputText("##game_file_app_id", game_window_app_id, sizeof game_window_app_id,
+                     ImGuiInputTextFlags_CharsDecimal);
+    ImGui::SameLine(0.0f, -1.0f);
+    ImGui::TextUnformatted("(for Play on Windows)");
     if (game_window_steam_line.empty())
         return;
-    ImGui::TextUnformatted(game_window_app_id.empty()
-                               ? "Steam: the game's Properties, Launch Options:"
-                               : format_text("Steam (app %s): the game's Properties, Launch Options:",
-                                             game_window_app_id.c_str())
-                                     .c_str());
+    ImGui::TextUnformatted("Steam: the game's Properties, Launch Options:");
     draw_launcher_line("##steam_line", "Copy##steam_line", game_window_steam_line);
     ImGui::TextUnformatted("Lutris: Command prefix; Heroic: Wrapper:");
     draw_launcher_line("##wrapper_line", "Copy##wrapper_line", game_window_wrapper_line);

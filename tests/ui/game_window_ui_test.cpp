@@ -56,6 +56,7 @@ TEST_F(GameWindowUi, ShowsBothPathsWithTheirBrowseButtons)
     EXPECT_EQ(texts("Game Demo###game_file"),
               (std::vector<std::string>{"Game Demo", "Game Path:", "Browse", "Mods go over the folder:", "Browse",
                                         "The game starts in this folder too.", "Start from a launcher",
+                                        "Steam app id:", "(for Play on Windows)",
                                         "Steam: the game's Properties, Launch Options:", "Copy",
                                         "Lutris: Command prefix; Heroic: Wrapper:", "Copy",
                                         "The game starts with the pack last loaded here.", "Close", "Finish"}));
@@ -103,16 +104,20 @@ TEST_F(GameWindowUi, TheLauncherLinesAreCopiedToTheClipboard)
                                         "[ INFO ] Copied to the clipboard: " + game_window_wrapper_line}));
 }
 
-TEST_F(GameWindowUi, AGameWithASteamAppIdNamesIt)
+TEST_F(GameWindowUi, TheSteamAppIdFieldHoldsTheGamesAndFinishWritesIt)
 {
-    ASSERT_TRUE(click("Close##game_file"));
-    selection.steam_app_id = "489830";
+    EXPECT_STREQ(game_window_app_id, "");
+    ASSERT_NE(find("##game_file_app_id"), nullptr);
+    std::strcpy(game_window_folder, (data_ + sep).c_str());
+    std::strcpy(game_window_app_id, "489830");
+
+    ASSERT_TRUE(click("Finish##game_file"));
+
+    EXPECT_NE(read_text_file(game_file_path("Demo")).find("SteamAppId = \"489830\""), std::string::npos);
+    EXPECT_EQ(selection.steam_app_id, "489830");
     ASSERT_TRUE(open_menu("Manage"));
     ASSERT_TRUE(click("Game..."));
-    frame();
-    const std::vector<std::string> shown = texts("Game Demo###game_file");
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "Steam (app 489830): the game's Properties, Launch Options:"),
-              shown.end());
+    EXPECT_STREQ(game_window_app_id, "489830");
 }
 
 TEST_F(GameWindowUi, FinishWritesTheFolderAndCloses)
