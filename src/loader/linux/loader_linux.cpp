@@ -512,29 +512,34 @@ std::vector<char*> argv_of(const std::vector<std::string>& items)
     _exit(loader_exit_not_started);
 }
 
-// The first process of the PID namespace: starts the game, reaps every
-// process that ends, waits for Wine's server after the game, and ends with
-// the game's status, which ends every process left in the namespace.
-[[noreturn]] void namespace_init(const NamespaceLaunch& launch, const Say& say)
+// Starts `launch.command` in `launch.cwd` in a child (ended with its parent
+// when `with_parent`), passes this process's signals on to it (SIGINT too
+// when `with_parent`: the wrapper form) and makes sure it started. Its pid,
+// or -1 with the loader's status in `status` after a line.
+pid_t start_game(const NamespaceLaunch& launch, bool with_parent, const Say& say, int& status)
 {
-    // The holder's end ends the namespace too.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
         say("cannot start the game: " + error_text(errno));
-        _exit(loader_exit_system);
+        status = loader_exit_system;
+        return -1;
     }
     const pid_t game = fork();
     if (game < 0) {
         say("cannot start the game: " + error_text(errno));
-        _exit(loader_exit_system);
+        status = loader_exit_system;
+        return -1;
     }
     if (game == 0) {
+        // Killed with the loader (and so its parent), the command must not
+        // go on in the overlay once the lock is free for another run.
+        if (with_parent)
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
         close(report[0]);
         exec_game(launch, report[1]);
     }
     close(report[1]);
-    forward_signals_to(game);
+    forward_signals_to(game, with_parent);
     int failure[2] = {0, 0};
     ssize_t got;
     do {
@@ -547,8 +552,23 @@ std::vector<char*> argv_of(const std::vector<std::string>& items)
         else
             say("cannot start \"" + launch.command[0] + "\": " + error_text(failure[1]));
         waitpid(game, nullptr, 0);
-        _exit(loader_exit_not_started);
+        status = loader_exit_not_started;
+        return -1;
     }
+    return game;
+}
+
+// The first process of the PID namespace: starts the game, reaps every
+// process that ends, waits for Wine's server after the game, and ends with
+// the game's status, which ends every process left in the namespace.
+[[noreturn]] void namespace_init(const NamespaceLaunch& launch, const Say& say)
+{
+    // The holder's end ends the namespace too.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    int status = 0;
+    const pid_t game = start_game(launch, false, say, status);
+    if (game < 0)
+        _exit(status);
 
     const auto wait_for = reap_until;
     const int game_status = wait_for(game);
@@ -575,39 +595,10 @@ int run_wrapped_command(const NamespaceLaunch& launch, const Say& say)
 {
     if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
         say("cannot wait for the processes the command leaves behind: " + error_text(errno));
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
-        say("cannot start the command: " + error_text(errno));
-        return loader_exit_system;
-    }
-    const pid_t command = fork();
-    if (command < 0) {
-        say("cannot start the command: " + error_text(errno));
-        return loader_exit_system;
-    }
-    if (command == 0) {
-        // Killed with the loader (and so this holder), the command must not
-        // go on in the overlay once the lock is free for another run.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        close(report[0]);
-        exec_game(launch, report[1]);
-    }
-    close(report[1]);
-    forward_signals_to(command, true);
-    int failure[2] = {0, 0};
-    ssize_t got;
-    do {
-        got = read(report[0], failure, sizeof failure);
-    } while (got < 0 && errno == EINTR);
-    close(report[0]);
-    if (got == static_cast<ssize_t>(sizeof failure)) {
-        if (failure[0] == 0)
-            say("cannot enter the working folder \"" + launch.cwd + "\": " + error_text(failure[1]));
-        else
-            say("cannot start \"" + launch.command[0] + "\": " + error_text(failure[1]));
-        waitpid(command, nullptr, 0);
-        return loader_exit_not_started;
-    }
+    int status = 0;
+    const pid_t command = start_game(launch, true, say, status);
+    if (command < 0)
+        return status;
     const int command_status = reap_until(command);
     reap_all();
     return command_status < 0 ? loader_exit_system : status_code(command_status);
