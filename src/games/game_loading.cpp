@@ -16,8 +16,6 @@
 #include "storage/ini_files.h"
 #include "storage/settings.h"
 
-const char* const game_file_app_id_key = "SteamAppId";
-
 namespace {
 
 // Reads game `name`'s file and folder into `record`. Returns false after

@@ -3,10 +3,6 @@
 
 #include "storage/paths.h"  // game_folder_path
 
-// The game file's key beside Path and CWD that holds the game's Steam app id
-// ("SteamAppId"); absent for a game that is not Steam's.
-extern const char* const game_file_app_id_key;
-
 // Number of packs of the loaded game for the log lines: entries of
 // selection.packs minus one (for _global), whatever the folder holds.
 int pack_count();

@@ -136,7 +136,7 @@ std::unique_ptr<IniFile, void (*)(IniFile*)> read_game_file(const std::string& g
 int take_game_file(LoaderRequest& request, const LoaderSay& say)
 {
     const auto store = read_game_file(request.arguments.game);
-    const char* app_id = store != nullptr ? store->value("game", "SteamAppId") : nullptr;
+    const char* app_id = store != nullptr ? store->value("game", game_file_app_id_key) : nullptr;
     request.steam_app_id = app_id != nullptr ? app_id : "";
     if (!request.wrapper)
         return loader_go_on;

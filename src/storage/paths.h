@@ -52,6 +52,11 @@ std::string game_folder_path(const std::string& game);
 // game_folder_path(game) + separator + "config.ini".
 std::string game_file_path(const std::string& game);
 
+// The game file's key beside Path and CWD that holds a Steam game's app id
+// ("SteamAppId"), which the program and the loader read; absent for a game
+// that is not Steam's.
+extern const char* const game_file_app_id_key;
+
 // Name of the folder of a game's global mods, beside its packs.
 extern const char* const global_folder_name;
 
