@@ -938,7 +938,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the caller's, its PID namespace, what it sees of the game folder (by the
 // absolute path and through its working folder) and its first input line;
 // writes to its output; can leave a process behind, or wait for a signal
-// and say which came; ends with GAME_STATUS.
+// and say which came; ends with GAME_STATUS or the signal GAME_SIGNAL.
 const char* launcher_command_script = R"SH(#!/bin/sh
 out="$GAME_RECORD"
 : >"$out"
@@ -957,6 +957,7 @@ if [ -n "$GAME_TRAP" ]; then
     while :; do sleep 0.05; done
 fi
 echo done >>"$out"
+[ -n "$GAME_SIGNAL" ] && kill -"$GAME_SIGNAL" $$
 exit "${GAME_STATUS:-0}"
 )SH";
 
@@ -1150,6 +1151,21 @@ TEST_F(LoaderWrapper, KillingTheLoaderEndsTheCommand)
     EXPECT_FALSE(process_with(token)) << "the command outlived the loader";
     EXPECT_EQ(read_text_file("/proc/self/mountinfo").find(game_ + " "), std::string::npos);
 }
+
+class LoaderWrapperStatus : public LoaderWrapper, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(LoaderWrapperStatus, IsTheCommands)
+{
+    const StatusCase& c = GetParam();
+    EXPECT_EQ(run_loader_binary(environment({{c.variable, c.value}}), wrapped({command_})), c.expected) << output_;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoaderWrapperStatus,
+                         ::testing::Values(StatusCase{"Zero", "GAME_STATUS", "0", 0},
+                                           StatusCase{"Hundred", "GAME_STATUS", "100", 100},
+                                           StatusCase{"KilledByTerm", "GAME_SIGNAL", "TERM", 128 + 15},
+                                           StatusCase{"KilledByKill", "GAME_SIGNAL", "KILL", 128 + 9}),
+                         [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
 class LoaderWrapperSignal : public LoaderWrapper, public ::testing::WithParamInterface<int> {};
 
