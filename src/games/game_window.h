@@ -8,17 +8,21 @@
 
 // Whether the window is shown, the game it edits (the loaded game when it was
 // opened) and its two fields. Reset with the other program records.
-extern bool show_game_window;
-extern std::string game_window_game;
-extern char game_window_path[4096];
-extern char game_window_folder[4096];
-// Its "Start from a launcher" section: Steam's launch option and the
-// wrapper command of Lutris and Heroic for that game, and the field of its
-// Steam app id (empty when the game file has none).
-extern std::string game_window_steam_line;
-extern std::string game_window_wrapper_line;
-extern char game_window_app_id[16];
-extern const WindowSize game_window_size;  // 560 x 320
+struct GameWindow {
+    bool open = false;
+    std::string game;
+    char path[4096] = {};
+    char folder[4096] = {};
+    // Its "Start from a launcher" section: Steam's launch option and the
+    // wrapper command of Lutris and Heroic for that game, and the field of
+    // its Steam app id (empty when the game file has none).
+    std::string steam_line;
+    std::string wrapper_line;
+    char app_id[16] = {};
+};
+
+extern GameWindow game_window;
+extern const WindowSize game_window_size;  // 560 x 350
 
 // The "Game…" item: shows the window with the loaded game's executable and
 // folder as they are in memory (a folder Play has shortened shows so), and

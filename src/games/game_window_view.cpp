@@ -1,4 +1,4 @@
-// The Game window, drawn while show_game_window is set.
+// The Game window, drawn while game_window.open is set.
 #include <imgui.h>
 
 #include "common/format_text.h"
@@ -33,16 +33,16 @@ void draw_launcher_section()
     ImGui::TextUnformatted("Steam app id:");
     ImGui::SameLine(0.0f, -1.0f);
     ImGui::SetNextItemWidth(120.0f);
-    ImGui::InputText("##game_file_app_id", game_window_app_id, sizeof game_window_app_id,
+    ImGui::InputText("##game_file_app_id", game_window.app_id, sizeof game_window.app_id,
                      ImGuiInputTextFlags_CharsDecimal);
     ImGui::SameLine(0.0f, -1.0f);
     ImGui::TextUnformatted("(for Play on Windows)");
-    if (game_window_steam_line.empty())
+    if (game_window.steam_line.empty())
         return;
     ImGui::TextUnformatted("Steam: the game's Properties, Launch Options:");
-    draw_launcher_line("##steam_line", "Copy##steam_line", game_window_steam_line);
+    draw_launcher_line("##steam_line", "Copy##steam_line", game_window.steam_line);
     ImGui::TextUnformatted("Lutris: Command prefix; Heroic: Wrapper:");
-    draw_launcher_line("##wrapper_line", "Copy##wrapper_line", game_window_wrapper_line);
+    draw_launcher_line("##wrapper_line", "Copy##wrapper_line", game_window.wrapper_line);
     ImGui::TextUnformatted("The game starts with the pack last loaded here.");
 }
 
@@ -50,24 +50,24 @@ void draw_launcher_section()
 
 void draw_game_item()
 {
-    if (ImGui::MenuItem("Game...", nullptr, show_game_window, !selection.game_name.empty()))
+    if (ImGui::MenuItem("Game...", nullptr, game_window.open, !selection.game_name.empty()))
         open_game_window();
 }
 
 void draw_game_window()
 {
-    if (!show_game_window)
+    if (!game_window.open)
         return;
     // One window whatever the game's name; the title names it.
-    const std::string title = format_text("Game %s###game_file", game_window_game.c_str());
+    const std::string title = format_text("Game %s###game_file", game_window.game.c_str());
     if (begin_dialog_window(title.c_str(), game_window_size)) {
         ImGui::TextUnformatted("Game Path:");
-        ImGui::InputText("##game_file_path", game_window_path, sizeof game_window_path, 0);
+        ImGui::InputText("##game_file_path", game_window.path, sizeof game_window.path, 0);
         ImGui::SameLine(0.0f, -1.0f);
         if (ImGui::Button("Browse##game_file_path"))
             browse_for_game_window_path();
         ImGui::TextUnformatted("Mods go over the folder:");
-        ImGui::InputText("##game_file_folder", game_window_folder, sizeof game_window_folder, 0);
+        ImGui::InputText("##game_file_folder", game_window.folder, sizeof game_window.folder, 0);
         ImGui::SameLine(0.0f, -1.0f);
         if (ImGui::Button("Browse##game_file_folder"))
             browse_for_game_window_folder();

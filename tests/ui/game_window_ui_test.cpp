@@ -51,8 +51,8 @@ protected:
 
 TEST_F(GameWindowUi, ShowsBothPathsWithTheirBrowseButtons)
 {
-    EXPECT_EQ(std::string(game_window_path), bin_ + sep + "demo");
-    EXPECT_EQ(std::string(game_window_folder), bin_ + sep);
+    EXPECT_EQ(std::string(game_window.path), bin_ + sep + "demo");
+    EXPECT_EQ(std::string(game_window.folder), bin_ + sep);
     EXPECT_EQ(texts("Game Demo###game_file"),
               (std::vector<std::string>{"Game Demo", "Game Path:", "Browse", "Mods go over the folder:", "Browse",
                                         "The game starts in this folder too.", "Start from a launcher",
@@ -74,8 +74,8 @@ TEST_F(GameWindowUi, ShowsBothPathsWithTheirBrowseButtons)
 TEST_F(GameWindowUi, TheLauncherLinesAreCopiedToTheClipboard)
 {
     const std::string loader = current_directory() + "loader.exe";
-    EXPECT_EQ(game_window_steam_line, steam_launch_option(loader, "Demo"));
-    EXPECT_EQ(game_window_wrapper_line, launcher_wrapper_command(loader, "Demo"));
+    EXPECT_EQ(game_window.steam_line, steam_launch_option(loader, "Demo"));
+    EXPECT_EQ(game_window.wrapper_line, launcher_wrapper_command(loader, "Demo"));
     // Every line sits above the window's own buttons.
     const UiItem* last = find("Copy##wrapper_line");
     const UiItem* close = find("Close##game_file");
@@ -97,19 +97,19 @@ TEST_F(GameWindowUi, TheLauncherLinesAreCopiedToTheClipboard)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 
     ASSERT_TRUE(clicked);
-    EXPECT_EQ(clipboard, game_window_steam_line);
-    EXPECT_EQ(clipboard_again, game_window_wrapper_line);
+    EXPECT_EQ(clipboard, game_window.steam_line);
+    EXPECT_EQ(clipboard_again, game_window.wrapper_line);
     EXPECT_EQ(console_lines,
-              (std::vector<std::string>{"[ INFO ] Copied to the clipboard: " + game_window_steam_line,
-                                        "[ INFO ] Copied to the clipboard: " + game_window_wrapper_line}));
+              (std::vector<std::string>{"[ INFO ] Copied to the clipboard: " + game_window.steam_line,
+                                        "[ INFO ] Copied to the clipboard: " + game_window.wrapper_line}));
 }
 
 TEST_F(GameWindowUi, TheSteamAppIdFieldHoldsTheGamesAndFinishWritesIt)
 {
-    EXPECT_STREQ(game_window_app_id, "");
+    EXPECT_STREQ(game_window.app_id, "");
     ASSERT_NE(find("##game_file_app_id"), nullptr);
-    std::strcpy(game_window_folder, (data_ + sep).c_str());
-    std::strcpy(game_window_app_id, "489830");
+    std::strcpy(game_window.folder, (data_ + sep).c_str());
+    std::strcpy(game_window.app_id, "489830");
 
     ASSERT_TRUE(click("Finish##game_file"));
 
@@ -117,12 +117,12 @@ TEST_F(GameWindowUi, TheSteamAppIdFieldHoldsTheGamesAndFinishWritesIt)
     EXPECT_EQ(selection.steam_app_id, "489830");
     ASSERT_TRUE(open_menu("Manage"));
     ASSERT_TRUE(click("Game..."));
-    EXPECT_STREQ(game_window_app_id, "489830");
+    EXPECT_STREQ(game_window.app_id, "489830");
 }
 
 TEST_F(GameWindowUi, FinishWritesTheFolderAndCloses)
 {
-    std::strcpy(game_window_folder, data_.c_str());
+    std::strcpy(game_window.folder, data_.c_str());
 
     ASSERT_TRUE(click("Finish##game_file"));
     frame();
@@ -134,7 +134,7 @@ TEST_F(GameWindowUi, FinishWritesTheFolderAndCloses)
 
 TEST_F(GameWindowUi, FinishWithAMissingFolderKeepsItOpen)
 {
-    std::strcpy(game_window_folder, (data_ + sep + "gone").c_str());
+    std::strcpy(game_window.folder, (data_ + sep + "gone").c_str());
 
     ASSERT_TRUE(click("Finish##game_file"));
 
@@ -149,7 +149,7 @@ TEST_F(GameWindowUi, CloseHidesIt)
     frame();
 
     EXPECT_FALSE(window_exists("Game Demo###game_file"));
-    EXPECT_FALSE(show_game_window);
+    EXPECT_FALSE(game_window.open);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "modset/mod_set.h"
 #include "loader/linux/loader_linux.h"
+#include "loader/loader_lock.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -229,15 +230,13 @@ struct OverwriteFolders {
     std::string work;
     std::string stage;
     std::string lock;
+    FileLock held_lock;  // for the whole run
 };
 
-// The shared checks of the command line, then the Linux loader's own check
-// of the game folder.
-int check_request(const std::vector<std::string>& argv, const LoaderSay& say, LoaderRequest& request)
+// The Linux loader's own check of the game folder, after the shared checks
+// of the command line.
+int check_request(const LoaderRequest& request, const LoaderSay& say)
 {
-    const int status = check_loader_request(argv, say, request);
-    if (status != loader_go_on)
-        return status;
     const std::string target_problem =
         check_target(request.target, loader_real_path(environment("HOME")), loader_real_path(request.data));
     if (!target_problem.empty()) {
@@ -262,17 +261,12 @@ int prepare_overwrite(const LoaderRequest& request, const LoaderSay& say, Overwr
         say("refused: the lock \"" + folders.lock + "\": " + lock_problem);
         return loader_exit_refused;
     }
-    std::string error;
-    const int locked = platform_lock_file(folders.lock, error);
-    if (locked < 0) {
-        say("cannot take the lock \"" + folders.lock + "\": " + error);
-        return loader_exit_system;
-    }
-    if (locked == 0) {
-        say("refused: another loader is running game \"" + game + "\" with pack \"" + pack + "\" (" +
-            folders.lock + ")");
-        return loader_exit_busy;
-    }
+    const int locked = take_loader_lock(folders.lock, folders.held_lock,
+                                        "another loader is running game \"" + game + "\" with pack \"" + pack +
+                                            "\" (" + folders.lock + ")",
+                                        say);
+    if (locked != loader_go_on)
+        return locked;
     folders.upper = overwrite_path(game, pack);
     folders.work = overwrite_path(game, "." + pack + ".work");
     folders.stage = overwrite_path(game, "." + pack + ".stage");
@@ -332,16 +326,9 @@ int plan_mods(const LoaderRequest& request, const OverwriteFolders& folders, con
 
 }  // namespace
 
-int run_loader(const std::vector<std::string>& argv)
+int run_checked_loader(const LoaderRequest& request, const LoaderSay& say)
 {
-    LoaderRequest request;
-    request.data = data_directory();
-    std::string log_file;
-    const LoaderSay say = [&log_file](const std::string& line) { loader_say(log_file, line); };
-    if (!request.data.empty() && !open_loader_log(log_file, say))
-        return loader_exit_refused;
-
-    int status = check_request(argv, say, request);
+    int status = check_request(request, say);
     if (status != loader_go_on)
         return status;
     OverwriteFolders folders;
