@@ -257,3 +257,12 @@ std::string platform_fold_case(const std::string& text);
 // process that started it, when there is one (otherwise they stay where
 // they were, a redirection included). Nothing elsewhere.
 void platform_use_parent_console();
+
+// The folders Steam may be installed in, to be read in this order (some may
+// not exist): on POSIX ~/.local/share/Steam, ~/.steam/steam (a link to the
+// first on most systems) and the Flatpak's
+// ~/.var/app/com.valvesoftware.Steam/.local/share/Steam, under $HOME (none
+// without it); on Windows the folder the registry names (HKEY_CURRENT_USER
+// Software\Valve\Steam, SteamPath), then Steam's default folder under
+// "Program Files (x86)".
+std::vector<std::string> platform_steam_folders();

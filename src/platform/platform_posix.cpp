@@ -622,3 +622,14 @@ std::string platform_link_on_the_way(const std::string& root, const std::string&
     return problem;
 }
 
+std::vector<std::string> platform_steam_folders()
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0')
+        return {};
+    std::string base = home;
+    if (base.back() != '/')
+        base += '/';
+    return {base + ".local/share/Steam", base + ".steam/steam",
+            base + ".var/app/com.valvesoftware.Steam/.local/share/Steam"};
+}

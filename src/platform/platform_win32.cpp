@@ -834,3 +834,27 @@ bool platform_remove_tree(const std::wstring& path, std::error_code& error)
     return remove_long(whole, error);
 }
 
+std::vector<std::string> platform_steam_folders()
+{
+    std::vector<std::string> folders;
+    wchar_t value[MAX_PATH] = {};
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", L"SteamPath", RRF_RT_REG_SZ, nullptr, value,
+                     &size) == ERROR_SUCCESS) {
+        try {
+            std::string folder = platform_narrow(value);
+            // Steam writes the path with forward slashes.
+            std::replace(folder.begin(), folder.end(), '/', '\\');
+            folders.push_back(folder);
+        } catch (const std::system_error&) {
+        }
+    }
+    const wchar_t* programs = _wgetenv(L"ProgramFiles(x86)");
+    if (programs != nullptr && programs[0] != L'\0') {
+        try {
+            folders.push_back(platform_narrow(programs) + "\\Steam");
+        } catch (const std::system_error&) {
+        }
+    }
+    return folders;
+}

@@ -128,3 +128,10 @@ std::string order_file_path(const std::string& game, const std::string& set)
 {
     return below(order_folder(game), "/" + set + ".txt");
 }
+
+const char* const game_file_app_id_key = "SteamAppId";
+
+std::string current_pack_path(const std::string& game)
+{
+    return in_data_directory("current-packs/" + game + ".txt");
+}

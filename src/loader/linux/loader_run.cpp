@@ -356,10 +356,22 @@ int run_checked_loader(const LoaderRequest& request, const LoaderSay& say)
     launch.work = folders.work;
     launch.target = request.target;
     launch.legacy_only = environment("TALLOWICK_LOADER_MOUNT") == "legacy";
-    launch.cwd = request.arguments.cwd;
-    // The executable is read inside the namespace, where a mod may provide it.
-    launch.exe = request.arguments.exe;
-    launch.choose_command = game_command_chooser(request.arguments.exe, say);
+    if (request.wrapper) {
+        // The launcher's command, as given, in the launcher's working folder.
+        std::error_code code;
+        launch.cwd = fs::current_path(code).string();
+        if (code) {
+            say("refused: the working folder cannot be read: " + code.message());
+            return loader_exit_system;
+        }
+        launch.wrapper = true;
+        launch.command = request.command;
+    } else {
+        launch.cwd = request.arguments.cwd;
+        // The executable is read inside the namespace, where a mod may provide it.
+        launch.exe = request.arguments.exe;
+        launch.choose_command = game_command_chooser(request.arguments.exe, say);
+    }
 
     say("layers, highest first:");
     for (size_t i = 0; i < plan.layers.size(); ++i)
