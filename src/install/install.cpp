@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string set_label(const std::string& set)
+std::string set_label(const InstallTarget& target)
 {
-    return set == global_folder_name ? std::string("the global mods") : set;
+    return target.scope == ModScope::global ? std::string("the global mods") : target.pack;
 }
 
 // The last part of `path`, trailing separators aside.
@@ -35,15 +35,18 @@ std::string last_name(std::string path)
 
 std::string mod_path(const InstallTarget& target, const std::string& name)
 {
-    return mod_set_folder(target.game, target.set) + name;
+    return mod_set_folder(target.game, set_folder_name(target.scope, target.pack)) + name;
 }
 
-// The names at the top of `folder`, with whether each is a folder.
-std::vector<std::pair<std::string, bool>> top_entries(const std::string& folder)
+// The entries at the top of `folder`.
+std::vector<SetEntry> top_entries(const std::string& folder)
 {
-    std::vector<std::pair<std::string, bool>> entries;
+    std::vector<SetEntry> entries;
     list_folder(folder, [&entries](const char* name, size_t length, bool is_folder) {
-        entries.emplace_back(std::string(name, length), is_folder);
+        SetEntry entry;
+        entry.name.assign(name, length);
+        entry.kind = is_folder ? SetEntryKind::folder : SetEntryKind::file;
+        entries.push_back(std::move(entry));
     });
     return entries;
 }
@@ -52,7 +55,7 @@ bool game_has_top_entry(const std::string& game_folder, const std::string& name)
 {
     try {
         for (const auto& entry : top_entries(game_folder))
-            if (folded_path(entry.first) == folded_path(name))
+            if (folded_path(entry.name) == folded_path(name))
                 return true;
     } catch (const std::exception&) {
         // An unreadable game folder holds nothing the wrapper could be.
@@ -138,7 +141,8 @@ InstallStatus resolve_install_target(const std::string& game, const std::string&
     target.game_folder = folder;
     target.replace = replace;
     if (pack.empty()) {
-        target.set = global_folder_name;
+        target.scope = ModScope::global;
+        target.pack.clear();
         try {
             make_directories(mod_set_folder(game, global_folder_name));
         } catch (const std::exception& failure) {
@@ -155,7 +159,8 @@ InstallStatus resolve_install_target(const std::string& game, const std::string&
     }
     if (!present)
         return refuse(format_text("Game %s has no pack \"%s\".", game.c_str(), pack.c_str()));
-    target.set = pack;
+    target.scope = ModScope::pack;
+    target.pack = pack;
     return InstallStatus::installed;
 }
 
@@ -184,7 +189,7 @@ StagedMod stage_mod(const std::string& source, const InstallTarget& target, cons
         if (!target.replace && entry_present(mod_path(target, staged.name)))
             return refuse(InstallStatus::refused,
                           format_text("Refused \"%s\": %s already holds a mod named %s.", source.c_str(),
-                                      set_label(target.set).c_str(), staged.name.c_str()));
+                                      set_label(target).c_str(), staged.name.c_str()));
         std::string error;
         if (!open_install_folder(staged.folder, error))
             return refuse(InstallStatus::cannot_write,
@@ -209,8 +214,9 @@ StagedMod stage_mod(const std::string& source, const InstallTarget& target, cons
         // entry of that name: then it is the mod's own folder.
         staged.content = content;
         const auto top = top_entries(content);
-        if (top.size() == 1 && top[0].second && !game_has_top_entry(target.game_folder, top[0].first))
-            staged.content = content + "/" + top[0].first;
+        if (top.size() == 1 && top[0].kind == SetEntryKind::folder &&
+            !game_has_top_entry(target.game_folder, top[0].name))
+            staged.content = content + "/" + top[0].name;
     } catch (const std::exception& failure) {
         close_install_folder(staged.folder);
         return refuse(InstallStatus::cannot_write, format_text("Could not install \"%s\": %s", source.c_str(),
@@ -242,7 +248,7 @@ InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target)
             if (!target.replace)
                 return fail(InstallStatus::refused,
                             format_text("Refused \"%s\": %s already holds a mod named %s.", staged.source.c_str(),
-                                        set_label(target.set).c_str(), staged.name.c_str()));
+                                        set_label(target).c_str(), staged.name.c_str()));
             trash_path(destination, true);
         }
         std::error_code code;
@@ -255,7 +261,7 @@ InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target)
     }
     discard_staged_mod(staged);
     staged.lines.push_back({"INFO", format_text("Installed %s into %s (%llu file%s, %s)", staged.name.c_str(),
-                                                set_label(target.set).c_str(),
+                                                set_label(target).c_str(),
                                                 static_cast<unsigned long long>(staged.files),
                                                 staged.files == 1 ? "" : "s", size_text(staged.bytes).c_str())});
     add_matches_nothing_line(destination, target, staged.name, staged.lines);

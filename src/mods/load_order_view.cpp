@@ -31,7 +31,7 @@ const char* const drag_payload_type = "load order entry";
 // What a click on a row asked for, run once the list is drawn.
 struct RowAction {
     enum Kind { none, toggle, up, down, drag, select } kind = none;
-    LoadOrderSet set = LoadOrderSet::global;
+    ModScope set = ModScope::global;
     size_t entry = 0;
     size_t onto = 0;
 };
@@ -39,7 +39,7 @@ struct RowAction {
 // A dragged entry; its name's hash tells a drop that the sets were read
 // again in between.
 struct DragPayload {
-    LoadOrderSet set;
+    ModScope set;
     size_t entry;
     ImGuiID name_hash;
 };
@@ -112,11 +112,11 @@ void draw_toolbar()
 }
 
 // The heading row of a set.
-void draw_set_heading(LoadOrderSet set)
+void draw_set_heading(ModScope set)
 {
     ImGui::TableSetColumnIndex(2);
     ImGui::AlignTextToFramePadding();
-    if (set == LoadOrderSet::global)
+    if (set == ModScope::global)
         ImGui::TextDisabled("Global mods (applied first)");
     else
         ImGui::TextDisabled("%s", one_line("Pack " + load_order_window.pack + " (applied over them)").c_str());
@@ -130,7 +130,7 @@ void draw_row(const LoadOrderRow& row, RowAction& action)
     // The labels below hold the name: "###" in it must not make two rows
     // share their items.
     push_name_id(entry.name);
-    ImGui::PushID(row.set == LoadOrderSet::global ? "global" : "pack");
+    ImGui::PushID(row.set == ModScope::global ? "global" : "pack");
 
     ImGui::TableSetColumnIndex(0);
     ImGui::AlignTextToFramePadding();
@@ -217,7 +217,7 @@ void draw_rows(float height, RowAction& action)
     ImGui::TableHeadersRow();
 
     size_t global_rows = 0;
-    while (global_rows < w.rows.size() && w.rows[global_rows].set == LoadOrderSet::global)
+    while (global_rows < w.rows.size() && w.rows[global_rows].set == ModScope::global)
         ++global_rows;
     const size_t shown = w.rows.size() + 2;  // and the two headings
     const float row_height = ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().CellPadding.y;
@@ -228,9 +228,9 @@ void draw_rows(float height, RowAction& action)
             const size_t line = static_cast<size_t>(i);
             ImGui::TableNextRow(0, row_height);
             if (line == 0)
-                draw_set_heading(LoadOrderSet::global);
+                draw_set_heading(ModScope::global);
             else if (line == global_rows + 1)
-                draw_set_heading(LoadOrderSet::pack);
+                draw_set_heading(ModScope::pack);
             else
                 draw_row(w.rows[line <= global_rows ? line - 1 : line - 2], action);
         }

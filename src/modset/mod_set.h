@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+// Which set of a game: its global set (global_folder_name) or a pack.
+enum class ModScope { global, pack };
+
 // What an entry of a set is on disk (a link counts as what it points to).
 enum class SetEntryKind { folder, file };
 
-// One line of an order file, or one entry of a set.
+// One mod: one line of an order file, or one entry of a set. The mod windows,
+// the Load Order window and the installs all name a mod by this.
 struct SetEntry {
     std::string name;                        // exactly as on disk
     SetEntryKind kind = SetEntryKind::folder;
@@ -24,13 +28,24 @@ struct SetEntry {
 // One set in load order: the first entry is applied first, the last one wins.
 // `entries` holds the entries on disk and, in their places, the order file's
 // lines that name nothing on disk (present == false), so that writing the set
-// back keeps them.
+// back keeps them. `listed` keeps the order the folder's listing gave, which
+// the mod windows show.
 struct ModSet {
     std::string folder;                      // the set's folder, no separator at the end
     std::string order_file;                  // its order file
     std::vector<SetEntry> entries;
+    std::vector<size_t> listed;              // the present entries (indices) in listing order
     std::vector<std::string> problems;       // lines for the log: what was wrong with the order file
+    std::string unlisted_reason;             // why the folder could not be listed (its line is in problems)
 };
+
+// The folder name of a set of the game: global_folder_name or `pack`.
+const char* set_folder_name(ModScope scope, const std::string& pack);
+
+// Marks entry `entry` of `set` gone from disk (present == false, keeping its
+// place, as a line of the order file naming nothing does) and drops it from
+// `listed`. False for an index out of range or an entry already gone.
+bool drop_set_entry(ModSet& set, size_t entry);
 
 // An order file larger than this is ignored (with a problem line).
 constexpr size_t max_order_file_bytes = 8 * 1024 * 1024;
@@ -68,12 +83,15 @@ std::vector<SetEntry> merge_order(const std::vector<SetEntry>& lines, std::vecto
 // byte order, all on; larger than max_order_file_bytes or not a regular
 // file: ignored with a problem line). Never
 // throws; a folder that cannot be listed gives no entries and a problem line.
-ModSet read_mod_set(const std::string& game, const std::string& set_folder_name);
+// `expected` (the size of the set this one replaces, which it usually
+// equals) sizes the buffers up front, so reading a set again neither regrows
+// them nor scatters memory.
+ModSet read_mod_set(const std::string& game, const std::string& set_folder_name, size_t expected = 0);
 
 // The same for the set in `folder` (no separator at the end) with the order
 // file `order_file`: the loader passes the folder's resolved path. The
 // problems are whole lines, naming the file or folder.
-ModSet read_mod_set_at(const std::string& folder, const std::string& order_file);
+ModSet read_mod_set_at(const std::string& folder, const std::string& order_file, size_t expected = 0);
 
 // Writes `set`'s order file atomically (write_file_atomically), creating its
 // folder; the whole file is replaced. False with a readable reason in `error`.

@@ -1,4 +1,6 @@
 // Reading a set from its folder and its order file, and writing the file.
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -59,15 +61,40 @@ OrderRead read_order_file(const std::string& path, std::string& text, std::vecto
     }
 }
 
+// The indices of `entries` in byte order of their names. Sorts the names'
+// bytes in place of the entries, one step nearer than through the entries.
+std::vector<size_t> indices_by_name(const std::vector<SetEntry>& entries)
+{
+    struct Key {
+        const char* bytes;
+        size_t size;
+        size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        keys.push_back({entries[i].name.data(), entries[i].name.size(), i});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        const int compared = std::memcmp(a.bytes, b.bytes, std::min(a.size, b.size));
+        return compared != 0 ? compared < 0 : a.size < b.size;
+    });
+    std::vector<size_t> indices;
+    indices.reserve(keys.size());
+    for (const Key& key : keys)
+        indices.push_back(key.index);
+    return indices;
+}
+
 }  // namespace
 
-ModSet read_mod_set_at(const std::string& folder, const std::string& order_file)
+ModSet read_mod_set_at(const std::string& folder, const std::string& order_file, size_t expected)
 {
     ModSet set;
     set.folder = folder;
     set.order_file = order_file;
 
     std::vector<SetEntry> on_disk;
+    on_disk.reserve(expected);
     try {
         list_folder(folder, [&on_disk](const char* name, size_t length, bool is_folder) {
             SetEntry entry;
@@ -77,7 +104,27 @@ ModSet read_mod_set_at(const std::string& folder, const std::string& order_file)
         });
     } catch (const std::exception& error) {
         on_disk.clear();
-        set.problems.push_back("The mod folder \"" + folder + "\" could not be listed: " + failure_reason(error));
+        set.unlisted_reason = failure_reason(error);
+        set.problems.push_back("The mod folder \"" + folder + "\" could not be listed: " + set.unlisted_reason);
+    }
+    // The listing's order, kept without copying a name: the entries' indices
+    // sorted by name (names on disk are unique).
+    std::vector<size_t> by_name = indices_by_name(on_disk);
+    // Laid out in that order, in place (cycle by cycle), which merge_order
+    // then need not sort again.
+    std::vector<bool> placed(on_disk.size(), false);
+    for (size_t start = 0; start < on_disk.size(); ++start) {
+        if (placed[start])
+            continue;
+        SetEntry first = std::move(on_disk[start]);
+        size_t k = start;
+        while (by_name[k] != start) {
+            on_disk[k] = std::move(on_disk[by_name[k]]);
+            placed[k] = true;
+            k = by_name[k];
+        }
+        on_disk[k] = std::move(first);
+        placed[k] = true;
     }
 
     std::string text;
@@ -89,12 +136,42 @@ ModSet read_mod_set_at(const std::string& folder, const std::string& order_file)
             set.problems.push_back("The order file \"" + order_file + "\": " + problem + ".");
     }
     set.entries = merge_order(lines, std::move(on_disk));
+    // Every name on disk is one present entry of the merge: the k-th of them
+    // by name is the k-th of the listing by name.
+    std::vector<size_t> merged_by_name;
+    merged_by_name.reserve(by_name.size());
+    for (size_t i = 0; i < set.entries.size(); ++i) {
+        if (set.entries[i].present)
+            merged_by_name.push_back(i);
+    }
+    // Without lines the merge is the entries on disk in byte order already.
+    const auto name_order = [&set](size_t a, size_t b) { return set.entries[a].name < set.entries[b].name; };
+    if (!lines.empty() && !std::is_sorted(merged_by_name.begin(), merged_by_name.end(), name_order))
+        std::sort(merged_by_name.begin(), merged_by_name.end(), name_order);
+    set.listed.assign(by_name.size(), 0);
+    for (size_t k = 0; k < by_name.size() && k < merged_by_name.size(); ++k)
+        set.listed[by_name[k]] = merged_by_name[k];
     return set;
 }
 
-ModSet read_mod_set(const std::string& game, const std::string& set_folder_name)
+const char* set_folder_name(ModScope scope, const std::string& pack)
 {
-    return read_mod_set_at(mod_set_folder_slashed(game, set_folder_name), order_file_path(game, set_folder_name));
+    return scope == ModScope::global ? global_folder_name : pack.c_str();
+}
+
+bool drop_set_entry(ModSet& set, size_t entry)
+{
+    if (entry >= set.entries.size() || !set.entries[entry].present)
+        return false;
+    set.entries[entry].present = false;
+    set.listed.erase(std::remove(set.listed.begin(), set.listed.end(), entry), set.listed.end());
+    return true;
+}
+
+ModSet read_mod_set(const std::string& game, const std::string& set_folder_name, size_t expected)
+{
+    return read_mod_set_at(mod_set_folder_slashed(game, set_folder_name), order_file_path(game, set_folder_name),
+                           expected);
 }
 
 bool write_order_file(const ModSet& set, std::string& error)

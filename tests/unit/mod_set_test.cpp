@@ -77,6 +77,18 @@ TEST_P(OrderFileForms, GiveTheOrderTheFileSaysWithASoundDefaultForAnythingElse)
 
     const ModSet set = read_mod_set("G", "_global");
 
+    // Whatever the order file says, `listed` keeps the listing's order, which
+    // the mod windows show: each entry on disk once.
+    std::vector<std::string> listing, listed;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder()))
+        listing.push_back(entry.path().filename().string());
+    for (const size_t index : set.listed) {
+        ASSERT_LT(index, set.entries.size());
+        EXPECT_TRUE(set.entries[index].present);
+        listed.push_back(set.entries[index].name);
+    }
+    EXPECT_EQ(listed, listing);
+
     EXPECT_EQ(set.folder, folder());
     EXPECT_EQ(set.order_file, data_directory() + "order/G/_global.txt");
     EXPECT_EQ(shown(set.entries), c.expected);
