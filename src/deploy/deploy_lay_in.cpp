@@ -80,21 +80,6 @@ bool plan_winners(const std::vector<PlanEntry>& plan, std::map<std::string, Winn
     return true;
 }
 
-// The game's overwrite folder for `pack` as one more folder entry, laid in
-// above the plan: what the game wrote in earlier runs.
-void add_overwrite_layer(const std::string& game, const std::string& pack, std::vector<PlanEntry>& plan)
-{
-    const std::string folder = overwrite_path(game, pack);
-    std::error_code code;
-    if (!fs::is_directory(fs::u8path(folder), code))
-        return;
-    PlanEntry entry;
-    entry.name = pack;
-    entry.kind = SetEntryKind::folder;
-    entry.path = folder;
-    plan.push_back(entry);
-}
-
 // The steps that lay the winners into the game folder as the listing
 // `game_files` finds it, in order: folders, moves aside, links and copies.
 bool plan_steps(const std::vector<PlanEntry>& plan, const std::map<std::string, Winner>& winners,
@@ -280,7 +265,7 @@ int decide_steps(const DeployTarget& target, const std::vector<PlanEntry>& plan,
                  const DeploySay& say)
 {
     std::vector<PlanEntry> layers = plan;
-    add_overwrite_layer(target.game, target.pack, layers);
+    add_overwrite_entry(layers, overwrite_path(target.game, target.pack));
     std::map<std::string, Winner> winners;
     if (!plan_winners(layers, winners, say) || !names_windows_holds(winners, say))
         return loader_exit_refused;

@@ -117,7 +117,8 @@ LayerPlan plan_layers(const std::vector<PlanEntry>& plan, const std::string& sta
         int runs = 0;
         bool in_run = false;
         for (const PlanEntry& entry : plan) {
-            if (entry.global != global)
+            // The overwrite folder is the overlay's upper folder, above all.
+            if (entry.global != global || entry.overwrite)
                 continue;
             if (entry.kind == SetEntryKind::folder) {
                 lowest_first.push_back(entry.path);

@@ -109,6 +109,7 @@ struct PlanEntry {
     std::string name;
     SetEntryKind kind = SetEntryKind::folder;
     std::string path;                        // set folder + "/" + name
+    bool overwrite = false;                  // the game's writes (DATA/overwrite/GAME/PACK), above all
 };
 
 // What Play applies, lowest first: the global set's entries below the pack's,
@@ -116,13 +117,26 @@ struct PlanEntry {
 // names starting with a dot skipped.
 std::vector<PlanEntry> play_plan(const ModSet& global_set, const ModSet& pack_set);
 
+// The same, with the overwrite folder `overwrite_folder` (DATA/overwrite/
+// GAME/PACK: what the game wrote in earlier runs) as the highest layer, an
+// entry marked `overwrite` named after the folder's last name, when it is a
+// folder. Both loaders lay it above every mod (the Linux overlay as its upper
+// folder), and the winner index counts its wins.
+std::vector<PlanEntry> play_plan(const ModSet& global_set, const ModSet& pack_set,
+                                 const std::string& overwrite_folder);
+
+// `plan` with the overwrite folder `overwrite_folder` added on top as
+// play_plan does, unless its highest entry already is one.
+void add_overwrite_entry(std::vector<PlanEntry>& plan, const std::string& overwrite_folder);
+
 // The overlay takes at most this many lower layers (mods, staging folders and
 // the game folder): the loader refuses a plan over it, the program names it.
 constexpr size_t max_overlay_layers = 500;
 
 // The overlay's lower layers the plan needs: one per folder entry, one per run
 // of consecutive file entries of one set (staged together), and the game
-// folder. The loader's plan_layers makes exactly this many.
+// folder; the overwrite folder is the overlay's upper folder, no lower layer.
+// The loader's plan_layers makes exactly this many.
 size_t plan_layer_count(const std::vector<PlanEntry>& plan);
 
 // The winner index of a plan: for every relative path that two or more

@@ -1,4 +1,6 @@
 // The plan for Play, its layer count and the "matches nothing" check.
+#include <filesystem>
+#include <system_error>
 #include <unordered_set>
 
 #include "modset/mod_set.h"
@@ -40,11 +42,38 @@ std::vector<PlanEntry> play_plan(const ModSet& global_set, const ModSet& pack_se
     return plan;
 }
 
+std::vector<PlanEntry> play_plan(const ModSet& global_set, const ModSet& pack_set,
+                                 const std::string& overwrite_folder)
+{
+    std::vector<PlanEntry> plan = play_plan(global_set, pack_set);
+    add_overwrite_entry(plan, overwrite_folder);
+    return plan;
+}
+
+void add_overwrite_entry(std::vector<PlanEntry>& plan, const std::string& overwrite_folder)
+{
+    if (overwrite_folder.empty() || (!plan.empty() && plan.back().overwrite))
+        return;
+    std::error_code code;
+    if (!std::filesystem::is_directory(std::filesystem::u8path(overwrite_folder), code))
+        return;
+    PlanEntry entry;
+    entry.global = false;
+    entry.overwrite = true;
+    entry.kind = SetEntryKind::folder;
+    entry.path = overwrite_folder;
+    const size_t slash = overwrite_folder.find_last_of("/\\");
+    entry.name = slash == std::string::npos ? overwrite_folder : overwrite_folder.substr(slash + 1);
+    plan.push_back(std::move(entry));
+}
+
 size_t plan_layer_count(const std::vector<PlanEntry>& plan)
 {
     size_t layers = 1;  // the game folder
     bool in_run = false;
     for (size_t i = 0; i < plan.size(); ++i) {
+        if (plan[i].overwrite)
+            continue;
         // A run of files never spans the two sets: each set stages its own.
         const bool new_set = i > 0 && plan[i].global != plan[i - 1].global;
         if (plan[i].kind == SetEntryKind::folder) {

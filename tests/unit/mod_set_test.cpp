@@ -8,6 +8,7 @@
 
 #include "modset/mod_set.h"
 #include "storage/data_directory.h"
+#include "storage/paths.h"
 #include "support/temp_data_dir.h"
 
 namespace fs = std::filesystem;
@@ -279,6 +280,29 @@ TEST(PlayPlan, GlobalBelowPackEachInItsOrderOffAbsentAndDotNamesLeftOut)
                         (entry.kind == SetEntryKind::folder ? " folder" : " file"));
     EXPECT_EQ(paths, (std::vector<std::string>{"/g/z global folder", "/g/m global file", "/p/b pack folder",
                                                "/p/a pack file"}));
+}
+
+// The game's writes lie above every mod, whatever the sets hold; a missing
+// overwrite folder adds nothing.
+TEST_F(ModSetFiles, PlayPlanPutsTheOverwriteFolderAboveEveryModWhenItExists)
+{
+    const std::string overwrite = overwrite_path("G", "P");
+    const ModSet pack = set_of("/p", {{"b", SetEntryKind::folder, true, true}, {"a", SetEntryKind::file, true, true}});
+
+    EXPECT_EQ(play_plan(ModSet(), pack, overwrite).size(), 2u);
+
+    fs::create_directories(overwrite);
+    std::vector<PlanEntry> plan = play_plan(ModSet(), pack, overwrite);
+    ASSERT_EQ(plan.size(), 3u);
+    EXPECT_TRUE(plan.back().overwrite);
+    EXPECT_FALSE(plan[0].overwrite || plan[1].overwrite);
+    EXPECT_EQ(plan.back().path, overwrite);
+    EXPECT_EQ(plan.back().name, "P");
+    EXPECT_EQ(plan.back().kind, SetEntryKind::folder);
+    // Added once, and the overlay's upper folder is no lower layer.
+    add_overwrite_entry(plan, overwrite);
+    EXPECT_EQ(plan.size(), 3u);
+    EXPECT_EQ(plan_layer_count(plan), plan_layer_count(play_plan(ModSet(), pack)));
 }
 
 struct LayerCase {
