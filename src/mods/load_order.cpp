@@ -1,6 +1,7 @@
 #include "mods/load_order.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <unordered_map>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "games/selection.h"
 #include "log/log.h"
 #include "mods/chosen_sets.h"
+#include "mods/overwrite_folder.h"
 #include "platform/platform.h"
 #include "storage/paths.h"
 
@@ -67,14 +69,26 @@ std::string entry_key(bool global, const std::string& name)
     return (global ? "g" : "p") + name;
 }
 
+// The key of the overwrite folder, which no entry's key equals.
+const char* const overwrite_key = "o";
+
 // Where each entry of the indexed plan is, by set and name.
 std::unordered_map<std::string, size_t> indexed_positions()
 {
     std::unordered_map<std::string, size_t> positions;
     const std::vector<PlanEntry>& plan = window().indexed_plan;
     for (size_t i = 0; i < plan.size(); ++i)
-        positions.emplace(entry_key(plan[i].global, plan[i].name), i);
+        positions.emplace(plan[i].overwrite ? std::string(overwrite_key) : entry_key(plan[i].global, plan[i].name),
+                          i);
     return positions;
+}
+
+// The key of what the user selected.
+std::string selected_key()
+{
+    const LoadOrderSelection& selected = window().selected;
+    return selected.overwrite ? std::string(overwrite_key)
+                              : entry_key(selected.set == ModScope::global, selected.name);
 }
 
 void rebuild_rows()
@@ -107,6 +121,17 @@ void rebuild_rows()
             w.rows.push_back(row);
         }
     }
+    // Last and highest: the game's own writes, whatever the filter.
+    LoadOrderRow& row = w.overwrite_row;
+    row = LoadOrderRow();
+    row.set = ModScope::pack;
+    row.position = position + 1;
+    const auto found = positions.find(overwrite_key);
+    if (index_fits && found != positions.end()) {
+        row.marked = true;
+        row.wins = w.index.wins[found->second];
+        row.losses = w.index.losses[found->second];
+    }
 }
 
 void rebuild_selected_details()
@@ -117,7 +142,7 @@ void rebuild_selected_details()
     if (!w.selected.any)
         return;
     const std::unordered_map<std::string, size_t> positions = indexed_positions();
-    const auto found = positions.find(entry_key(w.selected.set == ModScope::global, w.selected.name));
+    const auto found = positions.find(selected_key());
     if (found == positions.end())
         return;
     for (const PathClaim* claim : claims_won_by(w.index, found->second)) {
@@ -148,7 +173,8 @@ void start_indexing()
     w.generation = ++last_generation;
     w.indexing = true;
     const unsigned long generation = w.generation;
-    const std::vector<PlanEntry> plan = play_plan(chosen_sets.global_set, chosen_sets.pack_set);
+    const std::vector<PlanEntry> plan =
+        play_plan(chosen_sets.global_set, chosen_sets.pack_set, chosen_overwrite_folder());
     const bool fold_case = path_separator == '\\';
     w.indexing_cancel = start_background_work([generation, plan, fold_case](const std::atomic<bool>& cancelled) {
         auto index = std::make_shared<WinnerIndex>();
@@ -234,6 +260,8 @@ std::string load_order_plan_name(size_t plan_entry)
     const std::vector<PlanEntry>& plan = window().indexed_plan;
     if (plan_entry >= plan.size())
         return "?";
+    if (plan[plan_entry].overwrite)
+        return "the overwrite folder";
     return plan[plan_entry].global ? plan[plan_entry].name + " (global)" : plan[plan_entry].name;
 }
 
@@ -338,9 +366,50 @@ void select_load_order_entry(ModScope set, size_t entry)
     if (!valid_entry(set, entry))
         return;
     w.selected.any = true;
+    w.selected.overwrite = false;
     w.selected.set = set;
     w.selected.name = load_order_set(set).entries[entry].name;
     rebuild_selected_details();
+}
+
+void select_load_order_overwrite()
+{
+    LoadOrderWindow& w = window();
+    if (!w.open)
+        return;
+    w.selected.any = true;
+    w.selected.overwrite = true;
+    w.selected.set = ModScope::pack;
+    w.selected.name = "Overwrite folder";
+    rebuild_selected_details();
+}
+
+void ask_overwrite_mod_name()
+{
+    LoadOrderWindow& w = window();
+    if (!w.open)
+        return;
+    w.naming_overwrite_mod = true;
+    std::fill(w.overwrite_mod_name, w.overwrite_mod_name + sizeof w.overwrite_mod_name, '\0');
+}
+
+void close_overwrite_mod_name()
+{
+    LoadOrderWindow& w = window();
+    w.naming_overwrite_mod = false;
+    std::fill(w.overwrite_mod_name, w.overwrite_mod_name + sizeof w.overwrite_mod_name, '\0');
+}
+
+bool finish_overwrite_mod()
+{
+    LoadOrderWindow& w = window();
+    if (!w.open || !w.naming_overwrite_mod)
+        return false;
+    const std::string name(w.overwrite_mod_name, strnlen(w.overwrite_mod_name, sizeof w.overwrite_mod_name));
+    if (!make_mod_of_overwrite(name))
+        return false;
+    close_overwrite_mod_name();
+    return true;
 }
 
 void set_load_order_filter(const std::string& text)

@@ -23,9 +23,11 @@ struct LoadOrderRow {
     size_t losses = 0;
 };
 
-// The entry the user selected, by name (moves keep it selected).
+// The entry the user selected, by name (moves keep it selected), or the
+// overwrite folder.
 struct LoadOrderSelection {
     bool any = false;
+    bool overwrite = false;
     ModScope set = ModScope::global;
     std::string name;
 };
@@ -40,6 +42,9 @@ struct LoadOrderWindow {
     std::string pack;
     size_t layer_count = 0;                  // plan_layer_count of what Play would apply now
     std::vector<LoadOrderRow> rows;          // global set first, then the pack
+    LoadOrderRow overwrite_row;              // after them, whatever the filter: the pack's overwrite
+                                             // folder, the game's own writes over everything (never
+                                             // moved or switched off; `set` and `entry` mean nothing)
     char filter[128] = {};                   // a name filter; moving is off while it holds text
     unsigned long generation = 0;            // of the index awaited or shown
     bool indexing = false;
@@ -49,6 +54,8 @@ struct LoadOrderWindow {
     LoadOrderSelection selected;
     std::vector<std::string> selected_wins;   // "PATH  over NAME, NAME" per file the selection wins
     std::vector<std::string> selected_losses; // "PATH  to NAME" per file it loses
+    bool naming_overwrite_mod = false;        // "Make a mod of it" asks for the new mod's name
+    char overwrite_mod_name[32] = {};         // as typed (New Pack's field size)
 };
 
 extern LoadOrderWindow load_order_window;
@@ -100,6 +107,22 @@ bool drag_load_order_entry(ModScope set, size_t from, size_t onto);
 // A click on a row: selects the entry and lists the files it wins and loses.
 void select_load_order_entry(ModScope set, size_t entry);
 
+// A click on the overwrite folder's row: selects it and lists the files it
+// wins.
+void select_load_order_overwrite();
+
+// "Make a mod of it" on the overwrite row: asks for the new mod's name (an
+// empty field). Nothing while the window is closed.
+void ask_overwrite_mod_name();
+
+// The name dialog's "Close": closes it, the field emptied.
+void close_overwrite_mod_name();
+
+// The name dialog's "Finish": makes the mod of the overwrite folder with the
+// typed name (make_mod_of_overwrite); the dialog closes once it is made and
+// stays, with the refusal's line, otherwise.
+bool finish_overwrite_mod();
+
 // The filter box: keeps the rows whose names hold `text` (ASCII letters
 // without regard to case).
 void set_load_order_filter(const std::string& text);
@@ -115,5 +138,5 @@ void deliver_winner_index(unsigned long generation, std::shared_ptr<WinnerIndex>
 ModSet& load_order_set(ModScope set);
 
 // "NAME" for a pack entry of the indexed plan, "NAME (global)" for one of the
-// global set.
+// global set, "the overwrite folder" for the overwrite folder.
 std::string load_order_plan_name(size_t plan_entry);
