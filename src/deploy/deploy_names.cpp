@@ -1,6 +1,6 @@
 #include "deploy/deploy_names.h"
 
-#include "platform/platform.h"
+#include "modset/path_key.h"
 
 #include <cstring>
 
@@ -58,11 +58,7 @@ std::string windows_name_problem(const std::string& name)
 
 std::string deploy_path_key(const std::string& path)
 {
-    std::string slashes = path;
-    for (char& c : slashes)
-        if (c == '\\')
-            c = '/';
-    return platform_fold_case(slashes);
+    return path_key(path, true);
 }
 
 std::string ascii_lower(const std::string& name)

@@ -9,8 +9,8 @@
 // space, or a character below 0x20 or one of < > : " / \ | ? *.
 std::string windows_name_problem(const std::string& name);
 
-// `path` with "\\" as "/" and letter case folded as the system folds file
-// names (platform_fold_case: on Windows Ä and ä meet as well): the key under
+// The rule book's path key with letter case ignored (path_key: "\\" as "/",
+// Unicode's simple case folding, as Windows compares names): the key under
 // which two spellings of one path meet.
 std::string deploy_path_key(const std::string& path);
 

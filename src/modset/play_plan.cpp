@@ -4,17 +4,9 @@
 #include <unordered_set>
 
 #include "modset/mod_set.h"
+#include "modset/path_key.h"
 
 namespace {
-
-std::string folded(const std::string& name)
-{
-    std::string text = name;
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 void add_set(const ModSet& set, bool global, std::vector<PlanEntry>& plan)
 {
@@ -95,9 +87,9 @@ bool mod_matches_nothing(const std::vector<std::string>& mod_top_level,
         return false;
     std::unordered_set<std::string> game;
     for (const std::string& name : game_top_level)
-        game.insert(folded(name));
+        game.insert(fold_letter_case(name));
     for (const std::string& name : mod_top_level)
-        if (game.count(folded(name)) != 0)
+        if (game.count(fold_letter_case(name)) != 0)
             return false;
     return true;
 }

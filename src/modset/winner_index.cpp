@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "modset/mod_set.h"
+#include "modset/path_key.h"
 #include "platform/platform.h"
 #include "storage/filesystem.h"
 
@@ -68,15 +69,6 @@ bool is_real_folder(const std::string& folder, const char* name, size_t length)
     }
 }
 
-std::string folded(const std::string& name)
-{
-    std::string key = name;
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return key;
-}
-
 void list_into(void* context, const char* name, size_t length, ListedKind kind)
 {
     const Listing& listing = *static_cast<const Listing*>(context);
@@ -124,7 +116,7 @@ GameNames game_names_in(const std::string& folder)
     try {
         list_folder(folder, [&names](const char* name, size_t length, bool is_folder) {
             const std::string spelled(name, length);
-            names.emplace(folded(spelled), std::make_pair(spelled, is_folder));
+            names.emplace(fold_letter_case(spelled), std::make_pair(spelled, is_folder));
         });
     } catch (const std::exception&) {
         names.clear();
@@ -202,7 +194,7 @@ void merge_folder(Walk& walk, const MergedFolder& folder, std::vector<Child> chi
     if (walk.fold_case) {
         folded_names.reserve(children.size());
         for (const Child& child : children)
-            folded_names.push_back(folded(child.name));
+            folded_names.push_back(fold_letter_case(child.name));
     }
     const auto key = [&](const Child* child) -> const std::string& {
         return walk.fold_case ? folded_names[static_cast<size_t>(child - children.data())] : child->name;
