@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/format_text.h"
-#include "common/plain_name.h"
+#include "modset/windows_names.h"
 #include "modset/path_key.h"
 
 namespace {

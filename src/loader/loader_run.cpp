@@ -238,8 +238,10 @@ int check_request(const std::vector<std::string>& argv, const LoaderSay& say, Lo
     const int status = check_loader_request(argv, say, request);
     if (status != loader_go_on)
         return status;
-    const std::string target_problem =
-        check_target(request.target, loader_real_path(environment("HOME")), loader_real_path(request.data));
+    KeptFolders kept;
+    kept.home = loader_real_path(environment("HOME"));
+    kept.data = loader_real_path(request.data);
+    const std::string target_problem = refused_game_folder(request.target, kept, false);
     if (!target_problem.empty()) {
         say("refused: " + target_problem);
         return loader_exit_refused;

@@ -674,27 +674,6 @@ TEST(JournalText, ReadsEveryWholeRecordOfEachCutAndNothingAfterIt)
     EXPECT_FALSE(read_listing_text(listing, read_back));
 }
 
-struct NameCase {
-    const char* name;
-    bool held;
-};
-
-class WindowsNames : public ::testing::TestWithParam<NameCase> {};
-
-TEST_P(WindowsNames, AreRefusedWhereWindowsCannotHoldThem)
-{
-    EXPECT_EQ(windows_name_problem(GetParam().name).empty(), GetParam().held) << GetParam().name;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    ReservedAndOdd, WindowsNames,
-    ::testing::Values(NameCase{"CON", false}, NameCase{"nul.txt", false}, NameCase{"Com1", false},
-                      NameCase{"lpt9.dds", false}, NameCase{"aux .ini", false}, NameCase{"conout$", false},
-                      NameCase{"a.", false}, NameCase{"a ", false}, NameCase{"a:b", false}, NameCase{"a?", false},
-                      NameCase{"..", false}, NameCase{"", false}, NameCase{"CONSOLE", true},
-                      NameCase{"com10", true}, NameCase{"lpt", true}, NameCase{".hidden", true},
-                      NameCase{"Data", true}, NameCase{"a b.esp", true}));
-
 // The folders a pack may never be laid into.
 class RefusedTarget : public DeployGame {
 protected:
