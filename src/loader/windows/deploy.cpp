@@ -1,11 +1,11 @@
-#include "deploy/deploy.h"
+#include "loader/windows/deploy.h"
 
 #include <filesystem>
 
-#include "deploy/deploy_names.h"
-#include "deploy/deploy_run.h"
+#include "loader/windows/deploy_names.h"
+#include "loader/windows/deploy_run.h"
+#include "loader/windows/deploy_files.h"
 #include "modset/game_folders.h"
-#include "platform/deploy_files.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
