@@ -94,6 +94,18 @@ struct PlanEntry {
     bool overwrite = false;                  // the game's writes (DATA/overwrite/GAME/PACK), above all
 };
 
+// Whether `entry` plays: present, on, and not a dot-name (".git" and
+// ".DS_Store" are never mods).
+bool entry_plays(const SetEntry& entry);
+
+// Leaves out of `set` each entry that plays and is a link leading outside
+// the set's folder (the game would see, and a staged hard link would keep, a
+// file from anywhere), and each folder link onto, into or around another
+// folder entry that plays (overlapping layers, which the overlay refuses; on
+// Windows the same files twice). Both loaders call it; the lines say what
+// was left out.
+std::vector<std::string> leave_out_links_outside_set(ModSet& set);
+
 // What Play applies, lowest first: the global set's entries below the pack's,
 // each set in its own order, entries that are off or not present left out,
 // names starting with a dot skipped.

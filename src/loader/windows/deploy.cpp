@@ -51,11 +51,14 @@ std::string check_deploy_target(const DeployTarget& target, const std::vector<Pl
 
 std::vector<PlanEntry> read_deploy_plan(const std::string& game, const std::string& pack, const DeploySay& say)
 {
-    const ModSet global_set = read_mod_set(game, global_folder_name);
-    const ModSet pack_set = read_mod_set(game, pack);
-    for (const ModSet* set : {&global_set, &pack_set})
+    ModSet global_set = read_mod_set(game, global_folder_name);
+    ModSet pack_set = read_mod_set(game, pack);
+    for (ModSet* set : {&global_set, &pack_set}) {
         for (const std::string& problem : set->problems)
             say(problem);
+        for (const std::string& line : leave_out_links_outside_set(*set))
+            say(line);
+    }
     return play_plan(global_set, pack_set);
 }
 
