@@ -190,13 +190,10 @@ struct OverwriteFolders {
     std::string lock;
 };
 
-// The shared checks of the command line, then the Linux loader's own check
-// of the game folder.
-int check_request(const std::vector<std::string>& argv, const LoaderSay& say, LoaderRequest& request)
+// The Linux loader's own check of the game folder, after the shared checks
+// of the command line.
+int check_request(const LoaderRequest& request, const LoaderSay& say)
 {
-    const int status = check_loader_request(argv, say, request);
-    if (status != loader_go_on)
-        return status;
     KeptFolders kept;
     kept.home = loader_real_path(environment("HOME"));
     kept.data = loader_real_path(request.data);
@@ -294,16 +291,9 @@ int plan_mods(const LoaderRequest& request, const OverwriteFolders& folders, con
 
 }  // namespace
 
-int run_loader(const std::vector<std::string>& argv)
+int run_checked_loader(const LoaderRequest& request, const LoaderSay& say)
 {
-    LoaderRequest request;
-    request.data = data_directory();
-    std::string log_file;
-    const LoaderSay say = [&log_file](const std::string& line) { loader_say(log_file, line); };
-    if (!request.data.empty() && !open_loader_log(log_file, say))
-        return loader_exit_refused;
-
-    int status = check_request(argv, say, request);
+    int status = check_request(request, say);
     if (status != loader_go_on)
         return status;
     OverwriteFolders folders;

@@ -74,21 +74,11 @@ int take_game_lock(const std::string& game, FileLock& lock, const LoaderSay& say
 
 }  // namespace
 
-int run_loader(const std::vector<std::string>& argv)
+int run_checked_loader(const LoaderRequest& request, const LoaderSay& say)
 {
-    LoaderRequest request;
-    request.data = data_directory();
-    std::string log_file;
-    const LoaderSay say = [&log_file](const std::string& line) { loader_say(log_file, line); };
-    if (!request.data.empty() && !open_loader_log(log_file, say))
-        return loader_exit_refused;
-
-    int status = check_loader_request(argv, say, request);
-    if (status != loader_go_on)
-        return status;
     const std::string& game = request.arguments.game;
     FileLock lock;
-    status = take_game_lock(game, lock, say);
+    int status = take_game_lock(game, lock, say);
     if (status != loader_go_on)
         return status;
 
