@@ -14,18 +14,12 @@
 #include "storage/ini_files.h"
 #include "storage/paths.h"
 
-bool show_game_window = false;
-std::string game_window_game;
-char game_window_path[4096] = {};
-char game_window_folder[4096] = {};
+GameWindow game_window;
 const WindowSize game_window_size = {560.0f, 200.0f};
 
 namespace {
 
-ProgramRecord show_game_window_record{"game_window", show_game_window};
-ProgramRecord game_window_game_record{"game_window", game_window_game};
-ProgramRecord game_window_path_record{"game_window", game_window_path};
-ProgramRecord game_window_folder_record{"game_window", game_window_folder};
+ProgramRecord game_window_record{"game_window", game_window};
 
 // Copies `text` into the field `buffer`; false when it does not fit.
 template <size_t N>
@@ -89,12 +83,12 @@ void open_game_window()
 {
     if (selection.game_name.empty())
         return;
-    if (!fill_field(game_window_path, selection.game_path) || !fill_field(game_window_folder, selection.cwd)) {
+    if (!fill_field(game_window.path, selection.game_path) || !fill_field(game_window.folder, selection.cwd)) {
         log_error(format_text("Game %s: its paths are too long to be changed here.", selection.game_name.c_str()));
         return;
     }
-    game_window_game = selection.game_name;
-    show_game_window = true;
+    game_window.game = selection.game_name;
+    game_window.open = true;
 }
 
 void close_game_window()
@@ -104,23 +98,23 @@ void close_game_window()
 
 void browse_for_game_window_path()
 {
-    browse_into_field(game_window_path, sizeof game_window_path, platform_choose_executable,
-                      derive_working_directory(game_window_path));
+    browse_into_field(game_window.path, sizeof game_window.path, platform_choose_executable,
+                      derive_working_directory(game_window.path));
 }
 
 void browse_for_game_window_folder()
 {
-    browse_into_field(game_window_folder, sizeof game_window_folder, platform_choose_folder, game_window_folder);
+    browse_into_field(game_window.folder, sizeof game_window.folder, platform_choose_folder, game_window.folder);
 }
 
 bool finish_game_window()
 {
-    const std::string name = game_window_game;
+    const std::string name = game_window.game;
     try {
-        if (!game_path_valid(game_window_path) || !game_folder_valid(game_window_folder))
+        if (!game_path_valid(game_window.path) || !game_folder_valid(game_window.folder))
             return false;
-        const std::string path = absolute_path(game_window_path);
-        const std::string cwd = game_folder_form(game_window_folder);
+        const std::string path = absolute_path(game_window.path);
+        const std::string cwd = game_folder_form(game_window.folder);
         if (!rewrite_game_file(name, path, cwd))
             return false;
         log_info(format_text("Game %s now runs \"%s\" with the mods over \"%s\".", name.c_str(), path.c_str(),

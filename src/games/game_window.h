@@ -8,10 +8,14 @@
 
 // Whether the window is shown, the game it edits (the loaded game when it was
 // opened) and its two fields. Reset with the other program records.
-extern bool show_game_window;
-extern std::string game_window_game;
-extern char game_window_path[4096];
-extern char game_window_folder[4096];
+struct GameWindow {
+    bool open = false;
+    std::string game;
+    char path[4096] = {};
+    char folder[4096] = {};
+};
+
+extern GameWindow game_window;
 extern const WindowSize game_window_size;  // 560 x 200
 
 // The "Game…" item: shows the window with the loaded game's executable and

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "common/format_text.h"
-#include "common/plain_name.h"
+#include "modset/windows_names.h"
 #include "install/install_extract.h"
 #include "install/install_names.h"
 #include "modset/mod_set.h"

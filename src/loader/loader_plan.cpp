@@ -1,6 +1,6 @@
 #include "loader/loader_plan.h"
 
-#include "common/plain_name.h"
+#include "modset/windows_names.h"
 #include "storage/paths.h"
 
 namespace {
@@ -74,34 +74,6 @@ std::string check_names(const std::string& game, const std::string& pack)
     // The pack folder sits beside the global set; that name is the set's own.
     if (pack == global_folder_name)
         return "\"" + pack + "\" is the global set, not a pack";
-    return std::string();
-}
-
-bool path_is_within(const std::string& inner, const std::string& outer)
-{
-    const std::string in = without_trailing_slash(inner);
-    const std::string out = without_trailing_slash(outer);
-    if (out == "/")
-        return !in.empty() && in[0] == '/';
-    return in == out || (in.size() > out.size() && in.compare(0, out.size(), out) == 0 &&
-                         in[out.size()] == '/');
-}
-
-std::string check_target(const std::string& target, const std::string& home, const std::string& data)
-{
-    const std::string folder = without_trailing_slash(target);
-    if (folder.empty() || folder[0] != '/')
-        return "the game folder \"" + target + "\" is not an absolute path";
-    if (folder == "/")
-        return "the game folder is the root folder \"/\"; refusing to lay mods over it";
-    if (!home.empty() && folder == without_trailing_slash(home))
-        return "the game folder \"" + folder + "\" is the home folder; refusing to lay mods over it";
-    if (!data.empty() && path_is_within(folder, data))
-        return "the game folder \"" + folder + "\" lies inside the data directory \"" +
-               without_trailing_slash(data) + "\"";
-    if (!data.empty() && path_is_within(data, folder))
-        return "the game folder \"" + folder + "\" holds the data directory \"" +
-               without_trailing_slash(data) + "\"";
     return std::string();
 }
 

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "common/format_text.h"
-#include "common/plain_name.h"
+#include "modset/windows_names.h"
 #include "log/log.h"
 #include "mods/chosen_sets.h"
 #include "mods/mod_lists.h"
@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The lock a running Play of the game and pack holds: the Linux loader's
-// beside the overwrite folders (loader/loader_run.cpp), the Windows loader's
-// in the game's deploy folder (deploy/deploy.cpp).
+// beside the overwrite folders (loader/linux/loader_run.cpp), the Windows loader's
+// in the game's deploy folder (loader/windows/deploy.cpp).
 std::string play_lock_path(const std::string& game, const std::string& pack)
 {
 #ifdef _WIN32

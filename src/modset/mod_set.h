@@ -112,6 +112,18 @@ struct PlanEntry {
     bool overwrite = false;                  // the game's writes (DATA/overwrite/GAME/PACK), above all
 };
 
+// Whether `entry` plays: present, on, and not a dot-name (".git" and
+// ".DS_Store" are never mods).
+bool entry_plays(const SetEntry& entry);
+
+// Leaves out of `set` each entry that plays and is a link leading outside
+// the set's folder (the game would see, and a staged hard link would keep, a
+// file from anywhere), and each folder link onto, into or around another
+// folder entry that plays (overlapping layers, which the overlay refuses; on
+// Windows the same files twice). Both loaders call it; the lines say what
+// was left out.
+std::vector<std::string> leave_out_links_outside_set(ModSet& set);
+
 // What Play applies, lowest first: the global set's entries below the pack's,
 // each set in its own order, entries that are off or not present left out,
 // names starting with a dot skipped.
@@ -147,7 +159,7 @@ size_t plan_layer_count(const std::vector<PlanEntry>& plan);
 // A path that only one entry provides is no claim, and a folder that only one
 // entry provides is never listed. Links inside a folder entry count as files
 // (the overlay shows them as links). Paths use "/"; with `fold_case`
-// (Windows) they compare without regard to ASCII letter case.
+// (Windows) they compare by the path key with letter case ignored.
 struct PathClaim {
     std::string path;                        // as the winner (or the game) spells it
     size_t winner = 0;                       // index into the plan
@@ -182,7 +194,7 @@ std::vector<const PathClaim*> claims_won_by(const WinnerIndex& index, size_t ent
 std::vector<const PathClaim*> claims_lost_by(const WinnerIndex& index, size_t entry);
 
 // "Matches nothing": a folder mod none of whose top-level folders exists in
-// the game folder (names compared without regard to ASCII letter case). Loose
+// the game folder (names compared by the path key, letter case ignored). Loose
 // top-level files never count against a mod: a mod of loose files only (an
 // empty `mod_top_level`) matches. `mod_top_level` and `game_top_level` are
 // the names of the top-level folders on each side.

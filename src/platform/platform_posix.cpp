@@ -3,7 +3,7 @@
 // through the system calls. It links neither SDL nor GLib, so loader.exe can
 // use it; the window's handle and the trash are in platform_desktop_posix.cpp.
 #include "platform/platform.h"
-#include "platform/loader_report.h"
+#include "loader/loader_report.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -560,15 +560,6 @@ void platform_restore_thread_text(void* previous)
     uselocale(saved->previous);
     freelocale(saved->own);
     delete saved;
-}
-
-std::string platform_fold_case(const std::string& text)
-{
-    std::string folded = text;
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return folded;
 }
 
 void platform_use_parent_console() {}

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "deploy/deploy.h"
-#include "games/unfinished_plays.h"
+#include "loader/windows/deploy.h"
+#include "loader/unfinished_plays.h"
 #include "log/log.h"
 #include "modset/mod_set.h"
 #include "platform/platform.h"

@@ -9,19 +9,12 @@
 #include "loader/loader_log.h"
 #include "loader/loader_plan.h"
 #include "loader/loader_request.h"
-#include "platform/loader_linux.h"
+#include "loader/linux/loader_linux.h"
 
 // Creates each of `folders` (the game's writes, the work and staging
 // folders) when missing, never through a link, and checks each is a folder of
 // the user's own. The first that is not, after a line, or "".
 std::string make_own_folders(const std::vector<std::string>& folders, const LoaderSay& say);
-
-// Leaves out of `set` (read from its resolved folder) each entry that plays
-// and is a link leading outside the set's folder (the game would see, and a
-// staged hard link would keep, a file from anywhere), and each folder link
-// onto, into or around another folder entry that plays (overlapping layers,
-// which the overlay refuses), with a line for each.
-void keep_entries_inside_set(ModSet& set, const LoaderSay& say);
 
 // Says, for each folder mod among the plan's layers (the game folder last,
 // staging folders below `stage_root` left aside) that mod_matches_nothing

@@ -1,4 +1,4 @@
-#include "loader/loader_run.h"
+#include "loader/linux/loader_run.h"
 #include "loader/run_loader.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "modset/mod_set.h"
-#include "platform/loader_linux.h"
+#include "loader/linux/loader_linux.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -98,47 +98,6 @@ std::string make_own_folders(const std::vector<std::string>& folders, const Load
         }
     }
     return std::string();
-}
-
-void keep_entries_inside_set(ModSet& set, const LoaderSay& say)
-{
-    const std::string& folder = set.folder;
-    // Only the entries that play (play_plan's choice) become layers.
-    auto plays = [](const SetEntry& entry) {
-        return entry.present && entry.enabled && !entry.name.empty() && entry.name[0] != '.';
-    };
-    // The folder entries that are not links: a link onto one of them (or
-    // into or around one) would make the overlay refuse overlapping layers.
-    std::vector<std::string> plain_folders;
-    for (const SetEntry& entry : set.entries) {
-        std::error_code code;
-        const std::string path = folder + "/" + entry.name;
-        if (plays(entry) && entry.kind == SetEntryKind::folder && !fs::is_symlink(fs::symlink_status(path, code)))
-            plain_folders.push_back(path);
-    }
-    auto left_out = [&](const SetEntry& entry) {
-        const std::string path = folder + "/" + entry.name;
-        std::error_code code;
-        if (!plays(entry) || !fs::is_symlink(fs::symlink_status(path, code)))
-            return false;
-        const std::string resolved = loader_real_path(path);
-        if (!resolved.empty() && !path_is_within(resolved, folder)) {
-            say("refused: the entry \"" + path + "\" is a link to \"" + resolved +
-                "\", outside its set's folder; it is left out");
-            return true;
-        }
-        bool overlaps = false;
-        for (const std::string& other : plain_folders)
-            overlaps = overlaps || (entry.kind == SetEntryKind::folder && !resolved.empty() &&
-                                    (path_is_within(resolved, other) || path_is_within(other, resolved)));
-        if (overlaps) {
-            say("refused: the entry \"" + path + "\" is a link to \"" + resolved +
-                "\", which overlaps another entry of its set; it is left out");
-            return true;
-        }
-        return false;
-    };
-    set.entries.erase(std::remove_if(set.entries.begin(), set.entries.end(), left_out), set.entries.end());
 }
 
 void warn_mods_matching_nothing(const LayerPlan& plan, const std::string& stage_root, const LoaderSay& say)
@@ -231,15 +190,14 @@ struct OverwriteFolders {
     std::string lock;
 };
 
-// The shared checks of the command line, then the Linux loader's own check
-// of the game folder.
-int check_request(const std::vector<std::string>& argv, const LoaderSay& say, LoaderRequest& request)
+// The Linux loader's own check of the game folder, after the shared checks
+// of the command line.
+int check_request(const LoaderRequest& request, const LoaderSay& say)
 {
-    const int status = check_loader_request(argv, say, request);
-    if (status != loader_go_on)
-        return status;
-    const std::string target_problem =
-        check_target(request.target, loader_real_path(environment("HOME")), loader_real_path(request.data));
+    KeptFolders kept;
+    kept.home = loader_real_path(environment("HOME"));
+    kept.data = loader_real_path(request.data);
+    const std::string target_problem = refused_game_folder(request.target, kept, false);
     if (!target_problem.empty()) {
         say("refused: " + target_problem);
         return loader_exit_refused;
@@ -305,7 +263,8 @@ int plan_mods(const LoaderRequest& request, const OverwriteFolders& folders, con
     for (ModSet* set : {&global_set, &pack_set}) {
         for (const std::string& problem : set->problems)
             say(problem);
-        keep_entries_inside_set(*set, say);
+        for (const std::string& line : leave_out_links_outside_set(*set))
+            say(line);
     }
     plan = plan_layers(play_plan(global_set, pack_set), folders.stage, request.target);
     if (plan.layers.size() > max_overlay_layers) {
@@ -332,16 +291,9 @@ int plan_mods(const LoaderRequest& request, const OverwriteFolders& folders, con
 
 }  // namespace
 
-int run_loader(const std::vector<std::string>& argv)
+int run_checked_loader(const LoaderRequest& request, const LoaderSay& say)
 {
-    LoaderRequest request;
-    request.data = data_directory();
-    std::string log_file;
-    const LoaderSay say = [&log_file](const std::string& line) { loader_say(log_file, line); };
-    if (!request.data.empty() && !open_loader_log(log_file, say))
-        return loader_exit_refused;
-
-    int status = check_request(argv, say, request);
+    int status = check_request(request, say);
     if (status != loader_go_on)
         return status;
     OverwriteFolders folders;

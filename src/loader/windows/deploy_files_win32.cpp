@@ -1,7 +1,7 @@
 // The deploy engine's file operations with Win32 calls. Paths arrive as
 // UTF-8 and reach Windows in their wide form; the long-path prefix is not
 // added, so a path stays within the system's usual length.
-#include "platform/deploy_files.h"
+#include "loader/windows/deploy_files.h"
 
 #include <windows.h>
 #include <climits>
