@@ -1,5 +1,6 @@
 // Reading a set from its folder and its order file, and writing the file.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -61,22 +62,43 @@ OrderRead read_order_file(const std::string& path, std::string& text, std::vecto
     }
 }
 
-// The indices of `entries` in byte order of their names. Sorts the names'
-// bytes in place of the entries, one step nearer than through the entries.
+// The indices of `entries` in byte order of their names. Most comparisons
+// are of one number: the eight bytes after the prefix every name shares,
+// big-endian (names hold no NUL, so a shorter name's zeros sort it first).
 std::vector<size_t> indices_by_name(const std::vector<SetEntry>& entries)
 {
+    size_t shared = entries.empty() ? 0 : entries[0].name.size();
+    for (size_t i = 1; i < entries.size() && shared > 0; ++i) {
+        const std::string& a = entries[0].name;
+        const std::string& b = entries[i].name;
+        size_t same = 0;
+        while (same < shared && same < b.size() && a[same] == b[same])
+            ++same;
+        shared = same;
+    }
     struct Key {
-        const char* bytes;
-        size_t size;
+        uint64_t head;
+        const char* rest;  // the bytes after the head
+        size_t rest_size;
         size_t index;
     };
     std::vector<Key> keys;
     keys.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        keys.push_back({entries[i].name.data(), entries[i].name.size(), i});
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string& name = entries[i].name;
+        uint64_t head = 0;
+        for (size_t k = 0; k < 8; ++k) {
+            const size_t at = shared + k;
+            head = (head << 8) | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0u);
+        }
+        const size_t used = std::min(name.size(), shared + 8);
+        keys.push_back({head, name.data() + used, name.size() - used, i});
+    }
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        const int compared = std::memcmp(a.bytes, b.bytes, std::min(a.size, b.size));
-        return compared != 0 ? compared < 0 : a.size < b.size;
+        if (a.head != b.head)
+            return a.head < b.head;
+        const int compared = std::memcmp(a.rest, b.rest, std::min(a.rest_size, b.rest_size));
+        return compared != 0 ? compared < 0 : a.rest_size < b.rest_size;
     });
     std::vector<size_t> indices;
     indices.reserve(keys.size());

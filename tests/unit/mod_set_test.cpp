@@ -2,6 +2,7 @@
 // Play and its layers, moving entries, and the "matches nothing" check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -160,6 +161,27 @@ TEST_F(ModSetFiles, AnOrderFileThatIsNoFileIsIgnoredWithALine)
     EXPECT_EQ(shown(set.entries), "+a/");
     ASSERT_EQ(set.problems.size(), 1u);
     EXPECT_NE(set.problems[0].find("not a regular file"), std::string::npos) << set.problems[0];
+}
+
+// Without an order file a set is in byte order of its names, whatever
+// prefix they share and however long: the names one byte apart at the eighth
+// byte after the shared prefix, shorter and longer, and beyond ASCII.
+TEST_F(ModSetFiles, WithoutAnOrderFileTheSetIsInByteOrder)
+{
+    const std::string folder = mod_set_folder_slashed("G", "_global");
+    std::vector<std::string> names = {"mod abcdefgh", "mod abcdefghi", "mod abcdefg", "mod abcdefgi",
+                                      "mod abcdefgh\xc3\xa9", "mod abcdefgg", "mod b", "mod a", "mod C",
+                                      "mod abcdefghij", "mod \xc3\xa9t\xc3\xa9"};
+    for (const std::string& name : names)
+        fs::create_directories(folder + "/" + name);
+    std::sort(names.begin(), names.end());
+
+    const ModSet set = read_mod_set("G", "_global");
+
+    std::vector<std::string> read;
+    for (const SetEntry& entry : set.entries)
+        read.push_back(entry.name);
+    EXPECT_EQ(read, names);
 }
 
 TEST_F(ModSetFiles, AMissingSetFolderGivesNoEntriesAndALine)
