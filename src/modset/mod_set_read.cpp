@@ -107,6 +107,26 @@ std::vector<size_t> indices_by_name(const std::vector<SetEntry>& entries)
     return indices;
 }
 
+// Puts `entries` in the order `order` gives (entries[k] becomes the entry
+// at order[k]), in place, one cycle of the permutation at a time.
+void lay_out(std::vector<SetEntry>& entries, const std::vector<size_t>& order)
+{
+    std::vector<bool> placed(entries.size(), false);
+    for (size_t start = 0; start < entries.size(); ++start) {
+        if (placed[start])
+            continue;
+        SetEntry first = std::move(entries[start]);
+        size_t k = start;
+        while (order[k] != start) {
+            entries[k] = std::move(entries[order[k]]);
+            placed[k] = true;
+            k = order[k];
+        }
+        entries[k] = std::move(first);
+        placed[k] = true;
+    }
+}
+
 }  // namespace
 
 ModSet read_mod_set_at(const std::string& folder, const std::string& order_file, size_t expected)
@@ -132,22 +152,8 @@ ModSet read_mod_set_at(const std::string& folder, const std::string& order_file,
     // The listing's order, kept without copying a name: the entries' indices
     // sorted by name (names on disk are unique).
     std::vector<size_t> by_name = indices_by_name(on_disk);
-    // Laid out in that order, in place (cycle by cycle), which merge_order
-    // then need not sort again.
-    std::vector<bool> placed(on_disk.size(), false);
-    for (size_t start = 0; start < on_disk.size(); ++start) {
-        if (placed[start])
-            continue;
-        SetEntry first = std::move(on_disk[start]);
-        size_t k = start;
-        while (by_name[k] != start) {
-            on_disk[k] = std::move(on_disk[by_name[k]]);
-            placed[k] = true;
-            k = by_name[k];
-        }
-        on_disk[k] = std::move(first);
-        placed[k] = true;
-    }
+    // Laid out in that order, which merge_order then need not sort again.
+    lay_out(on_disk, by_name);
 
     std::string text;
     std::vector<SetEntry> lines;
