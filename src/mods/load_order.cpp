@@ -406,8 +406,15 @@ bool finish_overwrite_mod()
     if (!w.open || !w.naming_overwrite_mod)
         return false;
     const std::string name(w.overwrite_mod_name, strnlen(w.overwrite_mod_name, sizeof w.overwrite_mod_name));
-    if (!make_mod_of_overwrite(name))
+    // The index may be reading the folder: Windows moves no folder with
+    // anything inside it open. Made or not, the sets are indexed again.
+    const bool was_indexing = w.indexing;
+    stop_indexing();
+    if (!make_mod_of_overwrite(name)) {
+        if (was_indexing)
+            start_indexing();
         return false;
+    }
     close_overwrite_mod_name();
     return true;
 }

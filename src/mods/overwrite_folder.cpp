@@ -1,8 +1,10 @@
 #include "mods/overwrite_folder.h"
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "common/format_text.h"
 #include "modset/windows_names.h"
@@ -122,9 +124,17 @@ bool make_mod_of_overwrite(const std::string& name)
             return false;
         }
     }
-    // One rename: the whole folder moves or nothing does.
+    // One rename: the whole folder moves or nothing does. Windows refuses it
+    // while anything inside is open (a listing that is ending, a scanner):
+    // a few tries, a fifth of a second in all.
     std::error_code code;
-    fs::rename(native_path(folder), native_path(mod), code);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        fs::rename(native_path(folder), native_path(mod), code);
+        if (!code)
+            break;
+    }
     if (code) {
         platform_unlock_file(lock);
         log_error(format_text("Could not make the mod %s of the overwrite folder %s: %s", mod.c_str(),

@@ -20,6 +20,7 @@ void open_overwrite_folder();
 // Pack's rules (not empty, a plain folder name, no "##"). Refused, with a line
 // and nothing moved: a bad name, a name the pack already holds, no pack, an
 // overwrite folder that is missing, empty or a link, and a Play of the game
-// that is running (its lock held). A failed move is an error line, nothing
-// moved. True when the mod was made.
+// that is running (its lock held). A failed move (after a few tries, as
+// Windows refuses to move a folder while anything inside is open) is an
+// error line, nothing moved. True when the mod was made.
 bool make_mod_of_overwrite(const std::string& name);

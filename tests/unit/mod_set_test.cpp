@@ -173,7 +173,7 @@ TEST_F(ModSetFiles, WithoutAnOrderFileTheSetIsInByteOrder)
                                       "mod abcdefgh\xc3\xa9", "mod abcdefgg", "mod b", "mod a", "mod C",
                                       "mod abcdefghij", "mod \xc3\xa9t\xc3\xa9"};
     for (const std::string& name : names)
-        fs::create_directories(folder + "/" + name);
+        fs::create_directories(fs::u8path(folder + "/" + name));  // UTF-8 on Windows too
     std::sort(names.begin(), names.end());
 
     const ModSet set = read_mod_set("G", "_global");
