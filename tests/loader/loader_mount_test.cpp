@@ -838,8 +838,15 @@ TEST_F(LoaderMounts, AModThatChangesNothingIsNamed)
                            "(Extras, Mod Name) exists there"),
               std::string::npos)
         << output_;
-    EXPECT_EQ(output_.find("mod other-case"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("mod other-case changes nothing"), std::string::npos)
+        << "a native game keeps exact names: its \"Data\" is not \"data\"\n" << output_;
     EXPECT_EQ(output_.find("mod loose"), std::string::npos) << output_;
+
+    // The game file's setting: letter case ignored, "data" is "Data".
+    write_text_file(data_ + "/mods/Demo/config.ini", "[game]\nLetterCase = \"ignored\"\n");
+    ASSERT_EQ(run_loader_binary({}), 0) << output_;
+    EXPECT_EQ(output_.find("mod other-case"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("mod too-deep changes nothing"), std::string::npos) << output_;
 }
 
 // ------------------------------------------------------------ Windows programs
