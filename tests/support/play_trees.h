@@ -21,6 +21,7 @@ struct PlayTreeCase {
                                                              // set's folder) or "outside:PATH"
     std::vector<std::string> overwrite;                   // files of the overwrite folder
     std::map<std::string, std::string> seen;              // every file the game sees: path -> source
+    bool posix_only = false;                              // two spellings in one folder, or links: not on Windows
 };
 
 inline std::ostream& operator<<(std::ostream& out, const PlayTreeCase& c)
@@ -53,7 +54,8 @@ inline std::vector<PlayTreeCase> play_tree_cases()
          {{"Data/keep.txt", "game/Data/keep.txt"},
           {"Data/x.txt", "pack/A/Data/x.txt"},
           {"Data/y.txt", "pack/A/data/y.txt"},
-          {"Data/S.TXT", "pack/A/data/s.txt"}}},
+          {"Data/S.TXT", "pack/A/data/s.txt"}},
+         true},
         {"AFileOverAFolderAndAFolderOverAFile",
          {},
          {"pack/A/x/inner.txt", "pack/A/y", "pack/B/X", "pack/B/Y/inner.txt"},
@@ -71,13 +73,14 @@ inline std::vector<PlayTreeCase> play_tree_cases()
          {"pack/.store/real/data/in.txt"},
          {{"pack/in", "inside:.store/real"}, {"pack/out", "outside:elsewhere"}},
          {},
-         {{"Data/keep.txt", "game/Data/keep.txt"}, {"Data/in.txt", "pack/.store/real/data/in.txt"}}},
+         {{"Data/keep.txt", "game/Data/keep.txt"}, {"Data/in.txt", "pack/.store/real/data/in.txt"}},
+         true},
         {"TheOverwriteFolderAboveAll",
-         {"Data/save.txt"},
-         {"pack/A/DATA/SAVE.TXT", "pack/A/data/mod.txt"},
+         {"Data/saved.cfg"},
+         {"pack/A/DATA/SAVED.CFG", "pack/A/data/mod.txt"},
          {},
-         {"Data/save.txt"},
-         {{"Data/save.txt", "overwrite/Data/save.txt"}, {"Data/mod.txt", "pack/A/data/mod.txt"}}},
+         {"Data/saved.cfg"},
+         {{"Data/saved.cfg", "overwrite/Data/saved.cfg"}, {"Data/mod.txt", "pack/A/data/mod.txt"}}},
     };
 }
 
