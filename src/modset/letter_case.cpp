@@ -1,7 +1,7 @@
 #include "modset/letter_case.h"
 
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "modset/game_folders.h"
@@ -51,18 +51,14 @@ namespace {
 
 std::string first_bytes_of(const std::string& path)
 {
-    std::FILE* file = nullptr;
-    try {
-        file = std::fopen(fs::u8path(path).string().c_str(), "rb");
-    } catch (const std::exception&) {
-        file = nullptr;
-    }
-    if (file == nullptr)
-        return std::string();
     char bytes[2] = {};
-    const size_t read = std::fread(bytes, 1, sizeof bytes, file);
-    std::fclose(file);
-    return std::string(bytes, read);
+    try {
+        std::ifstream in(fs::u8path(path), std::ios::binary);
+        in.read(bytes, sizeof bytes);
+        return std::string(bytes, static_cast<size_t>(in.gcount()));
+    } catch (const std::exception&) {
+        return std::string();
+    }
 }
 
 bool is_file(const std::string& path)
