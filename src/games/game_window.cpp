@@ -8,6 +8,7 @@
 #include "games/new_game.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "modset/letter_case.h"
 #include "platform/platform.h"
 #include "storage/filesystem.h"
 #include "storage/ini_file.h"
@@ -15,7 +16,8 @@
 #include "storage/paths.h"
 
 GameWindow game_window;
-const WindowSize game_window_size = {560.0f, 200.0f};
+const WindowSize game_window_size = {560.0f, 228.0f};
+const char* const game_window_letter_cases[3] = {"as the system does", "ignored (Windows game)", "automatic"};
 
 namespace {
 
@@ -59,7 +61,8 @@ bool game_folder_valid(const std::string& folder)
 
 // Puts Path and CWD into game `name`'s file, keeping everything else in it.
 // False after a log line when the file cannot be read or written.
-bool rewrite_game_file(const std::string& name, const std::string& path, const std::string& cwd)
+bool rewrite_game_file(const std::string& name, const std::string& path, const std::string& cwd,
+                       LetterCase letter_case)
 {
     const std::string file = game_file_path(name);
     const IniFileHandle store{read_ini_file(file)};
@@ -69,6 +72,7 @@ bool rewrite_game_file(const std::string& name, const std::string& path, const s
     }
     std::string reason = "out of memory";
     if (!store->put("game", "Path", path.c_str()) || !store->put("game", "CWD", cwd.c_str()) ||
+        !store->put("game", letter_case_key, letter_case_text(letter_case)) ||
         !write_ini_file(*store, file, reason)) {
         log_error(format_text("Game %s not changed! Unable to write \"%s\": %s", name.c_str(), file.c_str(),
                               reason.c_str()));
@@ -88,6 +92,7 @@ void open_game_window()
         return;
     }
     game_window.game = selection.game_name;
+    game_window.letter_case = static_cast<int>(game_letter_case(selection.game_name));
     game_window.open = true;
 }
 
@@ -115,7 +120,10 @@ bool finish_game_window()
             return false;
         const std::string path = absolute_path(game_window.path);
         const std::string cwd = game_folder_form(game_window.folder);
-        if (!rewrite_game_file(name, path, cwd))
+        const int choice = game_window.letter_case;
+        const LetterCase letter_case = choice >= 0 && choice <= 2 ? static_cast<LetterCase>(choice)
+                                                                  : LetterCase::automatic;
+        if (!rewrite_game_file(name, path, cwd, letter_case))
             return false;
         log_info(format_text("Game %s now runs \"%s\" with the mods over \"%s\".", name.c_str(), path.c_str(),
                              cwd.c_str()));

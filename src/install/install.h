@@ -48,6 +48,7 @@ struct InstallTarget {
     ModScope scope = ModScope::pack;
     std::string pack;                        // with scope pack
     std::string game_folder;
+    std::string exe;           // the game's program, for the letter case decision
     bool replace = false;
 };
 

@@ -184,8 +184,3 @@ std::string mount_point_below(const std::vector<std::string>& mount_points,
                 return point;
     return std::string();
 }
-
-bool is_windows_program(const std::string& first_bytes)
-{
-    return first_bytes.size() >= 2 && first_bytes[0] == 'M' && first_bytes[1] == 'Z';
-}

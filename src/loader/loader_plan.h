@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "modset/game_folders.h"          // path_is_within, refused_game_folder
+#include "modset/letter_case.h"          // is_windows_program, the letter case decision
 #include "modset/mod_set.h"              // PlanEntry, the plan for Play, max_overlay_layers
 #include "loader/loader_exit_codes.h"  // the loader_exit_ statuses
 
@@ -78,5 +79,3 @@ std::vector<std::string> mount_points_of(const std::string& mountinfo);
 std::string mount_point_below(const std::vector<std::string>& mount_points,
                               const std::vector<std::string>& folders);
 
-// True when a file that begins with `first_bytes` is a Windows program ("MZ").
-bool is_windows_program(const std::string& first_bytes);

@@ -13,6 +13,7 @@
 #include "log/log.h"
 #include "mods/chosen_sets.h"
 #include "mods/overwrite_folder.h"
+#include "modset/letter_case.h"
 #include "platform/platform.h"
 #include "storage/paths.h"
 
@@ -173,13 +174,23 @@ void start_indexing()
     w.generation = ++last_generation;
     w.indexing = true;
     const unsigned long generation = w.generation;
+    // What Play would apply, links that leave their set left out as the
+    // loaders leave them out, the overwrite folder on top.
+    std::vector<std::string> ignored_lines;
     const std::vector<PlanEntry> plan =
-        play_plan(chosen_sets.global_set, chosen_sets.pack_set, chosen_overwrite_folder());
-    const bool fold_case = path_separator == '\\';
-    w.indexing_cancel = start_background_work([generation, plan, fold_case](const std::atomic<bool>& cancelled) {
+        plan_for_play(chosen_sets.global_set, chosen_sets.pack_set, chosen_overwrite_folder(), ignored_lines);
+    // Letter case and the spellings as the game will see them (the rule
+    // book's decision, the same the loader takes).
+    const std::string game = w.game, exe = selection.game_path, game_folder = selection.cwd;
+    w.indexing_cancel = start_background_work([generation, plan, game, exe, game_folder](
+                                                  const std::atomic<bool>& cancelled) {
         auto index = std::make_shared<WinnerIndex>();
         try {
-            *index = build_winner_index(plan, fold_case, &cancelled);
+            std::string folder = game_folder;
+            while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+                folder.pop_back();
+            const bool fold_case = play_ignores_letter_case(game, exe, folder, plan);
+            *index = build_winner_index_for_game(plan, folder, fold_case, &cancelled);
         } catch (const std::exception& e) {
             index->problems.push_back(format_text("Could not index the mods: %s", e.what()));
         }

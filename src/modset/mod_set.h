@@ -137,6 +137,13 @@ std::vector<PlanEntry> play_plan(const ModSet& global_set, const ModSet& pack_se
 std::vector<PlanEntry> play_plan(const ModSet& global_set, const ModSet& pack_set,
                                  const std::string& overwrite_folder);
 
+// What Play applies of the two sets as read, for everyone alike (the Load
+// Order window, both loaders): their order files' problems and the links
+// that leave their set left out (leave_out_links_outside_set) as `lines`,
+// then play_plan with the overwrite folder on top.
+std::vector<PlanEntry> plan_for_play(ModSet global_set, ModSet pack_set, const std::string& overwrite_folder,
+                                     std::vector<std::string>& lines);
+
 // `plan` with the overwrite folder `overwrite_folder` added on top as
 // play_plan does, unless its highest entry already is one.
 void add_overwrite_entry(std::vector<PlanEntry>& plan, const std::string& overwrite_folder);
@@ -194,12 +201,13 @@ std::vector<const PathClaim*> claims_won_by(const WinnerIndex& index, size_t ent
 std::vector<const PathClaim*> claims_lost_by(const WinnerIndex& index, size_t entry);
 
 // "Matches nothing": a folder mod none of whose top-level folders exists in
-// the game folder (names compared by the path key, letter case ignored). Loose
+// the game folder (names compared by the path key: with `fold_case`, the
+// rule book's letter case decision, letter case ignored). Loose
 // top-level files never count against a mod: a mod of loose files only (an
 // empty `mod_top_level`) matches. `mod_top_level` and `game_top_level` are
 // the names of the top-level folders on each side.
 bool mod_matches_nothing(const std::vector<std::string>& mod_top_level,
-                         const std::vector<std::string>& game_top_level);
+                         const std::vector<std::string>& game_top_level, bool fold_case);
 
 // The names of the folders (links followed) directly in `folder`, for
 // mod_matches_nothing. Empty with `problem` set when it cannot be listed.

@@ -100,6 +100,17 @@ std::vector<PlanEntry> play_plan(const ModSet& global_set, const ModSet& pack_se
     return plan;
 }
 
+std::vector<PlanEntry> plan_for_play(ModSet global_set, ModSet pack_set, const std::string& overwrite_folder,
+                                     std::vector<std::string>& lines)
+{
+    for (ModSet* set : {&global_set, &pack_set}) {
+        lines.insert(lines.end(), set->problems.begin(), set->problems.end());
+        const std::vector<std::string> left_out = leave_out_links_outside_set(*set);
+        lines.insert(lines.end(), left_out.begin(), left_out.end());
+    }
+    return play_plan(global_set, pack_set, overwrite_folder);
+}
+
 void add_overwrite_entry(std::vector<PlanEntry>& plan, const std::string& overwrite_folder)
 {
     if (overwrite_folder.empty() || (!plan.empty() && plan.back().overwrite))
@@ -138,16 +149,16 @@ size_t plan_layer_count(const std::vector<PlanEntry>& plan)
 }
 
 bool mod_matches_nothing(const std::vector<std::string>& mod_top_level,
-                         const std::vector<std::string>& game_top_level)
+                         const std::vector<std::string>& game_top_level, bool fold_case)
 {
     // Only loose files: a mod may add a new ".dll" or ".esp" anywhere.
     if (mod_top_level.empty())
         return false;
     std::unordered_set<std::string> game;
     for (const std::string& name : game_top_level)
-        game.insert(fold_letter_case(name));
+        game.insert(path_key(name, fold_case));
     for (const std::string& name : mod_top_level)
-        if (game.count(fold_letter_case(name)) != 0)
+        if (game.count(path_key(name, fold_case)) != 0)
             return false;
     return true;
 }

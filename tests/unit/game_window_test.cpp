@@ -11,6 +11,7 @@
 #include "games/game_window.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "modset/letter_case.h"
 #include "storage/ini_files.h"
 #include "storage/paths.h"
 #include "support/temp_data_dir.h"
@@ -89,6 +90,27 @@ TEST_F(GameWindow, FinishWritesTheFolderTheModsGoOverAndTheLoadedGameFollows)
     EXPECT_EQ(written.find("[game]\n"), 0u) << written;
     for (const fs::directory_entry& entry : fs::directory_iterator(mods_folder() + "Demo"))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file is left";
+}
+
+// The letter case setting: automatic for a game file that names none, then
+// kept in the game file beside its other keys, and read back.
+TEST_F(GameWindow, TheLetterCaseSettingIsAutomaticUntilChosenAndKeptInTheGameFile)
+{
+    open_game_window();
+    EXPECT_EQ(game_window.letter_case, static_cast<int>(LetterCase::automatic));
+    game_window.letter_case = static_cast<int>(LetterCase::ignored);
+
+    ASSERT_TRUE(finish_game_window());
+
+    EXPECT_EQ(game_file_value("game", "LetterCase"), "ignored");
+    EXPECT_EQ(game_file_value("game", "version"), "2") << "other keys are kept";
+    EXPECT_EQ(game_file_value("notes", "from"), "user");
+    EXPECT_EQ(game_letter_case("Demo"), LetterCase::ignored);
+    open_game_window();
+    EXPECT_EQ(game_window.letter_case, static_cast<int>(LetterCase::ignored));
+    game_window.letter_case = static_cast<int>(LetterCase::system);
+    ASSERT_TRUE(finish_game_window());
+    EXPECT_EQ(game_letter_case("Demo"), LetterCase::system);
 }
 
 TEST_F(GameWindow, AnotherGameLoadedMeanwhileKeepsItsValues)

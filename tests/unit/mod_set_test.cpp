@@ -364,7 +364,7 @@ class ModMatchesNothing : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(ModMatchesNothing, WhenNoTopLevelFolderIsInTheGameIgnoringCase)
 {
-    EXPECT_EQ(mod_matches_nothing(GetParam().mod, GetParam().game), GetParam().matches_nothing);
+    EXPECT_EQ(mod_matches_nothing(GetParam().mod, GetParam().game, true), GetParam().matches_nothing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModMatchesNothing,
@@ -375,6 +375,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModMatchesNothing,
                                            MatchCase{{"Data"}, {}, true},
                                            MatchCase{{}, {"Data"}, false},
                                            MatchCase{{}, {}, false}));
+
+// A native Linux game keeps exact names; letter case ignored, the path key
+// folds beyond ASCII.
+TEST(ModMatchesNothingByTheDecision, ExactNamesForANativeGameTheKeyForAWindowsOne)
+{
+    EXPECT_TRUE(mod_matches_nothing({"data"}, {"DATA"}, false));
+    EXPECT_FALSE(mod_matches_nothing({"Data"}, {"Data"}, false));
+    EXPECT_FALSE(mod_matches_nothing({"\xc3\x84rger"}, {"\xc3\xa4RGER"}, true));
+}
 
 TEST_F(ModSetFiles, TopLevelFoldersAreTheFoldersOnly)
 {

@@ -20,7 +20,8 @@ std::string make_own_folders(const std::vector<std::string>& folders, const Load
 // staging folders below `stage_root` left aside) that mod_matches_nothing
 // finds changing nothing, which of its top-level folders the game folder
 // lacks. A warning only: the mod is still laid over.
-void warn_mods_matching_nothing(const LayerPlan& plan, const std::string& stage_root, const LoaderSay& say);
+void warn_mods_matching_nothing(const LayerPlan& plan, const std::string& stage_root, bool fold_case,
+                                const LoaderSay& say);
 
 // How the game at `exe` starts, decided inside the namespace from the first
 // bytes of the executable as the game sees it (a mod may provide it): a

@@ -51,15 +51,12 @@ std::string check_deploy_target(const DeployTarget& target, const std::vector<Pl
 
 std::vector<PlanEntry> read_deploy_plan(const std::string& game, const std::string& pack, const DeploySay& say)
 {
-    ModSet global_set = read_mod_set(game, global_folder_name);
-    ModSet pack_set = read_mod_set(game, pack);
-    for (ModSet* set : {&global_set, &pack_set}) {
-        for (const std::string& problem : set->problems)
-            say(problem);
-        for (const std::string& line : leave_out_links_outside_set(*set))
-            say(line);
-    }
-    return play_plan(global_set, pack_set);
+    std::vector<std::string> lines;
+    const std::vector<PlanEntry> plan =
+        plan_for_play(read_mod_set(game, global_folder_name), read_mod_set(game, pack), overwrite_path(game, pack), lines);
+    for (const std::string& line : lines)
+        say(line);
+    return plan;
 }
 
 std::string deploy_lock_path(const std::string& game)
