@@ -240,6 +240,29 @@ TEST_F(LoadOrderUi, ALongListDrawsOnlyTheRowsInViewAllOfOneHeight)
     EXPECT_EQ(last->rect.Min.y - find("##on z##old")->rect.Min.y, row);
 }
 
+// The mod windows and the Load Order window show one copy of the sets: an
+// "X" in Pack Mods took the row there and left it in the Load Order window.
+TEST_F(LoadOrderUi, AnXInAModWindowTakesTheRowFromTheLoadOrderWindowToo)
+{
+    write_text_file(data() + "mods/G/P/w.esp", "plugin");
+    load("P");
+    ASSERT_TRUE(open_window());
+    ASSERT_TRUE(click("Mods"));
+    ASSERT_TRUE(window_exists("Pack Mods"));
+    ASSERT_TRUE(wait_for_index());
+    EXPECT_TRUE(contains(texts_shown(), "w.esp"));
+    EXPECT_TRUE(contains(texts_shown(), "7 layers (at most 500)")) << "five folders, one run of files, the game";
+    ASSERT_NE(find("##on w.esp"), nullptr);
+
+    ASSERT_TRUE(click("X##w.esp_pack"));
+
+    EXPECT_FALSE(fs::exists(data() + "mods/G/P/w.esp"));
+    EXPECT_EQ(find("X##w.esp_pack"), nullptr);
+    EXPECT_FALSE(contains(texts_shown(), "w.esp"));
+    EXPECT_EQ(find("##on w.esp"), nullptr);
+    EXPECT_TRUE(contains(texts_shown(), "6 layers (at most 500)")) << "counted again";
+}
+
 // The game's own writes: the overwrite folder of P holds a.txt (which base,
 // x and y bring too) and saves/one.sav.
 class OverwriteRowUi : public LoadOrderUi {
