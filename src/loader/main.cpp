@@ -1,5 +1,6 @@
 // loader.exe: starts a game with its global mods and pack laid over its folder
-// in a private namespace. See loader_run.h.
+// (Linux: in a private namespace; Windows: laid in for the run and put back).
+// See run_loader.h.
 #include <string>
 #include <vector>
 

@@ -33,7 +33,7 @@ struct LoaderEnding {
 // The line for the loader's exit `status` (-1: it could not be waited for):
 // "Loader for GAME with PACK: the game ended with status 3", "Loader for GAME
 // with PACK refused: ..." and so on, one text per status of the loader (its
-// exit statuses, platform/loader_exit_codes.h); a failure or a game ended by
+// exit statuses, loader/loader_exit_codes.h); a failure or a game ended by
 // a signal (POSIX) is an error.
 LoaderEnding loader_ending(const std::string& game, const std::string& pack, std::int64_t status);
 

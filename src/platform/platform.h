@@ -99,6 +99,11 @@ bool platform_set_current_directory(const std::string& folder);
 bool platform_start_process(const std::string& application, const std::vector<std::string>& arguments,
                             const std::string& directory, std::string& error);
 
+// The environment variable naming the descriptor that holds the program's
+// own standard error, which platform_start_watched_process passes (a decimal
+// number, 3 or more). POSIX only.
+constexpr const char* game_stderr_variable = "TALLOWICK_GAME_STDERR_FD";
+
 // A process started by platform_start_watched_process: its process id (a
 // process handle on Windows) and the read end of the pipe that is its
 // standard error. -1: none (or already closed).
@@ -111,7 +116,8 @@ struct WatchedProcess {
 // error a pipe whose read end goes into `started`; standard input and output
 // stay the program's. On POSIX the program's own standard error (or
 // /dev/null, without one) is also passed on another descriptor named by
-// game_stderr_variable (platform/loader_report.h), for what the child starts.
+// game_stderr_variable (below; the loader's side of this is
+// loader/loader_report.h), for what the child starts.
 // On Windows the child inherits the pipe as its standard error handle
 // (STARTF_USESTDHANDLES) and a console program gets no window of its own
 // (CREATE_NO_WINDOW). The caller reads with platform_read_watched_output and

@@ -551,17 +551,6 @@ std::vector<char*> argv_of(const std::vector<std::string>& items)
     _exit(game_status < 0 ? loader_exit_system : status_code(game_status));
 }
 
-}  // namespace
-
-int platform_lock_file(const std::string& path, std::string& error)
-{
-    // Never released: the lock lasts as long as this process and its forks.
-    FileLock lock;
-    return platform_try_lock_file(path, lock, error);
-}
-
-namespace {
-
 // Why the file `info` describes is not a plain folder (`folder`) or regular
 // file of this user's own, or "".
 std::string not_own(const std::string& path, const struct stat& info, bool folder)

@@ -8,12 +8,6 @@
 
 #include "loader/loader_files.h"
 
-// Takes an exclusive lock on the file `path` (created when missing, never
-// through a link) for as long as this process and the children it forks (not
-// those it executes) live. 1 when taken, 0 when another process holds it, -1
-// on failure with `error` set.
-int platform_lock_file(const std::string& path, std::string& error);
-
 // Where a running wineserver for the prefix folder `prefix` listens, and
 // whether one answers there. Empty `socket` when the prefix does not exist.
 struct WineServerProbe {

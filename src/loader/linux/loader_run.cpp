@@ -17,6 +17,7 @@
 #include "modset/letter_case.h"
 #include "modset/mod_set.h"
 #include "loader/linux/loader_linux.h"
+#include "loader/loader_lock.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -199,6 +200,7 @@ struct OverwriteFolders {
     std::string work;
     std::string stage;
     std::string lock;
+    FileLock held_lock;  // for the whole run
 };
 
 // The Linux loader's own check of the game folder, after the shared checks
@@ -231,17 +233,12 @@ int prepare_overwrite(const LoaderRequest& request, const LoaderSay& say, Overwr
         say("refused: the lock \"" + folders.lock + "\": " + lock_problem);
         return loader_exit_refused;
     }
-    std::string error;
-    const int locked = platform_lock_file(folders.lock, error);
-    if (locked < 0) {
-        say("cannot take the lock \"" + folders.lock + "\": " + error);
-        return loader_exit_system;
-    }
-    if (locked == 0) {
-        say("refused: another loader is running game \"" + game + "\" with pack \"" + pack + "\" (" +
-            folders.lock + ")");
-        return loader_exit_busy;
-    }
+    const int locked = take_loader_lock(folders.lock, folders.held_lock,
+                                        "another loader is running game \"" + game + "\" with pack \"" + pack +
+                                            "\" (" + folders.lock + ")",
+                                        say);
+    if (locked != loader_go_on)
+        return locked;
     folders.upper = overwrite_path(game, pack);
     folders.work = overwrite_path(game, "." + pack + ".work");
     folders.stage = overwrite_path(game, "." + pack + ".stage");

@@ -3,7 +3,7 @@
 // folder for one run and always puts the folder back. Every step is written
 // to a journal, flushed, before it is taken, so that a crash, a kill or a
 // power cut at any point can be undone by the next start. Portable: the file
-// operations it needs come from platform/deploy_files.h, so it runs (and is
+// operations it needs come from loader/windows/deploy_files.h, so it runs (and is
 // tested) on Linux as on Windows.
 //
 //   DATA/deploy/GAME/journal     the steps of the Play under way
@@ -88,6 +88,6 @@ int deploy_put_back(const DeployTarget& target, const DeployOptions& options, co
 bool recover_unfinished_deploy(const std::string& game, std::string& pack, const DeploySay& say);
 
 // The game's lock file: DATA/deploy/GAME/lock (the caller locks it through
-// platform_lock_file / its Win32 twin and holds it for the whole Play). Its
+// platform_try_lock_file and holds it for the whole Play). Its
 // folder is created when missing; "" without a data directory.
 std::string deploy_lock_path(const std::string& game);

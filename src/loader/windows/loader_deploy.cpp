@@ -1,5 +1,5 @@
 // loader.exe for Windows: with no overlay there, the pack is laid into the
-// game folder for the run and the folder is always put back (deploy/deploy.h
+// game folder for the run and the folder is always put back (deploy.h
 // does the file work, journaled, so that a kill at any point is undone by
 // the next start).
 #include "loader/run_loader.h"
@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "loader/windows/deploy.h"
+#include "loader/loader_lock.h"
 #include "loader/loader_log.h"
 #include "loader/loader_request.h"
 #include "modset/mod_set.h"
@@ -59,17 +60,7 @@ int take_game_lock(const std::string& game, FileLock& lock, const LoaderSay& say
         say("cannot create the folder of the lock \"" + path + "\": " + code.message());
         return loader_exit_system;
     }
-    std::string error;
-    const int locked = platform_try_lock_file(path, lock, error);
-    if (locked < 0) {
-        say("cannot take the lock \"" + path + "\": " + error);
-        return loader_exit_system;
-    }
-    if (locked == 0) {
-        say("refused: another Play of game \"" + game + "\" is running (" + path + ")");
-        return loader_exit_busy;
-    }
-    return loader_go_on;
+    return take_loader_lock(path, lock, "another Play of game \"" + game + "\" is running (" + path + ")", say);
 }
 
 }  // namespace
