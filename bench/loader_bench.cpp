@@ -3,9 +3,9 @@
 // folder mods, and with 499 through the older mount call (the only one before
 // Linux 6.8), and 100 mods of a game whose letter case is ignored (all spelled
 // alike: nothing to respell), rounds interleaved, medians printed; with a
-// second loader (the
-// program before a change, built by scripts/bench.sh) its 100 mods as well,
-// interleaved with the rest, and the ratio of the two overheads. Linux only.
+// second loader (the program before a change, built by scripts/bench.sh) its
+// 100 mods as well, interleaved with the rest, and the ratio of the two
+// overheads. Linux only.
 //   loader_bench [RUNS [BEFORE-LOADER]]
 // The same program is the game: with LOADER_BENCH_STAMP set it writes its
 // start and end times into that file and ends (the loader passes the
