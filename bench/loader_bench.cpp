@@ -1,9 +1,11 @@
 // The loader's overhead: a game that only notes the time it starts and the
 // time it ends, started directly and through the loader with 1, 100 and 499
 // folder mods, and with 499 through the older mount call (the only one before
-// Linux 6.8), rounds interleaved, medians printed; with a second loader (the
-// program before a change, built by scripts/bench.sh) its 100 mods as well,
-// interleaved with the rest, and the ratio of the two overheads. Linux only.
+// Linux 6.8), and 100 mods of a game whose letter case is ignored (all spelled
+// alike: nothing to respell), rounds interleaved, medians printed; with a
+// second loader (the program before a change, built by scripts/bench.sh) its
+// 100 mods as well, interleaved with the rest, and the ratio of the two
+// overheads. Linux only.
 //   loader_bench [RUNS [BEFORE-LOADER]]
 // The same program is the game: with LOADER_BENCH_STAMP set it writes its
 // start and end times into that file and ends (the loader passes the
@@ -139,6 +141,21 @@ int main(int argc, char** argv)
     legacy.name = "loader, 499 mods, mount(2)";
     legacy.extra_environment = {"TALLOWICK_LOADER_MOUNT=legacy"};
     commands.push_back(legacy);
+    // The same 100 mods of a game whose file says letter case is ignored:
+    // every name is spelled alike, so nothing needs respelling.
+    {
+        const fs::path folded = data / "mods" / "BenchCase";
+        fs::create_directories(folded / "_global");
+        for (int i = 0; i < 100; ++i) {
+            fs::create_directories(folded / "mods100" / ("mod" + std::to_string(i)));
+            std::ofstream(folded / "mods100" / ("mod" + std::to_string(i)) / "file.txt") << i;
+        }
+        std::ofstream(folded / "config.ini") << "[game]\nLetterCase = \"ignored\"\n";
+        Command ignored = commands[2];
+        ignored.name = "loader, 100 mods, case off";
+        ignored.argv[6] = "BenchCase";
+        commands.push_back(ignored);
+    }
     // The loader before the change, 100 mods (a pack needing no respelling).
     const bool before = argc > 2;
     if (before) {
@@ -185,14 +202,18 @@ int main(int argc, char** argv)
                     median(exit), median(total), median(total) - direct, median(total) / direct);
     }
     // The older mount call's overhead against the new mount API's, 499 mods.
-    const size_t legacy_row = before ? overheads.size() - 2 : overheads.size() - 1;
+    const size_t legacy_row = 4;
     const double new_api = overheads[legacy_row - 1], older = overheads[legacy_row];
     std::printf("%-26s %7.1fx (%.2f ms over direct against %.2f ms; target: at most 2x)\n",
                 "499 mods, mount(2) / new", new_api > 0 ? older / new_api : 0.0, older, new_api);
-    if (before)
+    if (before) {
         std::printf("%-26s %7.2fx (%.2f ms over direct against %.2f ms before; target: at most 1.1x)\n",
                     "100 mods, now / before", overheads.back() > 0 ? overheads[2] / overheads.back() : 0.0,
                     overheads[2], overheads.back());
+        std::printf("%-26s %7.2fx (%.2f ms over direct, letter case ignored, nothing to respell)\n",
+                    "  case off / before", overheads.back() > 0 ? overheads[5] / overheads.back() : 0.0,
+                    overheads[5]);
+    }
     std::printf("(medians of %d runs each, rounds interleaved; target: at most 20 ms over direct with 100 mods)\n",
                 runs);
     return 0;

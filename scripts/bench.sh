@@ -21,7 +21,9 @@
 #   6. the Linux loader's overhead: a game started through it with 1, 100 and
 #      499 mods against the same game started directly (bench/loader_bench.cpp),
 #      and its 100 mods against the loader from before letter case was folded
-#      (built from that commit in build-bench-before, same run, interleaved);
+#      (built from that commit in build-bench-before, same run, interleaved),
+#      and the same 100 mods of a game whose letter case is ignored (nothing
+#      to respell);
 #      then "letter case:", preparing the respelled layers of 100 mods of
 #      10,000 files that all need respelling against a plain hard-link loop
 #      over the same files (bench/respell_bench.cpp, median of 7);

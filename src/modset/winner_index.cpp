@@ -228,11 +228,9 @@ void settle(Walk& walk, const MergedFolder& folder, const std::string& key, cons
             if (provider.first != last_entry)
                 tree.entries[last_entry = provider.first].folders.push_back(path);
     }
-    // A folder that only one entry provides holds nothing contested.
-    std::size_t distinct = 0;
-    for (size_t i = 0; i < below.providers.size(); ++i)
-        distinct += i == 0 || below.providers[i].first != below.providers[i - 1].first;
-    if ((walk.options.full ? !below.providers.empty() : distinct >= 2) && !walk.stopped())
+    // A folder that only one entry provides, under one spelling, holds
+    // nothing contested (under two, its names may meet).
+    if ((walk.options.full ? !below.providers.empty() : below.providers.size() >= 2) && !walk.stopped())
         merge_folder(walk, below, {});
 }
 
@@ -301,8 +299,8 @@ PlayTree build_play_tree(const std::vector<PlanEntry>& plan, const PlayTreeOptio
     walk.options = options;
     walk.tree = &tree;
 
-    // One entry alone contests nothing.
-    if (plan.size() < 2 && !options.full)
+    // One entry alone contests nothing (but its own names may meet).
+    if (plan.size() < 2 && !options.full && !options.fold_case)
         return tree;
     // The top of the game folder: the file entries' own names and the
     // contents of every folder entry.

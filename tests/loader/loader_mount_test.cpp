@@ -882,6 +882,10 @@ TEST_P(LoaderPlayTrees, TheGameSeesEachWinnerAtTheDecidedSpelling)
 
     EXPECT_EQ(files_seen(), GetParam().seen) << output_;
     EXPECT_EQ(snapshot(game_), game_before) << "the game folder itself is untouched";
+    if (GetParam().line != nullptr) {
+        EXPECT_NE(output_.find(GetParam().line), std::string::npos) << output_;
+        EXPECT_NE(output_.find(names_meet_line), std::string::npos) << output_;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, LoaderPlayTrees, ::testing::ValuesIn(play_tree_cases()),

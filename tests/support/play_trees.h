@@ -22,7 +22,11 @@ struct PlayTreeCase {
     std::vector<std::string> overwrite;                   // files of the overwrite folder
     std::map<std::string, std::string> seen;              // every file the game sees: path -> source
     bool posix_only = false;                              // two spellings in one folder, or links: not on Windows
+    const char* line = nullptr;                           // a line the merge must say, when any
 };
+
+// The line naming two names of one entry that meet.
+inline const char* const names_meet_line = "name one path where letter case is ignored; the first is used";
 
 inline std::ostream& operator<<(std::ostream& out, const PlayTreeCase& c)
 {
@@ -55,7 +59,8 @@ inline std::vector<PlayTreeCase> play_tree_cases()
           {"Data/x.txt", "pack/A/Data/x.txt"},
           {"Data/y.txt", "pack/A/data/y.txt"},
           {"Data/S.TXT", "pack/A/data/s.txt"}},
-         true},
+         true,
+         "A/data/s.txt\" and \""},
         {"AFileOverAFolderAndAFolderOverAFile",
          {},
          {"pack/A/x/inner.txt", "pack/A/y", "pack/B/X", "pack/B/Y/inner.txt"},

@@ -59,6 +59,13 @@ TEST_P(PlayTreesAgree, TheWindowsIndexNamesTheWinnerAtTheSpellingTheGameSees)
 {
     const std::vector<PlanEntry> entries = plan();
     const WinnerIndex index = build_winner_index_for_game(entries, game_, true);
+    if (GetParam().line != nullptr) {
+        std::string problems;
+        for (const std::string& problem : index.problems)
+            problems += problem + "\n";
+        EXPECT_NE(problems.find(GetParam().line), std::string::npos) << problems;
+        EXPECT_NE(problems.find(names_meet_line), std::string::npos) << problems;
+    }
     const std::map<std::string, std::string>& seen = GetParam().seen;
     for (const PathClaim& claim : index.claims) {
         const auto found = seen.find(claim.path);
