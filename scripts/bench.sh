@@ -19,7 +19,8 @@
 #   5. peak and steady memory (VmHWM, and VmRSS after the idle run), and the
 #      memory "Mods" adds per entry with 2 x 100,000 entries;
 #   6. the Linux loader's overhead: a game started through it with 1, 100 and
-#      499 mods against the same game started directly (bench/loader_bench.cpp),
+#      499 mods against the same game started directly, and the wrapper form
+#      launchers use against Play's form at 100 mods (bench/loader_bench.cpp),
 #      and its 100 mods against the loader from before letter case was folded
 #      (built from that commit in build-bench-before, same run, interleaved),
 #      and the same 100 mods of a game whose letter case is ignored (nothing
