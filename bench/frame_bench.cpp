@@ -42,6 +42,7 @@
 #include "common/program_state.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "mods/chosen_sets.h"
 #include "mods/load_order.h"
 #include "mods/mod_lists.h"
 #include "platform/platform.h"
@@ -96,30 +97,35 @@ double sample_ms()
 
 // What the interface shows: the long lists and console lines, or nothing.
 struct Contents {
-    std::vector<ModEntry> global;
-    std::vector<ModEntry> pack;
+    ModSet global;
+    ModSet pack;
     std::vector<std::string> lines;
 };
 
 void swap_in(Contents& contents)
 {
-    global_mods.swap(contents.global);
-    pack_mods.swap(contents.pack);
+    std::swap(chosen_set(ModScope::global), contents.global);
+    std::swap(chosen_set(ModScope::pack), contents.pack);
+    chosen_sets_changed();  // the rows follow
     console_lines.swap(contents.lines);
     for (int i = 0; i < 30; ++i)  // let windows settle (appearing, sizes, measuring)
         run_frame();
 }
 
-std::vector<ModEntry> big_list(const char* prefix, int entries)
+// A set listed folders first, then files: its rows as "Mods" makes them.
+ModSet big_list(const char* prefix, int entries)
 {
-    std::vector<ModEntry> list;
+    ModSet set;
     const int folders = entries / 10;
-    for (int i = 0; i < folders; ++i)
-        list.push_back({ModEntryKind::folder, format_text("%s folder %06d", prefix, i)});
-    list.push_back({ModEntryKind::separator, std::string()});
-    for (int i = static_cast<int>(list.size()); i < entries; ++i)
-        list.push_back({ModEntryKind::file, format_text("%s mod %06d%s", prefix, i, i % 3 ? ".pak" : ".ini")});
-    return list;
+    for (int i = 0; i < entries; ++i) {
+        SetEntry entry;
+        entry.kind = i < folders ? SetEntryKind::folder : SetEntryKind::file;
+        entry.name = i < folders ? format_text("%s folder %06d", prefix, i)
+                                 : format_text("%s mod %06d%s", prefix, i, i % 3 ? ".pak" : ".ini");
+        set.listed.push_back(set.entries.size());
+        set.entries.push_back(std::move(entry));
+    }
+    return set;
 }
 
 // A tenth of the entries folders, the rest files, every third an .ini.

@@ -1,9 +1,12 @@
 // The loader's overhead: a game that only notes the time it starts and the
 // time it ends, started directly and through the loader with 1, 100 and 499
 // folder mods, and with 499 through the older mount call (the only one before
-// Linux 6.8), and with 100 through the wrapper form launchers use, rounds
-// interleaved, medians printed. Linux only.
-//   loader_bench [RUNS]
+// Linux 6.8), with 100 through the wrapper form launchers use, and 100 mods of
+// a game whose letter case is ignored (all spelled alike: nothing to respell),
+// rounds interleaved, medians printed; with a second loader (the program
+// before a change, built by scripts/bench.sh) its 100 mods as well,
+// interleaved with the rest, and the ratio of the two overheads. Linux only.
+//   loader_bench [RUNS [BEFORE-LOADER]]
 // The same program is the game: with LOADER_BENCH_STAMP set it writes its
 // start and end times into that file and ends (the loader passes the
 // environment on, and no arguments).
@@ -139,13 +142,39 @@ int main(int argc, char** argv)
     legacy.extra_environment = {"TALLOWICK_LOADER_MOUNT=legacy"};
     commands.push_back(legacy);
     const size_t legacy_index = commands.size() - 1;
+    // The same 100 mods of a game whose file says letter case is ignored:
+    // every name is spelled alike, so nothing needs respelling.
+    const size_t case_off_index = commands.size();
+    {
+        const fs::path folded = data / "mods" / "BenchCase";
+        fs::create_directories(folded / "_global");
+        for (int i = 0; i < 100; ++i) {
+            fs::create_directories(folded / "mods100" / ("mod" + std::to_string(i)));
+            std::ofstream(folded / "mods100" / ("mod" + std::to_string(i)) / "file.txt") << i;
+        }
+        std::ofstream(folded / "config.ini") << "[game]\nLetterCase = \"ignored\"\n";
+        Command ignored = commands[2];
+        ignored.name = "loader, 100 mods, case off";
+        ignored.argv[6] = "BenchCase";
+        commands.push_back(ignored);
+    }
     // The wrapper form as a launcher starts it, 100 mods: the game folder
     // from the game file, the game as the command.
+    const size_t wrapper_index = commands.size();
     std::ofstream(data / "mods" / "Bench" / "config.ini")
         << "[game]\nPath = \"" << (game / "game").string() << "\"\nCWD = \"" << game.string() << "/\"\n";
     commands.push_back({"wrapper form, 100 mods",
                         {LOADER_PATH, "--game", "Bench", "--modpack", "mods100", "--", (game / "game").string()},
                         {}});
+    // The loader before the change, 100 mods (a pack needing no respelling).
+    const bool before = argc > 2;
+    const size_t before_index = commands.size();
+    if (before) {
+        Command old = commands[2];
+        old.name = "loader before, 100 mods";
+        old.argv[0] = argv[2];
+        commands.push_back(old);
+    }
     setenv("LOADER_BENCH_STAMP", stamp.c_str(), 1);
 
     std::vector<std::vector<Times>> results(commands.size());
@@ -188,9 +217,17 @@ int main(int argc, char** argv)
     std::printf("%-26s %7.1fx (%.2f ms over direct against %.2f ms; target: at most 2x)\n",
                 "499 mods, mount(2) / new", new_api > 0 ? older / new_api : 0.0, older, new_api);
     // The wrapper form against Play's form, 100 mods (the second command).
-    const double play_form = overheads[2], wrapper = overheads.back();
+    const double play_form = overheads[2], wrapper = overheads[wrapper_index];
     std::printf("%-26s %7.2fx (%.2f ms over direct against %.2f ms; target: at most 1.1x)\n",
                 "100 mods, wrapper / Play's", play_form > 0 ? wrapper / play_form : 0.0, wrapper, play_form);
+    if (before) {
+        const double old = overheads[before_index];
+        std::printf("%-26s %7.2fx (%.2f ms over direct against %.2f ms before; target: at most 1.1x)\n",
+                    "100 mods, now / before", old > 0 ? overheads[2] / old : 0.0, overheads[2], old);
+        std::printf("%-26s %7.2fx (%.2f ms over direct, letter case ignored, nothing to respell)\n",
+                    "  case off / before", old > 0 ? overheads[case_off_index] / old : 0.0,
+                    overheads[case_off_index]);
+    }
     std::printf("(medians of %d runs each, rounds interleaved; target: at most 20 ms over direct with 100 mods)\n",
                 runs);
     return 0;

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "common/format_text.h"
-#include "common/plain_name.h"
 #include "games/packs.h"
+#include "modset/windows_names.h"
 #include "games/selection.h"
 #include "log/log.h"
 #include "platform/platform.h"

@@ -10,6 +10,7 @@
 #include "games/new_game.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "modset/letter_case.h"
 #include "platform/platform.h"
 #include "storage/filesystem.h"
 #include "storage/ini_file.h"
@@ -18,7 +19,8 @@
 #include "storage/typed_path.h"
 
 GameWindow game_window;
-const WindowSize game_window_size = {560.0f, 350.0f};
+const WindowSize game_window_size = {560.0f, 378.0f};
+const char* const game_window_letter_cases[3] = {"as the system does", "ignored (Windows game)", "automatic"};
 
 namespace {
 
@@ -74,11 +76,11 @@ bool app_id_valid(const std::string& app_id)
     return true;
 }
 
-// Puts Path, CWD and the Steam app id (none when empty) into game `name`'s
-// file, keeping everything else in it. False after a log line when the file
-// cannot be read or written.
+// Puts Path, CWD, the letter case setting and the Steam app id (none when
+// empty) into game `name`'s file, keeping everything else in it. False after
+// a log line when the file cannot be read or written.
 bool rewrite_game_file(const std::string& name, const std::string& path, const std::string& cwd,
-                       const std::string& app_id)
+                       LetterCase letter_case, const std::string& app_id)
 {
     const std::string file = game_file_path(name);
     const IniFileHandle store{read_ini_file(file)};
@@ -88,6 +90,7 @@ bool rewrite_game_file(const std::string& name, const std::string& path, const s
     }
     std::string reason = "out of memory";
     if (!store->put("game", "Path", path.c_str()) || !store->put("game", "CWD", cwd.c_str()) ||
+        !store->put("game", letter_case_key, letter_case_text(letter_case)) ||
         !store->put("game", game_file_app_id_key, app_id.c_str()) || !write_ini_file(*store, file, reason)) {
         log_error(format_text("Game %s not changed! Unable to write \"%s\": %s", name.c_str(), file.c_str(),
                               reason.c_str()));
@@ -108,6 +111,7 @@ void open_game_window()
         return;
     }
     game_window.game = selection.game_name;
+    game_window.letter_case = static_cast<int>(game_letter_case(selection.game_name));
     try {
         const std::string loader = installed_loader_path();
         game_window.steam_line = steam_launch_option(loader, game_window.game);
@@ -156,7 +160,10 @@ bool finish_game_window()
             return false;
         const std::string path = absolute_path(typed_path);
         const std::string cwd = game_folder_form(typed_folder);
-        if (!rewrite_game_file(name, path, cwd, app_id))
+        const int choice = game_window.letter_case;
+        const LetterCase letter_case = choice >= 0 && choice <= 2 ? static_cast<LetterCase>(choice)
+                                                                  : LetterCase::automatic;
+        if (!rewrite_game_file(name, path, cwd, letter_case, app_id))
             return false;
         log_info(format_text("Game %s now runs \"%s\" with the mods over \"%s\".", name.c_str(), path.c_str(),
                              cwd.c_str()));

@@ -13,6 +13,7 @@ struct GameWindow {
     std::string game;
     char path[4096] = {};
     char folder[4096] = {};
+    int letter_case = 2;  // the game file's LetterCase: an index into game_window_letter_cases
     // Its "Start from a launcher" section: Steam's launch option and the
     // wrapper command of Lutris and Heroic for that game, and the field of
     // its Steam app id (empty when the game file has none).
@@ -21,11 +22,16 @@ struct GameWindow {
     char app_id[16] = {};
 };
 
+// The choices of "Letter case in paths:", in the order of LetterCase
+// (modset/letter_case.h): system, ignored, automatic.
+extern const char* const game_window_letter_cases[3];
+
 extern GameWindow game_window;
-extern const WindowSize game_window_size;  // 560 x 350
+extern const WindowSize game_window_size;  // 560 x 378
 
 // The "Game…" item: shows the window with the loaded game's executable and
-// folder as they are in memory (a folder Play has shortened shows so), and
+// folder as they are in memory (a folder Play has shortened shows so), the
+// letter case setting of its game file (automatic when it names none), and
 // the launcher lines for the loader Play starts (launcher_lines.h; without
 // them, after a line, when the current directory cannot be read). Nothing
 // without a loaded game.
@@ -46,7 +52,8 @@ void browse_for_game_window_folder();
 // either standing for the home folder, each made absolute and
 // the folder ended with one separator as New Game writes it; logs the first
 // failure and keeps the window open. Then rewrites the game file atomically
-// in its own format, other keys kept, logs "Game %s now runs \"%s\" with the
+// in its own format (Path, CWD and the letter case setting as LetterCase in
+// [game]), other keys kept, logs "Game %s now runs \"%s\" with the
 // mods over \"%s\".", and, when that game is still the loaded one, sets
 // selection's game_path and cwd to the values written (the pack stays chosen),
 // and closes the window. The Steam app id, digits only, is written as

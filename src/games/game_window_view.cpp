@@ -72,6 +72,9 @@ void draw_game_window()
         if (ImGui::Button("Browse##game_file_folder"))
             browse_for_game_window_folder();
         ImGui::TextUnformatted("The game starts in this folder too.");
+        ImGui::TextUnformatted("Letter case in paths:");
+        ImGui::SameLine(0.0f, -1.0f);
+        ImGui::Combo("##game_file_letter_case", &game_window.letter_case, game_window_letter_cases, 3);
         draw_launcher_section();
         draw_dialog_buttons(game_window_size, "game_file", close_game_window, [] { finish_game_window(); });
     }

@@ -6,7 +6,8 @@
 #include <system_error>
 
 #include "common/format_text.h"
-#include "common/plain_name.h"
+#include "modset/letter_case.h"
+#include "modset/windows_names.h"
 #include "install/install_extract.h"
 #include "install/install_names.h"
 #include "install/install_order.h"
@@ -20,9 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string set_label(const std::string& set)
+std::string set_label(const InstallTarget& target)
 {
-    return set == global_folder_name ? std::string("the global mods") : set;
+    return target.scope == ModScope::global ? std::string("the global mods") : target.pack;
 }
 
 // Why what is at a source (links followed) is neither an archive nor a folder.
@@ -67,15 +68,18 @@ bool entry_present_quietly(const std::string& path)
 
 std::string mod_path(const InstallTarget& target, const std::string& name)
 {
-    return mod_set_folder(target.game, target.set) + name;
+    return mod_set_folder(target.game, set_folder_name(target.scope, target.pack)) + name;
 }
 
-// The names at the top of `folder`, with whether each is a folder.
-std::vector<std::pair<std::string, bool>> top_entries(const std::string& folder)
+// The entries at the top of `folder`.
+std::vector<SetEntry> top_entries(const std::string& folder)
 {
-    std::vector<std::pair<std::string, bool>> entries;
+    std::vector<SetEntry> entries;
     list_folder(folder, [&entries](const char* name, size_t length, bool is_folder) {
-        entries.emplace_back(std::string(name, length), is_folder);
+        SetEntry entry;
+        entry.name.assign(name, length);
+        entry.kind = is_folder ? SetEntryKind::folder : SetEntryKind::file;
+        entries.push_back(std::move(entry));
     });
     return entries;
 }
@@ -84,7 +88,7 @@ bool game_has_top_entry(const std::string& game_folder, const std::string& name)
 {
     try {
         for (const auto& entry : top_entries(game_folder))
-            if (folded_path(entry.first) == folded_path(name))
+            if (folded_path(entry.name) == folded_path(name))
                 return true;
     } catch (const std::exception&) {
         // An unreadable game folder holds nothing the wrapper could be.
@@ -110,7 +114,8 @@ void add_matches_nothing_line(const std::string& folder, const InstallTarget& ta
     const std::vector<std::string> mod_top = top_level_folders(folder, problem);
     std::string game_problem;
     const std::vector<std::string> game_top = top_level_folders(target.game_folder, game_problem);
-    if (!problem.empty() || !game_problem.empty() || !mod_matches_nothing(mod_top, game_top))
+    if (!problem.empty() || !game_problem.empty() ||
+        !mod_matches_nothing(mod_top, game_top, play_ignores_letter_case(target.game, target.exe, target.game_folder, {})))
         return;
     lines.push_back({"WARNING", format_text("%s matches nothing in the game folder: the mod holds %s; the game "
                                             "folder holds %s.",
@@ -186,9 +191,12 @@ InstallStatus resolve_install_target(const std::string& game, const std::string&
         return refuse(format_text("Game %s has no folder in \"%s\".", game.c_str(), file.c_str()));
     target.game = game;
     target.game_folder = folder;
+    const char* exe = store->value("game", "path");
+    target.exe = exe != nullptr ? exe : "";
     target.replace = replace;
     if (pack.empty()) {
-        target.set = global_folder_name;
+        target.scope = ModScope::global;
+        target.pack.clear();
         try {
             make_directories(mod_set_folder(game, global_folder_name));
         } catch (const std::exception& failure) {
@@ -205,7 +213,8 @@ InstallStatus resolve_install_target(const std::string& game, const std::string&
     }
     if (!present)
         return refuse(format_text("Game %s has no pack \"%s\".", game.c_str(), pack.c_str()));
-    target.set = pack;
+    target.scope = ModScope::pack;
+    target.pack = pack;
     return InstallStatus::installed;
 }
 
@@ -234,7 +243,7 @@ StagedMod stage_mod(const std::string& source, const InstallTarget& target, cons
         if (!target.replace && entry_present(mod_path(target, staged.name)))
             return refuse(InstallStatus::refused,
                           format_text("Refused \"%s\": %s already holds a mod named %s.", source.c_str(),
-                                      set_label(target.set).c_str(), staged.name.c_str()));
+                                      set_label(target).c_str(), staged.name.c_str()));
         std::string error;
         if (!open_install_folder(staged.folder, error))
             return refuse(InstallStatus::cannot_write,
@@ -259,8 +268,9 @@ StagedMod stage_mod(const std::string& source, const InstallTarget& target, cons
         // entry of that name: then it is the mod's own folder.
         staged.content = content;
         const auto top = top_entries(content);
-        if (top.size() == 1 && top[0].second && !game_has_top_entry(target.game_folder, top[0].first))
-            staged.content = content + "/" + top[0].first;
+        if (top.size() == 1 && top[0].kind == SetEntryKind::folder &&
+            !game_has_top_entry(target.game_folder, top[0].name))
+            staged.content = content + "/" + top[0].name;
     } catch (const std::exception& failure) {
         close_install_folder(staged.folder);
         return refuse(InstallStatus::cannot_write, format_text("Could not install \"%s\": %s", source.c_str(),
@@ -290,7 +300,7 @@ InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target)
     // Placed before anything is removed (storage/install_folders.h): the set
     // holds the old mod or the new one whole at every moment, and a start
     // after a kill finishes or undoes what is left by the names.
-    const std::string set_folder = mod_set_folder(target.game, target.set);
+    const std::string set_folder = mod_set_folder(target.game, set_folder_name(target.scope, target.pack));
     const std::string placing = set_folder + placing_folder(staged.folder);
     const std::string replaced = set_folder + replaced_folder(staged.folder);
     const std::string new_mod = placing + path_separator + staged.name;
@@ -301,7 +311,7 @@ InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target)
         if (taken && !target.replace)
             return fail(InstallStatus::refused,
                         format_text("Refused \"%s\": %s already holds a mod named %s.", staged.source.c_str(),
-                                    set_label(target.set).c_str(), staged.name.c_str()));
+                                    set_label(target).c_str(), staged.name.c_str()));
         make_directory(placing);
         place_whole(staged.content, new_mod);
         if (taken) {
@@ -336,7 +346,7 @@ InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target)
     }
     discard_staged_mod(staged);
     staged.lines.push_back({"INFO", format_text("Installed %s into %s (%llu file%s, %s)", staged.name.c_str(),
-                                                set_label(target.set).c_str(),
+                                                set_label(target).c_str(),
                                                 static_cast<unsigned long long>(staged.files),
                                                 staged.files == 1 ? "" : "s", size_text(staged.bytes).c_str())});
     add_matches_nothing_line(destination, target, staged.name, staged.lines);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "modset/mod_set.h"
 #include "storage/install_folders.h"
 
 // How an install ended; the command line's exit status follows from it.
@@ -39,13 +40,15 @@ struct InstallLimits {
 #endif
 };
 
-// Where a mod goes: a game's pack, or its global set (set =
-// global_folder_name), and the game's own folder (its working directory),
-// which decides whether a wrapper folder is dropped and what the mod matches.
+// Where a mod goes: a game's pack, or its global set, and the game's own
+// folder (its working directory), which decides whether a wrapper folder is
+// dropped and what the mod matches.
 struct InstallTarget {
     std::string game;
-    std::string set;
+    ModScope scope = ModScope::pack;
+    std::string pack;                        // with scope pack
     std::string game_folder;
+    std::string exe;           // the game's program, for the letter case decision
     bool replace = false;
 };
 

@@ -40,7 +40,7 @@ bool install_dropped_files(const std::vector<std::string>& paths, const std::str
                                         quoted_list(paths).c_str()));
         return false;
     }
-    return start_install_of(paths, global);
+    return start_install_of(paths, global ? ModScope::global : ModScope::pack);
 }
 
 void wait_with_opened_files(const std::vector<std::string>& files)
@@ -69,7 +69,7 @@ bool install_opened_files()
 {
     if (!opened_files_offered())
         return false;
-    if (!start_install_of(opened_files.files, false))
+    if (!start_install_of(opened_files.files, ModScope::pack))
         return false;
     opened_files.files.clear();
     return true;

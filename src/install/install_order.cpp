@@ -12,7 +12,7 @@ void put_installed_mod_last(const InstallTarget& target, const std::string& name
     if (replaced || !order_name_is_writable(name))
         return;
     try {
-        ModSet set = read_mod_set(target.game, target.set);
+        ModSet set = read_mod_set(target.game, set_folder_name(target.scope, target.pack));
         // Rewriting a file that was not read whole would lose the user's order.
         if (!set.problems.empty()) {
             lines.push_back({"WARNING", format_text("%s was not put last in the load order: %s", name.c_str(),

@@ -10,8 +10,7 @@
 #include "games/selection.h"
 #include "install/install.h"
 #include "log/log.h"
-#include "mods/load_order.h"
-#include "mods/mod_lists.h"
+#include "mods/chosen_sets.h"
 #include "platform/platform.h"
 #include "storage/filesystem.h"
 #include "storage/typed_path.h"
@@ -68,12 +67,9 @@ void deliver_staged_mod(unsigned long generation, const std::shared_ptr<StagedMo
     }
     place_staged_mod(*staged, target);
     log_install_lines(staged->lines);
-    if (selection.game_name == target.game) {
-        rebuild_mod_lists();
-        // The new mod is a new row of the Load Order window.
-        if (load_order_window.open)
-            refresh_load_order();
-    }
+    // The new mod is a new row of the mod windows and the Load Order window.
+    if (selection.game_name == target.game)
+        refresh_chosen_sets();
 }
 
 // Posted after the last source (or the Cancel that skipped the rest).
@@ -93,7 +89,7 @@ void open_install_window()
     if (selection.game_name.empty())
         return;
     install_window.open = true;
-    install_window.global = selection.pack_name.empty();
+    install_window.scope = selection.pack_name.empty() ? ModScope::global : ModScope::pack;
 }
 
 void close_install_window()
@@ -139,16 +135,16 @@ bool start_install_from_window()
     if (w.running)
         return false;
     if (!w.picked.empty())
-        return start_install_of(w.picked, w.global);
+        return start_install_of(w.picked, w.scope);
     const std::string source = expand_typed_path(w.path);
     if (source.empty()) {
         log_error("Choose an archive or a folder to install.");
         return false;
     }
-    return start_install_of({source}, w.global);
+    return start_install_of({source}, w.scope);
 }
 
-bool start_install_of(const std::vector<std::string>& sources, bool global)
+bool start_install_of(const std::vector<std::string>& sources, ModScope scope)
 {
     InstallWindow& w = install_window;
     if (w.running) {
@@ -161,6 +157,7 @@ bool start_install_of(const std::vector<std::string>& sources, bool global)
         log_error("Load a game to install mods into.");
         return false;
     }
+    const bool global = scope == ModScope::global;
     if (!global && selection.pack_name.empty()) {
         log_error("Choose a pack to install into, or install into the global mods.");
         return false;
@@ -174,7 +171,7 @@ bool start_install_of(const std::vector<std::string>& sources, bool global)
         return false;
 
     w.open = true;
-    w.global = global;
+    w.scope = scope;
     w.generation = ++last_generation;
     w.running = true;
     w.sources = sources;

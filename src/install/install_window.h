@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "common/background_work.h"
+#include "modset/mod_set.h"
 
 struct InstallWindow {
     bool open = false;
     char path[1024] = {};    // the archive or folder, as typed
     std::vector<std::string> picked;  // the archives Browse picked, when several: they stand for the path
-    bool global = false;     // into the global mods instead of the pack
+    ModScope scope = ModScope::pack;  // into the pack or the global mods
     bool replace = false;    // a mod of that name goes to the trash
     bool running = false;
     unsigned long generation = 0;  // of the install running or last run
@@ -50,13 +51,13 @@ void browse_for_install_archive();
 bool start_install_from_window();
 
 // Starts the install of `sources`, one after another, into the loaded
-// game's global mods (`global`) or its chosen pack, off the frame thread,
+// game's global mods or its chosen pack (`scope`), off the frame thread,
 // and opens the window, which shows the progress and a Cancel. Each mod's
 // lines reach the console on the frame thread as it is placed; the mod lists
 // are rebuilt then. A Cancel stops the one running and skips the rest. False,
 // after a line, when it could not start: no game or pack, a set that is
 // gone, no sources, or an install already running.
-bool start_install_of(const std::vector<std::string>& sources, bool global);
+bool start_install_of(const std::vector<std::string>& sources, ModScope scope);
 
 // "Cancel": asks the running install to stop; it leaves nothing behind.
 void cancel_install_from_window();

@@ -49,11 +49,11 @@ void draw_install_window()
         if (ImGui::RadioButton(format_text("Pack %s", selection.pack_name.empty() ? "(none chosen)"
                                                                                    : selection.pack_name.c_str())
                                    .c_str(),
-                               !w.global))
-            w.global = false;
+                               w.scope == ModScope::pack))
+            w.scope = ModScope::pack;
         ImGui::SameLine();
-        if (ImGui::RadioButton("Global mods", w.global))
-            w.global = true;
+        if (ImGui::RadioButton("Global mods", w.scope == ModScope::global))
+            w.scope = ModScope::global;
         ImGui::Checkbox("Replace a mod of the same name (the old one goes to the trash)", &w.replace);
         if (ImGui::Button("Install"))
             start_install_from_window();

@@ -1,6 +1,7 @@
 #include "mods/load_order.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <unordered_map>
 #include <utility>
@@ -10,6 +11,9 @@
 #include "common/program_state.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "mods/chosen_sets.h"
+#include "mods/overwrite_folder.h"
+#include "modset/letter_case.h"
 #include "platform/platform.h"
 #include "storage/paths.h"
 
@@ -66,14 +70,26 @@ std::string entry_key(bool global, const std::string& name)
     return (global ? "g" : "p") + name;
 }
 
+// The key of the overwrite folder, which no entry's key equals.
+const char* const overwrite_key = "o";
+
 // Where each entry of the indexed plan is, by set and name.
 std::unordered_map<std::string, size_t> indexed_positions()
 {
     std::unordered_map<std::string, size_t> positions;
     const std::vector<PlanEntry>& plan = window().indexed_plan;
     for (size_t i = 0; i < plan.size(); ++i)
-        positions.emplace(entry_key(plan[i].global, plan[i].name), i);
+        positions.emplace(plan[i].overwrite ? std::string(overwrite_key) : entry_key(plan[i].global, plan[i].name),
+                          i);
     return positions;
+}
+
+// The key of what the user selected.
+std::string selected_key()
+{
+    const LoadOrderSelection& selected = window().selected;
+    return selected.overwrite ? std::string(overwrite_key)
+                              : entry_key(selected.set == ModScope::global, selected.name);
 }
 
 void rebuild_rows()
@@ -84,7 +100,7 @@ void rebuild_rows()
     const bool index_fits = w.index.wins.size() == w.indexed_plan.size() &&
                             w.index.losses.size() == w.indexed_plan.size();
     size_t position = 0;
-    for (const LoadOrderSet set : {LoadOrderSet::global, LoadOrderSet::pack}) {
+    for (const ModScope set : {ModScope::global, ModScope::pack}) {
         const std::vector<SetEntry>& entries = load_order_set(set).entries;
         for (size_t i = 0; i < entries.size(); ++i) {
             const SetEntry& entry = entries[i];
@@ -97,7 +113,7 @@ void rebuild_rows()
             row.set = set;
             row.entry = i;
             row.position = position;
-            const auto found = positions.find(entry_key(set == LoadOrderSet::global, entry.name));
+            const auto found = positions.find(entry_key(set == ModScope::global, entry.name));
             if (entry.enabled && index_fits && found != positions.end()) {
                 row.marked = true;
                 row.wins = w.index.wins[found->second];
@@ -105,6 +121,17 @@ void rebuild_rows()
             }
             w.rows.push_back(row);
         }
+    }
+    // Last and highest: the game's own writes, whatever the filter.
+    LoadOrderRow& row = w.overwrite_row;
+    row = LoadOrderRow();
+    row.set = ModScope::pack;
+    row.position = position + 1;
+    const auto found = positions.find(overwrite_key);
+    if (index_fits && found != positions.end()) {
+        row.marked = true;
+        row.wins = w.index.wins[found->second];
+        row.losses = w.index.losses[found->second];
     }
 }
 
@@ -116,7 +143,7 @@ void rebuild_selected_details()
     if (!w.selected.any)
         return;
     const std::unordered_map<std::string, size_t> positions = indexed_positions();
-    const auto found = positions.find(entry_key(w.selected.set == LoadOrderSet::global, w.selected.name));
+    const auto found = positions.find(selected_key());
     if (found == positions.end())
         return;
     for (const PathClaim* claim : claims_won_by(w.index, found->second)) {
@@ -147,12 +174,23 @@ void start_indexing()
     w.generation = ++last_generation;
     w.indexing = true;
     const unsigned long generation = w.generation;
-    const std::vector<PlanEntry> plan = play_plan(w.global_set, w.pack_set);
-    const bool fold_case = path_separator == '\\';
-    w.indexing_cancel = start_background_work([generation, plan, fold_case](const std::atomic<bool>& cancelled) {
+    // What Play would apply, links that leave their set left out as the
+    // loaders leave them out, the overwrite folder on top.
+    std::vector<std::string> ignored_lines;
+    const std::vector<PlanEntry> plan =
+        plan_for_play(chosen_sets.global_set, chosen_sets.pack_set, chosen_overwrite_folder(), ignored_lines);
+    // Letter case and the spellings as the game will see them (the rule
+    // book's decision, the same the loader takes).
+    const std::string game = w.game, exe = selection.game_path, game_folder = selection.cwd;
+    w.indexing_cancel = start_background_work([generation, plan, game, exe, game_folder](
+                                                  const std::atomic<bool>& cancelled) {
         auto index = std::make_shared<WinnerIndex>();
         try {
-            *index = build_winner_index(plan, fold_case, &cancelled);
+            std::string folder = game_folder;
+            while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+                folder.pop_back();
+            const bool fold_case = play_ignores_letter_case(game, exe, folder, plan);
+            *index = build_winner_index_for_game(plan, folder, fold_case, &cancelled);
         } catch (const std::exception& e) {
             index->problems.push_back(format_text("Could not index the mods: %s", e.what()));
         }
@@ -172,36 +210,26 @@ void log_problems(const std::vector<std::string>& problems)
         log_error(problem);
 }
 
-const char* set_folder_name(LoadOrderSet set)
-{
-    return set == LoadOrderSet::global ? global_folder_name : window().pack.c_str();
-}
-
 void update_layer_count()
 {
-    LoadOrderWindow& w = window();
-    w.layer_count = plan_layer_count(play_plan(w.global_set, w.pack_set));
+    window().layer_count = plan_layer_count(play_plan(chosen_sets.global_set, chosen_sets.pack_set));
 }
 
 // After the user changed `set`: writes its order file at once, then shows the
 // set as it is now on disk (the change, or on failure what was there; names
-// the file cannot hold go last once it names anything), counts and indexes
-// anew.
-void set_changed(LoadOrderSet set)
+// the file cannot hold go last once it names anything), which every window
+// follows (the rows, the count and the index here among them).
+void set_changed(ModScope set)
 {
-    LoadOrderWindow& w = window();
-    ModSet& changed = load_order_set(set);
+    const ModSet& changed = load_order_set(set);
     std::string error;
     if (!write_order_file(changed, error))
         log_error(format_text("Could not write the load order file %s: %s", changed.order_file.c_str(),
                               error.c_str()));
-    changed = read_mod_set(w.game, set_folder_name(set));
-    update_layer_count();
-    rebuild_rows();
-    start_indexing();
+    refresh_chosen_set(set);
 }
 
-bool valid_entry(LoadOrderSet set, size_t entry)
+bool valid_entry(ModScope set, size_t entry)
 {
     const std::vector<SetEntry>& entries = load_order_set(set).entries;
     return window().open && entry < entries.size() && entries[entry].present;
@@ -209,7 +237,7 @@ bool valid_entry(LoadOrderSet set, size_t entry)
 
 // An entry the user may change: one the order file can name (a name with a
 // line break cannot stand on a line: it is always on, after the others).
-bool changeable_entry(LoadOrderSet set, size_t entry)
+bool changeable_entry(ModScope set, size_t entry)
 {
     return valid_entry(set, entry) && order_name_is_writable(load_order_set(set).entries[entry].name);
 }
@@ -223,7 +251,7 @@ size_t next_present(const std::vector<SetEntry>& entries, size_t entry)
     return next;
 }
 
-bool move_entry(LoadOrderSet set, size_t from, size_t to)
+bool move_entry(ModScope set, size_t from, size_t to)
 {
     if (!move_set_entry(load_order_set(set), from, to))
         return false;
@@ -233,9 +261,9 @@ bool move_entry(LoadOrderSet set, size_t from, size_t to)
 
 }  // namespace
 
-ModSet& load_order_set(LoadOrderSet set)
+ModSet& load_order_set(ModScope set)
 {
-    return set == LoadOrderSet::global ? window().global_set : window().pack_set;
+    return chosen_set(set);
 }
 
 std::string load_order_plan_name(size_t plan_entry)
@@ -243,6 +271,8 @@ std::string load_order_plan_name(size_t plan_entry)
     const std::vector<PlanEntry>& plan = window().indexed_plan;
     if (plan_entry >= plan.size())
         return "?";
+    if (plan[plan_entry].overwrite)
+        return "the overwrite folder";
     return plan[plan_entry].global ? plan[plan_entry].name + " (global)" : plan[plan_entry].name;
 }
 
@@ -262,17 +292,23 @@ void close_load_order_window()
 
 void refresh_load_order()
 {
+    if (!window().open)
+        return;
+    refresh_chosen_sets();
+}
+
+void load_order_sets_changed()
+{
     LoadOrderWindow& w = window();
     if (!w.open)
         return;
-    w.game = selection.game_name;
-    w.pack = selection.pack_name;
-    w.global_set = read_mod_set(w.game, global_folder_name);
-    w.pack_set = read_mod_set(w.game, w.pack);
-    log_problems(w.global_set.problems);
-    log_problems(w.pack_set.problems);
-    w.indexed_plan.clear();
-    w.index = WinnerIndex();
+    if (w.game != chosen_sets.game || w.pack != chosen_sets.pack) {
+        // Other sets: nothing of the old index belongs to them.
+        w.game = chosen_sets.game;
+        w.pack = chosen_sets.pack;
+        w.indexed_plan.clear();
+        w.index = WinnerIndex();
+    }
     update_layer_count();
     rebuild_rows();
     rebuild_selected_details();
@@ -284,13 +320,15 @@ void follow_load_order_selection()
     const LoadOrderWindow& w = window();
     if (!w.open)
         return;
-    if (selection.game_name.empty() || selection.pack_name.empty())
+    if (selection.game_name.empty() || selection.pack_name.empty()) {
         close_load_order_window();
-    else if (w.game != selection.game_name || w.pack != selection.pack_name)
+        refresh_chosen_sets();  // no pack: no sets
+    } else if (w.game != selection.game_name || w.pack != selection.pack_name) {
         refresh_load_order();
+    }
 }
 
-bool toggle_load_order_entry(LoadOrderSet set, size_t entry)
+bool toggle_load_order_entry(ModScope set, size_t entry)
 {
     if (!changeable_entry(set, entry))
         return false;
@@ -300,7 +338,7 @@ bool toggle_load_order_entry(LoadOrderSet set, size_t entry)
     return true;
 }
 
-bool move_load_order_entry_up(LoadOrderSet set, size_t entry)
+bool move_load_order_entry_up(ModScope set, size_t entry)
 {
     if (load_order_moves_locked() || !changeable_entry(set, entry))
         return false;
@@ -313,7 +351,7 @@ bool move_load_order_entry_up(LoadOrderSet set, size_t entry)
     return move_entry(set, entry, above - 1);
 }
 
-bool move_load_order_entry_down(LoadOrderSet set, size_t entry)
+bool move_load_order_entry_down(ModScope set, size_t entry)
 {
     if (load_order_moves_locked() || !changeable_entry(set, entry))
         return false;
@@ -324,7 +362,7 @@ bool move_load_order_entry_down(LoadOrderSet set, size_t entry)
     return move_entry(set, entry, next_present(entries, below));
 }
 
-bool drag_load_order_entry(LoadOrderSet set, size_t from, size_t onto)
+bool drag_load_order_entry(ModScope set, size_t from, size_t onto)
 {
     if (load_order_moves_locked() || from == onto || !changeable_entry(set, from) || !changeable_entry(set, onto))
         return false;
@@ -333,15 +371,63 @@ bool drag_load_order_entry(LoadOrderSet set, size_t from, size_t onto)
     return move_entry(set, from, to);
 }
 
-void select_load_order_entry(LoadOrderSet set, size_t entry)
+void select_load_order_entry(ModScope set, size_t entry)
 {
     LoadOrderWindow& w = window();
     if (!valid_entry(set, entry))
         return;
     w.selected.any = true;
+    w.selected.overwrite = false;
     w.selected.set = set;
     w.selected.name = load_order_set(set).entries[entry].name;
     rebuild_selected_details();
+}
+
+void select_load_order_overwrite()
+{
+    LoadOrderWindow& w = window();
+    if (!w.open)
+        return;
+    w.selected.any = true;
+    w.selected.overwrite = true;
+    w.selected.set = ModScope::pack;
+    w.selected.name = "Overwrite folder";
+    rebuild_selected_details();
+}
+
+void ask_overwrite_mod_name()
+{
+    LoadOrderWindow& w = window();
+    if (!w.open)
+        return;
+    w.naming_overwrite_mod = true;
+    std::fill(w.overwrite_mod_name, w.overwrite_mod_name + sizeof w.overwrite_mod_name, '\0');
+}
+
+void close_overwrite_mod_name()
+{
+    LoadOrderWindow& w = window();
+    w.naming_overwrite_mod = false;
+    std::fill(w.overwrite_mod_name, w.overwrite_mod_name + sizeof w.overwrite_mod_name, '\0');
+}
+
+bool finish_overwrite_mod()
+{
+    LoadOrderWindow& w = window();
+    if (!w.open || !w.naming_overwrite_mod)
+        return false;
+    const std::string name(w.overwrite_mod_name, strnlen(w.overwrite_mod_name, sizeof w.overwrite_mod_name));
+    // The index may be reading the folder: Windows moves no folder with
+    // anything inside it open. Made or not, the sets are indexed again.
+    const bool was_indexing = w.indexing;
+    stop_indexing();
+    if (!make_mod_of_overwrite(name)) {
+        if (was_indexing)
+            start_indexing();
+        return false;
+    }
+    close_overwrite_mod_name();
+    return true;
 }
 
 void set_load_order_filter(const std::string& text)

@@ -12,6 +12,8 @@
 #include "common/format_text.h"
 #include "games/selection.h"
 #include "mods/load_order.h"
+#include "mods/overwrite_folder.h"
+#include "ui/dialog_window.h"
 #include "ui/name_button.h"
 #include "ui/views.h"
 
@@ -30,8 +32,8 @@ const char* const drag_payload_type = "load order entry";
 
 // What a click on a row asked for, run once the list is drawn.
 struct RowAction {
-    enum Kind { none, toggle, up, down, drag, select } kind = none;
-    LoadOrderSet set = LoadOrderSet::global;
+    enum Kind { none, toggle, up, down, drag, select, select_overwrite, open_overwrite, make_mod } kind = none;
+    ModScope set = ModScope::global;
     size_t entry = 0;
     size_t onto = 0;
 };
@@ -39,7 +41,7 @@ struct RowAction {
 // A dragged entry; its name's hash tells a drop that the sets were read
 // again in between.
 struct DragPayload {
-    LoadOrderSet set;
+    ModScope set;
     size_t entry;
     ImGuiID name_hash;
 };
@@ -112,14 +114,57 @@ void draw_toolbar()
 }
 
 // The heading row of a set.
-void draw_set_heading(LoadOrderSet set)
+void draw_set_heading(ModScope set)
 {
     ImGui::TableSetColumnIndex(2);
     ImGui::AlignTextToFramePadding();
-    if (set == LoadOrderSet::global)
+    if (set == ModScope::global)
         ImGui::TextDisabled("Global mods (applied first)");
     else
         ImGui::TextDisabled("%s", one_line("Pack " + load_order_window.pack + " (applied over them)").c_str());
+}
+
+// The overwrite folder's row: always on (a checkbox that cannot change), no
+// moves; its name cell holds its two buttons.
+void draw_overwrite_row(const LoadOrderRow& row, RowAction& action)
+{
+    ImGui::PushID("overwrite folder row");
+    ImGui::TableSetColumnIndex(0);
+    ImGui::AlignTextToFramePadding();
+    text(std::to_string(row.position));
+
+    ImGui::TableSetColumnIndex(1);
+    bool always_on = true;
+    ImGui::BeginDisabled(true);
+    ImGui::Checkbox("##on overwrite folder", &always_on);
+    ImGui::EndDisabled();
+
+    ImGui::TableSetColumnIndex(2);
+    const ImVec2 name_place = ImGui::GetCursorScreenPos();
+    const LoadOrderSelection& selected = load_order_window.selected;
+    if (ImGui::Selectable("##row overwrite folder", selected.any && selected.overwrite, 0,
+                          ImVec2(0.0f, ImGui::GetTextLineHeight())))
+        action = {RowAction::select_overwrite, ModScope::pack, 0, 0};
+    ImGui::SetItemAllowOverlap();
+    ImGui::SetCursorScreenPos(name_place);
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("Overwrite folder (the game's own writes)");
+    ImGui::SameLine();
+    if (ImGui::SmallButton("Open##overwrite folder"))
+        action = {RowAction::open_overwrite, ModScope::pack, 0, 0};
+    ImGui::SameLine();
+    if (ImGui::SmallButton("Make a mod of it##overwrite folder"))
+        action = {RowAction::make_mod, ModScope::pack, 0, 0};
+
+    ImGui::TableSetColumnIndex(3);
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("folder");
+
+    ImGui::TableSetColumnIndex(4);
+    ImGui::AlignTextToFramePadding();
+    if (row.marked && row.wins > 0)
+        text(format_text("wins %s", count(row.wins).c_str()));
+    ImGui::PopID();
 }
 
 void draw_row(const LoadOrderRow& row, RowAction& action)
@@ -130,7 +175,7 @@ void draw_row(const LoadOrderRow& row, RowAction& action)
     // The labels below hold the name: "###" in it must not make two rows
     // share their items.
     push_name_id(entry.name);
-    ImGui::PushID(row.set == LoadOrderSet::global ? "global" : "pack");
+    ImGui::PushID(row.set == ModScope::global ? "global" : "pack");
 
     ImGui::TableSetColumnIndex(0);
     ImGui::AlignTextToFramePadding();
@@ -146,7 +191,7 @@ void draw_row(const LoadOrderRow& row, RowAction& action)
     ImGui::TableSetColumnIndex(2);
     const ImVec2 name_place = ImGui::GetCursorScreenPos();
     const LoadOrderSelection& selected = load_order_window.selected;
-    const bool is_selected = selected.any && selected.set == row.set && selected.name == entry.name;
+    const bool is_selected = selected.any && !selected.overwrite && selected.set == row.set && selected.name == entry.name;
     // One text line tall: the row's text baseline (AlignTextToFramePadding in
     // the other cells) already moves it down by the frame padding, and any
     // taller would make this row taller than the headings the clipper assumes.
@@ -217,9 +262,9 @@ void draw_rows(float height, RowAction& action)
     ImGui::TableHeadersRow();
 
     size_t global_rows = 0;
-    while (global_rows < w.rows.size() && w.rows[global_rows].set == LoadOrderSet::global)
+    while (global_rows < w.rows.size() && w.rows[global_rows].set == ModScope::global)
         ++global_rows;
-    const size_t shown = w.rows.size() + 2;  // and the two headings
+    const size_t shown = w.rows.size() + 3;  // and the two headings and the overwrite folder
     const float row_height = ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().CellPadding.y;
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(shown), row_height);
@@ -228,9 +273,11 @@ void draw_rows(float height, RowAction& action)
             const size_t line = static_cast<size_t>(i);
             ImGui::TableNextRow(0, row_height);
             if (line == 0)
-                draw_set_heading(LoadOrderSet::global);
+                draw_set_heading(ModScope::global);
+            else if (line == shown - 1)
+                draw_overwrite_row(w.overwrite_row, action);
             else if (line == global_rows + 1)
-                draw_set_heading(LoadOrderSet::pack);
+                draw_set_heading(ModScope::pack);
             else
                 draw_row(w.rows[line <= global_rows ? line - 1 : line - 2], action);
         }
@@ -290,7 +337,37 @@ void run_row_action(const RowAction& action)
     case RowAction::select:
         select_load_order_entry(action.set, action.entry);
         break;
+    case RowAction::select_overwrite:
+        select_load_order_overwrite();
+        break;
+    case RowAction::open_overwrite:
+        open_overwrite_folder();
+        break;
+    case RowAction::make_mod:
+        ask_overwrite_mod_name();
+        break;
     }
+}
+
+const WindowSize overwrite_mod_window_size{400.0f, 200.0f};
+
+// "Make a mod of it": the new mod's name, with New Pack's field and buttons.
+void draw_overwrite_mod_window()
+{
+    LoadOrderWindow& w = load_order_window;
+    if (!w.naming_overwrite_mod)
+        return;
+    if (begin_dialog_window("Make a Mod of the Overwrite Folder###overwrite mod", overwrite_mod_window_size)) {
+        ImGui::TextWrapped("%s", one_line("The game's own writes in pack " + w.pack +
+                                          " become a new mod of the pack; the overwrite folder is left empty.")
+                                     .c_str());
+        ImGui::TextUnformatted("Mod Name:");
+        ImGui::SameLine(0.0f, -1.0f);
+        ImGui::InputText("##overwrite mod name", w.overwrite_mod_name, sizeof w.overwrite_mod_name, 0);
+        draw_dialog_buttons(overwrite_mod_window_size, "overwrite mod", close_overwrite_mod_name,
+                            [] { finish_overwrite_mod(); });
+    }
+    ImGui::End();
 }
 
 }  // namespace
@@ -320,4 +397,5 @@ void draw_load_order_window()
     run_row_action(action);
     if (!open)
         close_load_order_window();
+    draw_overwrite_mod_window();
 }

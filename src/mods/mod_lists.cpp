@@ -1,21 +1,20 @@
 #include "mods/mod_lists.h"
 
-#include <algorithm>
 #include <exception>
-#include <iterator>
 
 #include "common/format_text.h"
 #include "common/program_state.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "mods/chosen_sets.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
 #include "storage/paths.h"
 #include "storage/filesystem.h"
 
-std::vector<ModEntry> pack_mods;
+std::vector<ModRow> pack_mods;
 const ProgramRecord pack_mods_record{"mod_lists", pack_mods};
-std::vector<ModEntry> global_mods;
+std::vector<ModRow> global_mods;
 const ProgramRecord global_mods_record{"mod_lists", global_mods};
 const std::vector<std::string> editable_extensions = {".ini", ".cfg"};
 
@@ -28,51 +27,25 @@ const std::string& scope_folder_name(ModScope scope)
     return scope == ModScope::global ? global_folder : selection.pack_name;
 }
 
-// Folder entries, one separator when a folder came first, then the rest.
-// One pass over the folder. `expected` (the size of the list this one
-// replaces, which it usually equals) sizes the buffers up front, so pressing
-// "Mods" again neither regrows them nor scatters memory. Raises what the
-// listing raises; `list` is untouched then.
-void read_mod_list(const std::string& folder, size_t expected, std::vector<ModEntry>& list)
+// Folder entries, one separator when a folder came first, then the rest,
+// each in listing order. Exactly as large as it must be: the rows live
+// until the set changes.
+void rebuild_rows(const ModSet& set, std::vector<ModRow>& rows)
 {
-    std::vector<ModEntry> folders;
-    std::vector<ModEntry> files;
-    folders.reserve(expected);
-    files.reserve(expected);
-    list_folder(folder, [&](const char* name, size_t length, bool is_folder) {
-        if (is_folder)
-            folders.push_back({ModEntryKind::folder, std::string(name, length)});
-        else
-            files.push_back({ModEntryKind::file, std::string(name, length)});
-    });
-    // Exactly as large as it must be: the lists live until the next "Mods".
-    std::vector<ModEntry> entries;
-    entries.reserve(folders.size() + (folders.empty() ? 0 : 1) + files.size());
-    std::move(folders.begin(), folders.end(), std::back_inserter(entries));
-    if (!entries.empty())
-        entries.push_back({ModEntryKind::separator, std::string()});
-    std::move(files.begin(), files.end(), std::back_inserter(entries));
-    list = std::move(entries);
-}
-
-void rebuild_one(ModScope scope)
-{
-    std::vector<ModEntry>& list = mod_list(scope);
-    const std::string folder = mod_folder(scope);
-    // The old list goes first, as a failure would empty it anyway: the new
-    // names then reuse its memory instead of adding to it on every "Mods".
-    const size_t expected = list.size();
-    std::vector<ModEntry>().swap(list);
-    if (folder.empty()) {
-        log_error(format_text("Could not list the mods: %s.", no_data_directory));
-        return;
+    size_t folders = 0;
+    for (const size_t entry : set.listed)
+        folders += set.entries[entry].kind == SetEntryKind::folder;
+    std::vector<ModRow>().swap(rows);
+    rows.reserve(set.listed.size() + (folders == 0 ? 0 : 1));
+    for (const size_t entry : set.listed) {
+        if (set.entries[entry].kind == SetEntryKind::folder)
+            rows.push_back({false, static_cast<uint32_t>(entry)});
     }
-    try {
-        read_mod_list(folder, expected, list);
-    } catch (const std::exception& error) {
-        list.clear();
-        log_error(format_text("Could not list the mods in %s: %s", folder.c_str(),
-                              failure_reason(error).c_str()));
+    if (folders > 0)
+        rows.push_back({true, 0});
+    for (const size_t entry : set.listed) {
+        if (set.entries[entry].kind != SetEntryKind::folder)
+            rows.push_back({false, static_cast<uint32_t>(entry)});
     }
 }
 
@@ -85,9 +58,20 @@ bool mod_folders_named()
 
 }  // namespace
 
-std::vector<ModEntry>& mod_list(ModScope scope)
+std::vector<ModRow>& mod_list(ModScope scope)
 {
     return scope == ModScope::global ? global_mods : pack_mods;
+}
+
+const SetEntry& mod_row_entry(ModScope scope, const ModRow& row)
+{
+    return chosen_set(scope).entries[row.entry];
+}
+
+void rebuild_mod_rows()
+{
+    rebuild_rows(chosen_set(ModScope::pack), pack_mods);
+    rebuild_rows(chosen_set(ModScope::global), global_mods);
 }
 
 std::string mod_folder(ModScope scope)
@@ -102,23 +86,19 @@ std::string mod_entry_path(ModScope scope, const std::string& name)
 
 void rebuild_mod_lists()
 {
-    if (!mod_folders_named()) {
-        reset_mod_lists();
-        return;
-    }
-    rebuild_one(ModScope::pack);
-    rebuild_one(ModScope::global);
+    refresh_chosen_sets();
 }
 
 bool delete_mod_entry(ModScope scope, size_t index)
 {
-    std::vector<ModEntry>& list = mod_list(scope);
-    if (index >= list.size() || list[index].kind == ModEntryKind::separator ||
-        !mod_folders_named())
+    const std::vector<ModRow>& list = mod_list(scope);
+    if (index >= list.size() || list[index].separator || !mod_folders_named())
         return false;
-    const std::string path = mod_entry_path(scope, list[index].name);
+    const size_t entry = list[index].entry;
+    const std::string name = mod_row_entry(scope, list[index]).name;
+    const std::string path = mod_entry_path(scope, name);
     if (path.empty()) {
-        log_error(format_text("Could not delete %s: %s.", list[index].name.c_str(), no_data_directory));
+        log_error(format_text("Could not delete %s: %s.", name.c_str(), no_data_directory));
         return false;
     }
     try {
@@ -127,7 +107,12 @@ bool delete_mod_entry(ModScope scope, size_t index)
         log_error(format_text("Could not delete %s: %s", path.c_str(), failure_reason(error).c_str()));
         return false;
     }
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    // The entry keeps its place in the set (gone from disk), so the other
+    // rows keep theirs.
+    drop_set_entry(chosen_set(scope), entry);
+    std::vector<ModRow>& rows = mod_list(scope);
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(index));
+    chosen_sets_changed(true);
     return true;
 }
 

@@ -1,30 +1,40 @@
 #pragma once
+// The rows of the two mod windows, over the shared copy of the sets
+// (mods/chosen_sets.h), and their actions.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-// One row of a mod window. The kind is kept apart from the name, so a file
-// named "||" or holding "|f" is still a file.
-enum class ModEntryKind { folder, separator, file };
+#include "modset/mod_set.h"
 
-struct ModEntry {
-    ModEntryKind kind;
-    std::string name;  // empty for the separator
+// One row of a mod window: an entry of its set (the kind and the name are the
+// entry's, so a file named "||" or holding "|f" is still a file), or the
+// separator between the folders and the files.
+struct ModRow {
+    bool separator = false;
+    uint32_t entry = 0;  // index into the set's entries; not for the separator (small: one per row)
 };
 
-// Mods of the chosen pack and of the loaded game's _global folder: folder
+// The rows of the chosen pack and of the loaded game's _global folder: folder
 // entries in listing order, then one separator when there was a folder, then
-// every other entry in listing order.
-extern std::vector<ModEntry> pack_mods;
-extern std::vector<ModEntry> global_mods;
+// every other entry in listing order. Made from the shared sets whenever they
+// change (rebuild_mod_rows).
+extern std::vector<ModRow> pack_mods;
+extern std::vector<ModRow> global_mods;
 
 // Name endings that give a file row an "S" button: ".ini", ".cfg".
 extern const std::vector<std::string> editable_extensions;
 
-// Which of the two folders a list mirrors.
-enum class ModScope { global, pack };
+// The rows of the window of `scope`.
+std::vector<ModRow>& mod_list(ModScope scope);
 
-// The list that mirrors `scope`.
-std::vector<ModEntry>& mod_list(ModScope scope);
+// The entry row `row` of `scope` shows (never the separator).
+const SetEntry& mod_row_entry(ModScope scope, const ModRow& row);
+
+// Makes both lists of rows again from the shared sets; called whenever they
+// change (chosen_sets_changed).
+void rebuild_mod_rows();
 
 // The folder a scope mirrors for the current selection: the data directory,
 // "mods", the game, then "_global" or the pack, joined with the platform's
@@ -35,15 +45,18 @@ std::string mod_folder(ModScope scope);
 // directory, no trailing separator.
 std::string mod_entry_path(ModScope scope, const std::string& name);
 
-// "Mods": rebuilds pack_mods, then global_mods, from disk. A folder that
-// cannot be listed is logged and leaves its list empty. Without a loaded game
-// and a chosen pack both lists are emptied.
+// "Mods": reads the shared sets again from disk, the pack's first
+// (refresh_chosen_sets), which rebuilds pack_mods, then global_mods. A folder
+// that cannot be listed is logged and leaves its list empty. Without a loaded
+// game and a chosen pack both lists are emptied.
 void rebuild_mod_lists();
 
 // "X" on row `index` of the list of `scope`: moves the entry on disk to the
 // trash (removes it where the trash refuses), without recursion: a folder
 // that still holds something stays; nothing happens when it is already gone,
-// and a link goes as a link, dangling or not. Then drops the row. When the file
+// and a link goes as a link, dangling or not. Then drops the entry from the
+// shared set (chosen_sets_changed: its row goes, and the Load Order window
+// follows). When the file
 // system refuses, logs an error naming the entry and the reason and keeps the
 // row. Returns true when the row was dropped; false also for the separator,
 // an index past the end, or no game and pack chosen.
@@ -64,5 +77,5 @@ void open_mod_entry_file(ModScope scope, const std::string& name);
 // editable_extensions (letter case counts).
 bool is_editable_mod_file(const std::string& name);
 
-// Empties both lists.
+// Empties both lists and the shared sets.
 void reset_mod_lists();

@@ -9,6 +9,7 @@
 #include "common/format_text.h"
 #include "common/list_stretches.h"
 #include "games/selection.h"
+#include "mods/chosen_sets.h"
 #include "mods/mod_lists.h"
 
 namespace {
@@ -63,15 +64,16 @@ void draw_mod_menu_bar(const ModWindow& window)
 // row, so the same index now holds the next entry.
 bool draw_mod_row(const ModWindow& window, size_t index)
 {
-    const ModEntry& entry = mod_list(window.scope)[index];
-    if (entry.kind == ModEntryKind::separator) {
+    const ModRow& row = mod_list(window.scope)[index];
+    if (row.separator) {
         ImGui::Separator();
         ImGui::NewLine();
         return false;
     }
-    // A copy: "X" shortens the list the entry lives in.
+    const SetEntry& entry = mod_row_entry(window.scope, row);
+    // A copy: "X" changes the set the entry lives in.
     const std::string name = entry.name;
-    const bool folder = entry.kind == ModEntryKind::folder;
+    const bool folder = entry.kind == SetEntryKind::folder;
 
     ImGui::TextUnformatted(name.c_str(), name.c_str() + name.size());
     ImGui::SameLine(0.0f, -1.0f);
@@ -103,12 +105,14 @@ bool draw_mod_row(const ModWindow& window, size_t index)
 // drawn in each run: the row with the widest name and the first row of each
 // button layout.
 // The stretches of one list, valid while the list is the one they were made
-// from: the same storage and size (an "X" shortens it; "Mods" replaces it),
+// from: the same storage, size and shared sets (an "X" shortens it; "Mods"
+// and every other change of a set replace it),
 // the same ImGui context (the generation is also kept in the window's
 // storage).
 struct RowLayout {
-    const ModEntry* data = nullptr;
+    const ModRow* data = nullptr;
     size_t size = 0;
+    unsigned long sets_generation = 0;  // of the shared sets the rows were made from
     int generation = 0;
     std::vector<ListStretch> stretches;
 };
@@ -117,30 +121,32 @@ RowLayout global_layout;
 RowLayout pack_layout;
 int layout_generations = 0;
 
-bool row_on_its_own(const ModEntry& entry)
+bool row_on_its_own(ModScope scope, const ModRow& row)
 {
-    return entry.kind == ModEntryKind::separator || entry.name.size() > long_text_bytes ||
-           entry.name.find('\n') != std::string::npos;
+    if (row.separator)
+        return true;
+    const std::string& name = mod_row_entry(scope, row).name;
+    return name.size() > long_text_bytes || name.find('\n') != std::string::npos;
 }
 
 // Which buttons a row has: "..." and "X", "S" and "X", or "X" alone.
-int button_layout(const ModEntry& entry)
+int button_layout(const SetEntry& entry)
 {
-    if (entry.kind == ModEntryKind::folder)
+    if (entry.kind == SetEntryKind::folder)
         return 0;
     return is_editable_mod_file(entry.name) ? 1 : 2;
 }
 
-void measure_rows(RowLayout& layout, const std::vector<ModEntry>& list)
+void measure_rows(RowLayout& layout, ModScope scope, const std::vector<ModRow>& list)
 {
     layout.stretches.clear();
     float widest_width = 0.0f;
     bool layout_seen[3] = {};
     for (size_t i = 0; i < list.size(); ++i) {
-        const ModEntry& entry = list[i];
-        ListStretch* added = add_list_item(layout.stretches, i, row_on_its_own(entry));
+        ListStretch* added = add_list_item(layout.stretches, i, row_on_its_own(scope, list[i]));
         if (added == nullptr)
             continue;
+        const SetEntry& entry = mod_row_entry(scope, list[i]);
         ListStretch& run = *added;
         if (run.begin == i) {
             // A new run; always_drawn[0] becomes its widest row.
@@ -166,16 +172,17 @@ void measure_rows(RowLayout& layout, const std::vector<ModEntry>& list)
 const RowLayout& row_layout(const ModWindow& window)
 {
     RowLayout& layout = window.scope == ModScope::global ? global_layout : pack_layout;
-    const std::vector<ModEntry>& list = mod_list(window.scope);
+    const std::vector<ModRow>& list = mod_list(window.scope);
     ImGuiStorage* storage = ImGui::GetStateStorage();
     const ImGuiID key = ImGui::GetID("##row layout generation");
     if (layout.data != list.data() || layout.size != list.size() ||
-        storage->GetInt(key, -1) != layout.generation) {
+        layout.sets_generation != chosen_sets.generation || storage->GetInt(key, -1) != layout.generation) {
         layout.data = list.data();
         layout.size = list.size();
+        layout.sets_generation = chosen_sets.generation;
         layout.generation = ++layout_generations;
         storage->SetInt(key, layout.generation);
-        measure_rows(layout, list);
+        measure_rows(layout, window.scope, list);
     }
     return layout;
 }

@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+// Which set of a game: its global set (global_folder_name) or a pack.
+enum class ModScope { global, pack };
+
 // What an entry of a set is on disk (a link counts as what it points to).
 enum class SetEntryKind { folder, file };
 
-// One line of an order file, or one entry of a set.
+// One mod: one line of an order file, or one entry of a set. The mod windows,
+// the Load Order window and the installs all name a mod by this.
 struct SetEntry {
     std::string name;                        // exactly as on disk
     SetEntryKind kind = SetEntryKind::folder;
@@ -24,13 +28,24 @@ struct SetEntry {
 // One set in load order: the first entry is applied first, the last one wins.
 // `entries` holds the entries on disk and, in their places, the order file's
 // lines that name nothing on disk (present == false), so that writing the set
-// back keeps them.
+// back keeps them. `listed` keeps the order the folder's listing gave, which
+// the mod windows show.
 struct ModSet {
     std::string folder;                      // the set's folder, no separator at the end
     std::string order_file;                  // its order file
     std::vector<SetEntry> entries;
+    std::vector<size_t> listed;              // the present entries (indices) in listing order
     std::vector<std::string> problems;       // lines for the log: what was wrong with the order file
+    std::string unlisted_reason;             // why the folder could not be listed (its line is in problems)
 };
+
+// The folder name of a set of the game: global_folder_name or `pack`.
+const char* set_folder_name(ModScope scope, const std::string& pack);
+
+// Marks entry `entry` of `set` gone from disk (present == false, keeping its
+// place, as a line of the order file naming nothing does) and drops it from
+// `listed`. False for an index out of range or an entry already gone.
+bool drop_set_entry(ModSet& set, size_t entry);
 
 // An order file larger than this is ignored (with a problem line).
 constexpr size_t max_order_file_bytes = 8 * 1024 * 1024;
@@ -68,12 +83,15 @@ std::vector<SetEntry> merge_order(const std::vector<SetEntry>& lines, std::vecto
 // byte order, all on; larger than max_order_file_bytes or not a regular
 // file: ignored with a problem line). Never
 // throws; a folder that cannot be listed gives no entries and a problem line.
-ModSet read_mod_set(const std::string& game, const std::string& set_folder_name);
+// `expected` (the size of the set this one replaces, which it usually
+// equals) sizes the buffers up front, so reading a set again neither regrows
+// them nor scatters memory.
+ModSet read_mod_set(const std::string& game, const std::string& set_folder_name, size_t expected = 0);
 
 // The same for the set in `folder` (no separator at the end) with the order
 // file `order_file`: the loader passes the folder's resolved path. The
 // problems are whole lines, naming the file or folder.
-ModSet read_mod_set_at(const std::string& folder, const std::string& order_file);
+ModSet read_mod_set_at(const std::string& folder, const std::string& order_file, size_t expected = 0);
 
 // Writes `set`'s order file atomically (write_file_atomically), creating its
 // folder; the whole file is replaced. False with a readable reason in `error`.
@@ -91,12 +109,44 @@ struct PlanEntry {
     std::string name;
     SetEntryKind kind = SetEntryKind::folder;
     std::string path;                        // set folder + "/" + name
+    bool overwrite = false;                  // the game's writes (DATA/overwrite/GAME/PACK), above all
 };
+
+// Whether `entry` plays: present, on, and not a dot-name (".git" and
+// ".DS_Store" are never mods).
+bool entry_plays(const SetEntry& entry);
+
+// Leaves out of `set` each entry that plays and is a link leading outside
+// the set's folder (the game would see, and a staged hard link would keep, a
+// file from anywhere), and each folder link onto, into or around another
+// folder entry that plays (overlapping layers, which the overlay refuses; on
+// Windows the same files twice). Both loaders call it; the lines say what
+// was left out.
+std::vector<std::string> leave_out_links_outside_set(ModSet& set);
 
 // What Play applies, lowest first: the global set's entries below the pack's,
 // each set in its own order, entries that are off or not present left out,
 // names starting with a dot skipped.
 std::vector<PlanEntry> play_plan(const ModSet& global_set, const ModSet& pack_set);
+
+// The same, with the overwrite folder `overwrite_folder` (DATA/overwrite/
+// GAME/PACK: what the game wrote in earlier runs) as the highest layer, an
+// entry marked `overwrite` named after the folder's last name, when it is a
+// folder. Both loaders lay it above every mod (the Linux overlay as its upper
+// folder), and the winner index counts its wins.
+std::vector<PlanEntry> play_plan(const ModSet& global_set, const ModSet& pack_set,
+                                 const std::string& overwrite_folder);
+
+// What Play applies of the two sets as read, for everyone alike (the Load
+// Order window, both loaders): their order files' problems and the links
+// that leave their set left out (leave_out_links_outside_set) as `lines`,
+// then play_plan with the overwrite folder on top.
+std::vector<PlanEntry> plan_for_play(ModSet global_set, ModSet pack_set, const std::string& overwrite_folder,
+                                     std::vector<std::string>& lines);
+
+// `plan` with the overwrite folder `overwrite_folder` added on top as
+// play_plan does, unless its highest entry already is one.
+void add_overwrite_entry(std::vector<PlanEntry>& plan, const std::string& overwrite_folder);
 
 // The overlay takes at most this many lower layers (mods, staging folders and
 // the game folder): the loader refuses a plan over it, the program names it.
@@ -104,7 +154,8 @@ constexpr size_t max_overlay_layers = 500;
 
 // The overlay's lower layers the plan needs: one per folder entry, one per run
 // of consecutive file entries of one set (staged together), and the game
-// folder. The loader's plan_layers makes exactly this many.
+// folder; the overwrite folder is the overlay's upper folder, no lower layer.
+// The loader's plan_layers makes exactly this many.
 size_t plan_layer_count(const std::vector<PlanEntry>& plan);
 
 // The winner index of a plan: for every relative path that two or more
@@ -115,7 +166,7 @@ size_t plan_layer_count(const std::vector<PlanEntry>& plan);
 // A path that only one entry provides is no claim, and a folder that only one
 // entry provides is never listed. Links inside a folder entry count as files
 // (the overlay shows them as links). Paths use "/"; with `fold_case`
-// (Windows) they compare without regard to ASCII letter case.
+// (Windows) they compare by the path key with letter case ignored.
 struct PathClaim {
     std::string path;                        // as the winner (or the game) spells it
     size_t winner = 0;                       // index into the plan
@@ -150,12 +201,13 @@ std::vector<const PathClaim*> claims_won_by(const WinnerIndex& index, size_t ent
 std::vector<const PathClaim*> claims_lost_by(const WinnerIndex& index, size_t entry);
 
 // "Matches nothing": a folder mod none of whose top-level folders exists in
-// the game folder (names compared without regard to ASCII letter case). Loose
+// the game folder (names compared by the path key: with `fold_case`, the
+// rule book's letter case decision, letter case ignored). Loose
 // top-level files never count against a mod: a mod of loose files only (an
 // empty `mod_top_level`) matches. `mod_top_level` and `game_top_level` are
 // the names of the top-level folders on each side.
 bool mod_matches_nothing(const std::vector<std::string>& mod_top_level,
-                         const std::vector<std::string>& game_top_level);
+                         const std::vector<std::string>& game_top_level, bool fold_case);
 
 // The names of the folders (links followed) directly in `folder`, for
 // mod_matches_nothing. Empty with `problem` set when it cannot be listed.

@@ -93,7 +93,8 @@ std::string order_text(const std::vector<SetEntry>& entries)
 
 std::vector<SetEntry> merge_order(const std::vector<SetEntry>& lines, std::vector<SetEntry> on_disk)
 {
-    std::sort(on_disk.begin(), on_disk.end(), byte_order);
+    if (!std::is_sorted(on_disk.begin(), on_disk.end(), byte_order))
+        std::sort(on_disk.begin(), on_disk.end(), byte_order);
     for (SetEntry& entry : on_disk) {
         entry.present = true;
         entry.enabled = true;

@@ -522,23 +522,6 @@ void* platform_utf8_text_on_this_thread()
 
 void platform_restore_thread_text(void*) {}
 
-std::string platform_fold_case(const std::string& text)
-{
-    try {
-        std::wstring wide = platform_widen(text);
-        if (!wide.empty() && wide.size() <= static_cast<size_t>(INT_MAX) &&
-            LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()), &wide[0],
-                         static_cast<int>(wide.size())) != 0)
-            return platform_narrow(wide);
-    } catch (const std::system_error&) {
-    }
-    std::string folded = text;
-    for (char& c : folded)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return folded;
-}
-
 void platform_use_parent_console()
 {
     // A redirected output (a pipe, a file) is kept as it is.

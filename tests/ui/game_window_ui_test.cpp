@@ -55,11 +55,12 @@ TEST_F(GameWindowUi, ShowsBothPathsWithTheirBrowseButtons)
     EXPECT_EQ(std::string(game_window.folder), bin_ + sep);
     EXPECT_EQ(texts("Game Demo###game_file"),
               (std::vector<std::string>{"Game Demo", "Game Path:", "Browse", "Mods go over the folder:", "Browse",
-                                        "The game starts in this folder too.", "Start from a launcher",
-                                        "Steam app id:", "(for Play on Windows)",
-                                        "Steam: the game's Properties, Launch Options:", "Copy",
-                                        "Lutris: Command prefix; Heroic: Wrapper:", "Copy",
-                                        "The game starts with the pack last loaded here.", "Close", "Finish"}));
+                                        "The game starts in this folder too.", "Letter case in paths:", "{",
+                                        "automatic", "}", "Start from a launcher", "Steam app id:",
+                                        "(for Play on Windows)", "Steam: the game's Properties, Launch Options:",
+                                        "Copy", "Lutris: Command prefix; Heroic: Wrapper:", "Copy",
+                                        "The game starts with the pack last loaded here.", "Close", "Finish"}))
+        << "the letter case setting automatic for a game file that names none, its combo's arrow drawn as braces";
     for (const char* label : {"##game_file_path", "Browse##game_file_path", "##game_file_folder",
                               "Browse##game_file_folder", "Close##game_file", "Finish##game_file"})
         EXPECT_NE(find(label), nullptr) << label;

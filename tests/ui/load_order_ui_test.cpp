@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -11,7 +13,9 @@
 #include "common/format_text.h"
 #include "common/frame_thread.h"
 #include "games/selection.h"
+#include "log/log.h"
 #include "mods/load_order.h"
+#include "storage/paths.h"
 #include "ui/ui_harness.h"
 
 namespace fs = std::filesystem;
@@ -226,10 +230,188 @@ TEST_F(LoadOrderUi, ALongListDrawsOnlyTheRowsInViewAllOfOneHeight)
     ImGui::SetScrollY(list, 1.0e7f);
     frame();
     frame();
-    const UiItem* last = find("##on z##old");  // after "mod 599", "x", "y" and "z"
+    // After "mod 599", "x", "y", "z" and "z##old", the overwrite folder's row,
+    // of the same height.
+    const UiItem* last = find("##on overwrite folder");
     ASSERT_NE(last, nullptr);
     EXPECT_LE(last->rect.Max.y, list->InnerRect.Max.y + 0.5f);
     EXPECT_GT(last->rect.Max.y, list->InnerRect.Max.y - row) << "the last row ends the list";
+    ASSERT_NE(find("##on z##old"), nullptr);
+    EXPECT_EQ(last->rect.Min.y - find("##on z##old")->rect.Min.y, row);
 }
+
+// The mod windows and the Load Order window show one copy of the sets: an
+// "X" in Pack Mods took the row there and left it in the Load Order window.
+TEST_F(LoadOrderUi, AnXInAModWindowTakesTheRowFromTheLoadOrderWindowToo)
+{
+    write_text_file(data() + "mods/G/P/w.esp", "plugin");
+    load("P");
+    ASSERT_TRUE(open_window());
+    ASSERT_TRUE(click("Mods"));
+    ASSERT_TRUE(window_exists("Pack Mods"));
+    ASSERT_TRUE(wait_for_index());
+    EXPECT_TRUE(contains(texts_shown(), "w.esp"));
+    EXPECT_TRUE(contains(texts_shown(), "7 layers (at most 500)")) << "five folders, one run of files, the game";
+    ASSERT_NE(find("##on w.esp"), nullptr);
+
+    ASSERT_TRUE(click("X##w.esp_pack"));
+
+    EXPECT_FALSE(fs::exists(data() + "mods/G/P/w.esp"));
+    EXPECT_EQ(find("X##w.esp_pack"), nullptr);
+    EXPECT_FALSE(contains(texts_shown(), "w.esp"));
+    EXPECT_EQ(find("##on w.esp"), nullptr);
+    EXPECT_TRUE(contains(texts_shown(), "6 layers (at most 500)")) << "counted again";
+}
+
+// The game's own writes: the overwrite folder of P holds a.txt (which base,
+// x and y bring too) and saves/one.sav.
+class OverwriteRowUi : public LoadOrderUi {
+protected:
+    void SetUp() override
+    {
+        LoadOrderUi::SetUp();
+        fs::create_directories(overwrite() + "/saves");
+        write_text_file(overwrite() + "/a.txt", "written by the game");
+        write_text_file(overwrite() + "/saves/one.sav", "save");
+    }
+
+    static std::string overwrite() { return overwrite_path("G", "P"); }
+
+    static bool is_empty_folder(const std::string& folder)
+    {
+        return fs::is_directory(folder) && fs::is_empty(folder);
+    }
+};
+
+TEST_F(OverwriteRowUi, IsTheLastRowWithItsWinsNeitherSwitchedNorMoved)
+{
+    load("P");
+    ASSERT_TRUE(open_window());
+    ASSERT_TRUE(wait_for_index());
+    const std::vector<std::string> shown = texts_shown();
+    EXPECT_TRUE(contains(shown, "Overwrite folder (the game's own writes)"));
+    EXPECT_TRUE(contains(shown, "wins 1")) << "a.txt over y, x and base";
+    EXPECT_TRUE(contains(shown, "6")) << "numbered after base, x, y, z and z##old";
+    EXPECT_TRUE(contains(shown, "6 layers (at most 500)")) << "as without it: the overlay's upper folder is no layer";
+    ASSERT_NE(find("##on overwrite folder"), nullptr);
+    EXPECT_GT(find("##on overwrite folder")->rect.Min.y, find("##on z##old")->rect.Min.y) << "the last row";
+    for (const std::string& label : labels()) {
+        const bool moves = label.rfind("##up ", 0) == 0 || label.rfind("##down ", 0) == 0;
+        EXPECT_FALSE(moves && label.find("overwrite") != std::string::npos) << label;
+    }
+
+    ASSERT_TRUE(click("##on overwrite folder"));
+    EXPECT_FALSE(fs::exists(order_file_path("G", "P"))) << "nothing switched, nothing written";
+    ASSERT_TRUE(drag("##row overwrite folder", "##row x"));
+    ASSERT_TRUE(drag("##row y", "##row overwrite folder"));
+    EXPECT_FALSE(fs::exists(order_file_path("G", "P"))) << "nothing moved";
+    EXPECT_EQ(pack_on_disk("P"), (std::vector<std::string>{"x", "y", "z", "z##old"}));
+
+    ASSERT_TRUE(click("##row overwrite folder"));
+    EXPECT_TRUE(contains(texts_shown(), "Overwrite folder: files won 1, lost 0"));
+    EXPECT_TRUE(contains(texts_shown(), "a.txt  over y, x, base (global)"));
+    ASSERT_TRUE(click("##row y"));
+    EXPECT_TRUE(contains(texts_shown(), "a.txt  to the overwrite folder"));
+}
+
+#ifndef _WIN32
+// "Open" hands the folder to the file explorer (a stand-in xdg-open that
+// notes what it was given); without a folder a line says so.
+TEST_F(OverwriteRowUi, OpenHandsTheFolderToTheFileExplorer)
+{
+    const std::string bin = root() + "/bin";
+    const std::string record = root() + "/opened.txt";
+    fs::create_directories(bin);
+    write_text_file(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + record + "'\n");
+    fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + path).c_str(), 1);
+    load("P");
+    ASSERT_TRUE(open_window());
+    const bool clicked = click("Open##overwrite folder");
+    bool opened = false;
+    for (int i = 0; i < 5000 && !opened; ++i) {
+        opened = fs::exists(record) && read_text_file(record) == overwrite() + "\n";
+        if (!opened)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(opened) << (fs::exists(record) ? read_text_file(record) : "nothing opened");
+
+    fs::remove_all(overwrite());
+    reset_log();
+    ASSERT_TRUE(click("Open##overwrite folder"));
+    ASSERT_FALSE(console_lines.empty());
+    EXPECT_NE(console_lines.back().find("does not exist yet"), std::string::npos) << console_lines.back();
+}
+#endif
+
+struct MakeModClick {
+    const char* label;
+    bool game_wrote;   // the overwrite folder holds files (else it is empty)
+    const char* name;  // as typed
+    bool made;
+    std::string line;  // the start of the last console line
+};
+
+std::ostream& operator<<(std::ostream& out, const MakeModClick& c)
+{
+    return out << c.label;
+}
+
+class MakeAModOfIt : public OverwriteRowUi, public ::testing::WithParamInterface<MakeModClick> {};
+
+const char* const make_mod_title = "Make a Mod of the Overwrite Folder###overwrite mod";
+
+TEST_P(MakeAModOfIt, MovesTheGamesWritesIntoANewModOrRefusesWithALine)
+{
+    const MakeModClick& c = GetParam();
+    if (!c.game_wrote) {
+        fs::remove_all(overwrite());
+        fs::create_directories(overwrite());
+    }
+    load("P");
+    ASSERT_TRUE(open_window());
+    ASSERT_TRUE(click("Make a mod of it##overwrite folder"));
+    ASSERT_TRUE(window_exists(make_mod_title));
+    std::strcpy(load_order_window.overwrite_mod_name, c.name);
+    reset_log();
+    ASSERT_TRUE(click("Finish##overwrite mod"));
+
+    ASSERT_FALSE(console_lines.empty());
+    EXPECT_EQ(console_lines.back().rfind(c.line, 0), 0u) << console_lines.back();
+    if (!c.game_wrote)
+        EXPECT_EQ(console_lines.back(), "[ ERROR ] The overwrite folder " + overwrite() +
+                                            " is empty: the game has written nothing to make a mod of.");
+    if (c.made) {
+        frame();
+        EXPECT_FALSE(window_exists(make_mod_title));
+        EXPECT_EQ(read_text_file(data() + "mods/G/P/" + c.name + "/a.txt"), "written by the game");
+        EXPECT_EQ(read_text_file(data() + "mods/G/P/" + c.name + "/saves/one.sav"), "save");
+        EXPECT_TRUE(is_empty_folder(overwrite()));
+        EXPECT_TRUE(contains(texts_shown(), c.name)) << "a row of its own";
+        ASSERT_TRUE(wait_for_index());
+        EXPECT_FALSE(contains(texts_shown(), "wins 1")) << "the empty overwrite folder wins nothing";
+        EXPECT_TRUE(contains(texts_shown(), "wins 1, loses 0")) << "the new mod wins a.txt";
+    } else {
+        EXPECT_TRUE(window_exists(make_mod_title)) << "the name can be mended";
+        EXPECT_FALSE(fs::exists(data() + "mods/G/P/Saves"));
+        EXPECT_EQ(fs::exists(overwrite() + "/a.txt"), c.game_wrote) << "nothing moved";
+        ASSERT_TRUE(click("Close##overwrite mod"));
+        EXPECT_FALSE(window_exists(make_mod_title));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, MakeAModOfIt,
+    ::testing::Values(MakeModClick{"AGoodName", true, "Saves", true, "[ INFO ] Made the mod Saves of pack P"},
+                      MakeModClick{"ATakenName", true, "x", false,
+                                   "[ ERROR ] Pack P already holds a mod named x: choose another name."},
+                      MakeModClick{"ABadName", true, "sa:ves", false,
+                                   "[ ERROR ] Mod name \"sa:ves\" is not a valid folder name."},
+                      MakeModClick{"AnEmptyOverwriteFolder", false, "Saves", false,
+                                   "[ ERROR ] The overwrite folder "}),
+    [](const ::testing::TestParamInfo<MakeModClick>& info) { return info.param.label; });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "games/selection.h"
 #include "log/log.h"
 #include "mods/mod_lists.h"
+#include "support/mod_rows.h"
 #include "ui/ui_harness.h"
 
 namespace fs = std::filesystem;
@@ -129,12 +130,13 @@ protected:
         selection.pack_name = "P";
         selection.packs = {"_global", "P"};
         rebuild_mod_lists();
+        std::vector<ShownRow> rows;
         for (int i = 0; i < 300; ++i) {
             const std::string name = format_text("folder %03d", i);
             fs::create_directories(global + name);
-            global_mods.push_back({ModEntryKind::folder, name});
+            rows.push_back({RowKind::folder, name});
         }
-        global_mods.push_back({ModEntryKind::separator, std::string()});
+        rows.push_back({RowKind::separator, std::string()});
         for (int i = 0; i < 2000; ++i) {
             std::string name = format_text("mod %04d.pak", i);
             if (i == 1500)
@@ -144,8 +146,9 @@ protected:
             if (i == 1000)
                 name = "two\nlines.pak";  // a taller row (possible on Linux)
             write_text_file(global + name, "x");
-            global_mods.push_back({ModEntryKind::file, name});
+            rows.push_back({RowKind::file, name});
         }
+        show_rows(ModScope::global, rows);
         show_mod_windows = true;
         frame();
     }
@@ -169,9 +172,10 @@ TEST_F(LongModLists, DeleteButtonOfAScrolledRowRemovesThatEntry)
     // A row well inside the view, near its bottom.
     const ImRect view = window("Global Mods")->InnerClipRect;
     size_t row = 0;
+    const std::vector<ShownRow> global_mods = shown_rows(ModScope::global);
     for (size_t i = 0; i + 1 < global_mods.size(); ++i) {
         const UiItem* button = find("X##" + global_mods[i].name + "_global");
-        if (global_mods[i].kind == ModEntryKind::file && button != nullptr &&
+        if (global_mods[i].kind == RowKind::file && button != nullptr &&
             button->rect.Min.y > view.Min.y && button->rect.Max.y < view.Max.y - 60.0f)
             row = i;
     }
@@ -198,8 +202,8 @@ TEST_F(LongModLists, DeleteButtonOfAScrolledRowRemovesThatEntry)
 
     EXPECT_FALSE(fs::exists(data() + "mods/G/_global/" + name));
     EXPECT_TRUE(fs::exists(data() + "mods/G/_global/" + next));
-    ASSERT_EQ(global_mods.size(), rows - 1);
-    EXPECT_EQ(global_mods[row].name, next);
+    ASSERT_EQ(shown_rows(ModScope::global).size(), rows - 1);
+    EXPECT_EQ(shown_rows(ModScope::global)[row].name, next);
     EXPECT_EQ(find("X##" + name + "_global"), nullptr);
     // The row that followed moved up into its place.
     ASSERT_NE(find("X##" + next + "_global"), nullptr);

@@ -12,6 +12,7 @@
 #include "games/selection.h"
 #include "log/log.h"
 #include "mods/mod_lists.h"
+#include "support/mod_rows.h"
 #include "ui/ui_harness.h"
 
 namespace fs = std::filesystem;
@@ -248,20 +249,21 @@ TEST_F(ModWindowsUi, RowsShowTheNamesLiterallyInListOrder)
     EXPECT_TRUE(contains(shown, "100%s.txt"));
     EXPECT_FALSE(contains(shown, "textures|f"));
     std::vector<std::string> names;
+    const std::vector<ShownRow> global_mods = shown_rows(ModScope::global);
     for (const std::string& text : shown) {
-        for (const ModEntry& entry : global_mods) {
-            if (entry.kind != ModEntryKind::separator && text == entry.name)
+        for (const ShownRow& entry : global_mods) {
+            if (entry.kind != RowKind::separator && text == entry.name)
                 names.push_back(text);
         }
     }
     std::vector<std::string> expected;
-    for (const ModEntry& entry : global_mods) {
-        if (entry.kind != ModEntryKind::separator)
+    for (const ShownRow& entry : global_mods) {
+        if (entry.kind != RowKind::separator)
             expected.push_back(entry.name);
     }
     EXPECT_EQ(names, expected);
     EXPECT_EQ(global_mods[0].name, "textures");
-    EXPECT_EQ(global_mods[1].kind, ModEntryKind::separator);
+    EXPECT_EQ(global_mods[1].kind, RowKind::separator);
 }
 
 struct HoverCase {

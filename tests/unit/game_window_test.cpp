@@ -11,6 +11,7 @@
 #include "games/game_window.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "modset/letter_case.h"
 #include "storage/ini_file.h"
 #include "storage/ini_files.h"
 #include "storage/paths.h"
@@ -103,6 +104,27 @@ TEST_F(GameWindow, ATildeInEitherFieldStandsForTheHomeFolder)
 
     EXPECT_EQ(selection.game_path, root() + "/games/demo");
     EXPECT_EQ(selection.cwd, root() + "/share/demo" + sep);
+}
+
+// The letter case setting: automatic for a game file that names none, then
+// kept in the game file beside its other keys, and read back.
+TEST_F(GameWindow, TheLetterCaseSettingIsAutomaticUntilChosenAndKeptInTheGameFile)
+{
+    open_game_window();
+    EXPECT_EQ(game_window.letter_case, static_cast<int>(LetterCase::automatic));
+    game_window.letter_case = static_cast<int>(LetterCase::ignored);
+
+    ASSERT_TRUE(finish_game_window());
+
+    EXPECT_EQ(game_file_value("game", "LetterCase"), "ignored");
+    EXPECT_EQ(game_file_value("game", "version"), "2") << "other keys are kept";
+    EXPECT_EQ(game_file_value("notes", "from"), "user");
+    EXPECT_EQ(game_letter_case("Demo"), LetterCase::ignored);
+    open_game_window();
+    EXPECT_EQ(game_window.letter_case, static_cast<int>(LetterCase::ignored));
+    game_window.letter_case = static_cast<int>(LetterCase::system);
+    ASSERT_TRUE(finish_game_window());
+    EXPECT_EQ(game_letter_case("Demo"), LetterCase::system);
 }
 
 // The Steam app id: written as typed, removed when emptied, refused unless

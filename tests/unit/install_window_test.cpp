@@ -75,7 +75,7 @@ TEST_F(InstallWindowTest, installs_off_the_frame_thread_and_logs_on_it)
     EXPECT_TRUE(staging_empty());
     // The open Load Order window lists the new mod.
     bool listed = false;
-    for (const SetEntry& entry : load_order_window.pack_set.entries)
+    for (const SetEntry& entry : load_order_set(ModScope::pack).entries)
         listed = listed || entry.name == "Tex";
     EXPECT_TRUE(listed);
 }

@@ -16,6 +16,7 @@
 #include "games/selection.h"
 #include "log/log.h"
 #include "mods/load_order.h"
+#include "mods/mod_lists.h"
 #include "storage/paths.h"
 #include "support/temp_data_dir.h"
 
@@ -36,7 +37,7 @@ std::vector<std::string> order_on_disk(const std::string& game, const std::strin
 }
 
 // The same for the window's copy of the set.
-std::vector<std::string> order_shown(LoadOrderSet set)
+std::vector<std::string> order_shown(ModScope set)
 {
     std::vector<std::string> names;
     for (const SetEntry& entry : load_order_set(set).entries) {
@@ -47,7 +48,7 @@ std::vector<std::string> order_shown(LoadOrderSet set)
 }
 
 // Index of the entry named `name` in the window's copy of `set`.
-size_t entry_index(LoadOrderSet set, const std::string& name)
+size_t entry_index(ModScope set, const std::string& name)
 {
     const std::vector<SetEntry>& entries = load_order_set(set).entries;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -103,10 +104,10 @@ protected:
 TEST_F(LoadOrderActions, OpeningReadsBothSetsInPlayOrderAndNumbersThemAcross)
 {
     ASSERT_TRUE(load_order_window.open);
-    EXPECT_EQ(order_shown(LoadOrderSet::global), (std::vector<std::string>{"base"}));
-    EXPECT_EQ(order_shown(LoadOrderSet::pack), (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_EQ(order_shown(ModScope::global), (std::vector<std::string>{"base"}));
+    EXPECT_EQ(order_shown(ModScope::pack), (std::vector<std::string>{"x", "y", "z"}));
     ASSERT_EQ(load_order_window.rows.size(), 4u);
-    EXPECT_EQ(load_order_window.rows[0].set, LoadOrderSet::global);
+    EXPECT_EQ(load_order_window.rows[0].set, ModScope::global);
     EXPECT_EQ(load_order_window.rows[3].position, 4u);
     // The game folder and one layer per folder.
     EXPECT_EQ(load_order_window.layer_count, 5u);
@@ -114,14 +115,14 @@ TEST_F(LoadOrderActions, OpeningReadsBothSetsInPlayOrderAndNumbersThemAcross)
 
 TEST_F(LoadOrderActions, ToggleWritesTheOrderFileAtOnce)
 {
-    ASSERT_TRUE(toggle_load_order_entry(LoadOrderSet::pack, entry_index(LoadOrderSet::pack, "y")));
+    ASSERT_TRUE(toggle_load_order_entry(ModScope::pack, entry_index(ModScope::pack, "y")));
     EXPECT_EQ(order_on_disk("G", "P"), (std::vector<std::string>{"x", "-y", "z"}));
-    EXPECT_EQ(order_shown(LoadOrderSet::pack), order_on_disk("G", "P"));
+    EXPECT_EQ(order_shown(ModScope::pack), order_on_disk("G", "P"));
     EXPECT_EQ(load_order_window.layer_count, 4u) << "an entry that is off is no layer";
-    ASSERT_TRUE(toggle_load_order_entry(LoadOrderSet::global, 0));
+    ASSERT_TRUE(toggle_load_order_entry(ModScope::global, 0));
     EXPECT_EQ(order_on_disk("G", global_folder_name), (std::vector<std::string>{"-base"}));
     EXPECT_EQ(order_on_disk("G", "P"), (std::vector<std::string>{"x", "-y", "z"})) << "the other set is untouched";
-    EXPECT_FALSE(toggle_load_order_entry(LoadOrderSet::pack, 99));
+    EXPECT_FALSE(toggle_load_order_entry(ModScope::pack, 99));
 }
 
 // Each move, from x y z, as the set ends up on disk and in the window.
@@ -134,28 +135,28 @@ struct MoveCase {
 
 size_t pack_entry(const char* name)
 {
-    return entry_index(LoadOrderSet::pack, name);
+    return entry_index(ModScope::pack, name);
 }
 
 const MoveCase move_cases[] = {
-    {"y up", [] { return move_load_order_entry_up(LoadOrderSet::pack, pack_entry("y")); }, true, {"y", "x", "z"}},
-    {"x up (the top)", [] { return move_load_order_entry_up(LoadOrderSet::pack, pack_entry("x")); }, false,
+    {"y up", [] { return move_load_order_entry_up(ModScope::pack, pack_entry("y")); }, true, {"y", "x", "z"}},
+    {"x up (the top)", [] { return move_load_order_entry_up(ModScope::pack, pack_entry("x")); }, false,
      {"x", "y", "z"}},
-    {"y down", [] { return move_load_order_entry_down(LoadOrderSet::pack, pack_entry("y")); }, true,
+    {"y down", [] { return move_load_order_entry_down(ModScope::pack, pack_entry("y")); }, true,
      {"x", "z", "y"}},
-    {"z down (the bottom)", [] { return move_load_order_entry_down(LoadOrderSet::pack, pack_entry("z")); }, false,
+    {"z down (the bottom)", [] { return move_load_order_entry_down(ModScope::pack, pack_entry("z")); }, false,
      {"x", "y", "z"}},
     {"z dragged onto x",
-     [] { return drag_load_order_entry(LoadOrderSet::pack, pack_entry("z"), pack_entry("x")); }, true,
+     [] { return drag_load_order_entry(ModScope::pack, pack_entry("z"), pack_entry("x")); }, true,
      {"z", "x", "y"}},
     {"x dragged onto z",
-     [] { return drag_load_order_entry(LoadOrderSet::pack, pack_entry("x"), pack_entry("z")); }, true,
+     [] { return drag_load_order_entry(ModScope::pack, pack_entry("x"), pack_entry("z")); }, true,
      {"y", "z", "x"}},
     {"x dragged onto y",
-     [] { return drag_load_order_entry(LoadOrderSet::pack, pack_entry("x"), pack_entry("y")); }, true,
+     [] { return drag_load_order_entry(ModScope::pack, pack_entry("x"), pack_entry("y")); }, true,
      {"y", "x", "z"}},
     {"y dragged onto itself",
-     [] { return drag_load_order_entry(LoadOrderSet::pack, pack_entry("y"), pack_entry("y")); }, false,
+     [] { return drag_load_order_entry(ModScope::pack, pack_entry("y"), pack_entry("y")); }, false,
      {"x", "y", "z"}},
 };
 
@@ -166,7 +167,7 @@ TEST_F(LoadOrderActions, MovesLandInTheOrderFile)
         refresh_load_order();
         // Each case starts from x y z on disk.
         std::string error;
-        ModSet& pack = load_order_set(LoadOrderSet::pack);
+        ModSet& pack = load_order_set(ModScope::pack);
         std::sort(pack.entries.begin(), pack.entries.end(),
                   [](const SetEntry& a, const SetEntry& b) { return a.name < b.name; });
         ASSERT_TRUE(write_order_file(pack, error)) << error;
@@ -174,10 +175,10 @@ TEST_F(LoadOrderActions, MovesLandInTheOrderFile)
 
         EXPECT_EQ(move.move(), move.moved);
         EXPECT_EQ(order_on_disk("G", "P"), move.order);
-        EXPECT_EQ(order_shown(LoadOrderSet::pack), move.order);
+        EXPECT_EQ(order_shown(ModScope::pack), move.order);
         std::vector<std::string> rows;
         for (const LoadOrderRow& row : load_order_window.rows) {
-            if (row.set == LoadOrderSet::pack)
+            if (row.set == ModScope::pack)
                 rows.push_back(load_order_set(row.set).entries[row.entry].name);
         }
         EXPECT_EQ(rows, move.order) << "the rows follow";
@@ -190,13 +191,13 @@ TEST_F(LoadOrderActions, TheFilterNarrowsTheRowsAndStopsMovesButNotToggles)
     ASSERT_EQ(load_order_window.rows.size(), 1u);
     EXPECT_EQ(load_order_window.rows[0].position, 3u) << "its place in the whole order";
     EXPECT_TRUE(load_order_moves_locked());
-    EXPECT_FALSE(move_load_order_entry_up(LoadOrderSet::pack, pack_entry("y")));
-    EXPECT_FALSE(drag_load_order_entry(LoadOrderSet::pack, pack_entry("y"), pack_entry("x")));
-    EXPECT_EQ(order_shown(LoadOrderSet::pack), (std::vector<std::string>{"x", "y", "z"}));
-    EXPECT_TRUE(toggle_load_order_entry(LoadOrderSet::pack, pack_entry("y")));
+    EXPECT_FALSE(move_load_order_entry_up(ModScope::pack, pack_entry("y")));
+    EXPECT_FALSE(drag_load_order_entry(ModScope::pack, pack_entry("y"), pack_entry("x")));
+    EXPECT_EQ(order_shown(ModScope::pack), (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_TRUE(toggle_load_order_entry(ModScope::pack, pack_entry("y")));
     set_load_order_filter("");
     EXPECT_EQ(load_order_window.rows.size(), 4u);
-    EXPECT_TRUE(move_load_order_entry_up(LoadOrderSet::pack, pack_entry("y")));
+    EXPECT_TRUE(move_load_order_entry_up(ModScope::pack, pack_entry("y")));
 }
 
 TEST_F(LoadOrderActions, TheIndexMarksWinnersAndLosersAndTheSelectionListsTheirFiles)
@@ -211,13 +212,13 @@ TEST_F(LoadOrderActions, TheIndexMarksWinnersAndLosersAndTheSelectionListsTheirF
     EXPECT_EQ(row_of("base")->losses, 1u);
     EXPECT_EQ(row_of("z")->wins + row_of("z")->losses, 0u);
 
-    select_load_order_entry(LoadOrderSet::pack, pack_entry("y"));
+    select_load_order_entry(ModScope::pack, pack_entry("y"));
     EXPECT_EQ(load_order_window.selected_wins, (std::vector<std::string>{"a.txt  over x, base (global)"}));
-    select_load_order_entry(LoadOrderSet::pack, pack_entry("x"));
+    select_load_order_entry(ModScope::pack, pack_entry("x"));
     EXPECT_EQ(load_order_window.selected_losses, (std::vector<std::string>{"a.txt  to y"}));
 
     // Moved to the top, x wins: a new index says so, and x stays selected.
-    ASSERT_TRUE(drag_load_order_entry(LoadOrderSet::pack, pack_entry("x"), pack_entry("z")));
+    ASSERT_TRUE(drag_load_order_entry(ModScope::pack, pack_entry("x"), pack_entry("z")));
     EXPECT_TRUE(load_order_window.indexing);
     ASSERT_TRUE(wait_for_index());
     EXPECT_EQ(row_of("x")->wins, 1u);
@@ -237,7 +238,7 @@ TEST_F(LoadOrderActions, ALateIndexIsDroppedByItsGeneration)
     selection.pack_name = "Q";
     follow_load_order_selection();
     EXPECT_EQ(load_order_window.pack, "Q");
-    EXPECT_EQ(order_shown(LoadOrderSet::pack), (std::vector<std::string>{"q"}));
+    EXPECT_EQ(order_shown(ModScope::pack), (std::vector<std::string>{"q"}));
     EXPECT_NE(load_order_window.generation, first);
     deliver_winner_index(first, stale, stale_plan);
     EXPECT_TRUE(load_order_window.indexing) << "still waiting for its own index";
@@ -262,7 +263,7 @@ TEST_F(LoadOrderActions, NoPackOrNoGameClosesTheWindow)
     follow_load_order_selection();
     EXPECT_FALSE(load_order_window.open);
     EXPECT_TRUE(load_order_window.rows.empty());
-    EXPECT_TRUE(load_order_set(LoadOrderSet::pack).entries.empty());
+    EXPECT_TRUE(load_order_set(ModScope::pack).entries.empty());
 
     selection.pack_name = "P";
     open_load_order_window();
@@ -283,34 +284,85 @@ TEST_F(LoadOrderActions, ANameTheOrderFileCannotHoldIsNeitherSwitchedNorMoved)
 #endif
     fs::create_directories(data() + "mods/G/P/two\nlines");
     refresh_load_order();
-    EXPECT_EQ(order_shown(LoadOrderSet::pack), (std::vector<std::string>{"two\nlines", "x", "y", "z"}));
+    EXPECT_EQ(order_shown(ModScope::pack), (std::vector<std::string>{"two\nlines", "x", "y", "z"}));
     const size_t odd = pack_entry("two\nlines");
-    EXPECT_FALSE(toggle_load_order_entry(LoadOrderSet::pack, odd));
-    EXPECT_FALSE(move_load_order_entry_down(LoadOrderSet::pack, odd));
-    EXPECT_FALSE(move_load_order_entry_up(LoadOrderSet::pack, pack_entry("x")));
-    EXPECT_FALSE(drag_load_order_entry(LoadOrderSet::pack, pack_entry("z"), odd));
-    EXPECT_EQ(order_shown(LoadOrderSet::pack), (std::vector<std::string>{"two\nlines", "x", "y", "z"}));
+    EXPECT_FALSE(toggle_load_order_entry(ModScope::pack, odd));
+    EXPECT_FALSE(move_load_order_entry_down(ModScope::pack, odd));
+    EXPECT_FALSE(move_load_order_entry_up(ModScope::pack, pack_entry("x")));
+    EXPECT_FALSE(drag_load_order_entry(ModScope::pack, pack_entry("z"), odd));
+    EXPECT_EQ(order_shown(ModScope::pack), (std::vector<std::string>{"two\nlines", "x", "y", "z"}));
 
-    EXPECT_TRUE(move_load_order_entry_down(LoadOrderSet::pack, pack_entry("x")));
+    EXPECT_TRUE(move_load_order_entry_down(ModScope::pack, pack_entry("x")));
     EXPECT_EQ(order_on_disk("G", "P"), (std::vector<std::string>{"y", "x", "z", "two\nlines"}));
-    EXPECT_EQ(order_shown(LoadOrderSet::pack), order_on_disk("G", "P")) << "the window shows the disk";
-    EXPECT_FALSE(move_load_order_entry_down(LoadOrderSet::pack, pack_entry("z")));
+    EXPECT_EQ(order_shown(ModScope::pack), order_on_disk("G", "P")) << "the window shows the disk";
+    EXPECT_FALSE(move_load_order_entry_down(ModScope::pack, pack_entry("z")));
 }
 
 // A write the file system refuses: an error line, and the list shows what is
 // on disk.
 TEST_F(LoadOrderActions, AFailedWriteIsAnErrorAndTheListShowsTheDisk)
 {
-    const std::string order_file = load_order_set(LoadOrderSet::pack).order_file;
+    const std::string order_file = load_order_set(ModScope::pack).order_file;
     ASSERT_FALSE(order_file.empty());
     fs::create_directories(order_file + "/in the way");  // a folder where the file goes
     reset_log();
-    EXPECT_TRUE(toggle_load_order_entry(LoadOrderSet::pack, pack_entry("y")));
+    EXPECT_TRUE(toggle_load_order_entry(ModScope::pack, pack_entry("y")));
     ASSERT_EQ(console_lines.size(), 1u);
     EXPECT_EQ(console_lines[0].rfind("[ ERROR ] Could not write the load order file " + order_file + ": ", 0), 0u)
         << console_lines[0];
-    EXPECT_EQ(order_shown(LoadOrderSet::pack), order_on_disk("G", "P"));
-    EXPECT_TRUE(load_order_set(LoadOrderSet::pack).entries[pack_entry("y")].enabled);
+    EXPECT_EQ(order_shown(ModScope::pack), order_on_disk("G", "P"));
+    EXPECT_TRUE(load_order_set(ModScope::pack).entries[pack_entry("y")].enabled);
+}
+
+// The mod windows and the Load Order window read one copy of each set: a
+// row's "X" left the Load Order window showing (and indexing) a mod that was
+// gone, until its Refresh.
+TEST_F(LoadOrderActions, AModWindowsXLeavesTheLoadOrderWindowAtOnce)
+{
+    ASSERT_TRUE(wait_for_index());
+    EXPECT_EQ(row_of("y")->wins, 1u);
+    rebuild_mod_lists();  // "Mods"
+    size_t y_row = pack_mods.size();
+    for (size_t i = 0; i < pack_mods.size(); ++i) {
+        if (!pack_mods[i].separator && mod_row_entry(ModScope::pack, pack_mods[i]).name == "y")
+            y_row = i;
+    }
+    ASSERT_LT(y_row, pack_mods.size());
+    fs::remove_all(data() + "mods/G/P/y/c.txt");
+    fs::remove_all(data() + "mods/G/P/y/a.txt");
+
+    ASSERT_TRUE(delete_mod_entry(ModScope::pack, y_row));
+
+    EXPECT_EQ(order_shown(ModScope::pack), (std::vector<std::string>{"x", "z"}));
+    EXPECT_EQ(row_of("y"), nullptr);
+    EXPECT_EQ(load_order_window.rows.size(), 3u);
+    EXPECT_EQ(load_order_window.layer_count, 4u);
+    EXPECT_TRUE(load_order_window.indexing) << "a new index of what Play applies now";
+    ASSERT_TRUE(wait_for_index());
+    EXPECT_EQ(row_of("x")->wins, 1u) << "x's a.txt over base's, y gone";
+    EXPECT_EQ(pack_mods.size(), 3u) << "x, the separator, z";
+}
+
+// The other way: a mod added on disk shows in both after "Mods", and a change
+// of order in the Load Order window leaves the mod windows' rows in listing
+// order, each still naming its entry.
+TEST_F(LoadOrderActions, ModsAndAChangeOfOrderReachBothWindows)
+{
+    fs::create_directories(data() + "mods/G/P/w");
+    rebuild_mod_lists();
+    EXPECT_EQ(order_shown(ModScope::pack), (std::vector<std::string>{"w", "x", "y", "z"}));
+    EXPECT_NE(row_of("w"), nullptr);
+    ASSERT_EQ(pack_mods.size(), 5u);
+
+    std::vector<std::string> before;
+    for (const ModRow& row : pack_mods)
+        before.push_back(row.separator ? "|" : mod_row_entry(ModScope::pack, row).name);
+    ASSERT_TRUE(drag_load_order_entry(ModScope::pack, pack_entry("z"), pack_entry("w")));
+    EXPECT_EQ(order_shown(ModScope::pack), (std::vector<std::string>{"z", "w", "x", "y"}));
+    std::vector<std::string> after;
+    for (const ModRow& row : pack_mods)
+        after.push_back(row.separator ? "|" : mod_row_entry(ModScope::pack, row).name);
+    EXPECT_EQ(after, before);
 }
 
 }  // namespace

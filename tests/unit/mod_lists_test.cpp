@@ -13,6 +13,7 @@
 #include "mods/mod_lists.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
+#include "support/mod_rows.h"
 #include "support/temp_data_dir.h"
 
 namespace fs = std::filesystem;
@@ -54,7 +55,7 @@ protected:
 // Checks the order the windows rely on: folder entries, one separator only
 // when a folder came first, then file entries; each part's names as given (the
 // file system decides the order within a part).
-void expect_list(const std::vector<ModEntry>& list, std::vector<std::string> folders,
+void expect_list(const std::vector<ShownRow>& list, std::vector<std::string> folders,
                  std::vector<std::string> files)
 {
     const size_t separators = folders.empty() ? 0 : 1;
@@ -62,13 +63,13 @@ void expect_list(const std::vector<ModEntry>& list, std::vector<std::string> fol
     std::vector<std::string> got_folders, got_files;
     for (size_t i = 0; i < list.size(); ++i) {
         if (i < folders.size()) {
-            EXPECT_EQ(list[i].kind, ModEntryKind::folder) << "row " << i;
+            EXPECT_EQ(list[i].kind, RowKind::folder) << "row " << i;
             got_folders.push_back(list[i].name);
         } else if (i < folders.size() + separators) {
-            EXPECT_EQ(list[i].kind, ModEntryKind::separator) << "row " << i;
+            EXPECT_EQ(list[i].kind, RowKind::separator) << "row " << i;
             EXPECT_EQ(list[i].name, "");
         } else {
-            EXPECT_EQ(list[i].kind, ModEntryKind::file) << "row " << i;
+            EXPECT_EQ(list[i].kind, RowKind::file) << "row " << i;
             got_files.push_back(list[i].name);
         }
     }
@@ -96,8 +97,8 @@ TEST_P(ModListForms, PackAndGlobalListsFollowTheirFolders)
 
     rebuild_mod_lists();
 
-    expect_list(pack_mods, contents.folders, contents.files);
-    expect_list(global_mods, contents.folders, contents.files);
+    expect_list(shown_rows(ModScope::pack), contents.folders, contents.files);
+    expect_list(shown_rows(ModScope::global), contents.folders, contents.files);
     EXPECT_TRUE(console_lines.empty());
 }
 
@@ -118,11 +119,12 @@ TEST_F(ModListTest, OneFolderAndOneFileGiveExactlyThreeRows)
 {
     fill(pack_folder(), {"textures"}, {"readme.txt"});
     rebuild_mod_lists();
+    const std::vector<ShownRow> pack_mods = shown_rows(ModScope::pack);
     ASSERT_EQ(pack_mods.size(), 3u);
-    EXPECT_EQ(pack_mods[0].kind, ModEntryKind::folder);
+    EXPECT_EQ(pack_mods[0].kind, RowKind::folder);
     EXPECT_EQ(pack_mods[0].name, "textures");
-    EXPECT_EQ(pack_mods[1].kind, ModEntryKind::separator);
-    EXPECT_EQ(pack_mods[2].kind, ModEntryKind::file);
+    EXPECT_EQ(pack_mods[1].kind, RowKind::separator);
+    EXPECT_EQ(pack_mods[2].kind, RowKind::file);
     EXPECT_EQ(pack_mods[2].name, "readme.txt");
     EXPECT_TRUE(global_mods.empty());
 }
@@ -137,7 +139,7 @@ TEST_F(ModListTest, RebuildReplacesTheWholeList)
 
     rebuild_mod_lists();
 
-    expect_list(pack_mods, {}, {"new.txt"});
+    expect_list(shown_rows(ModScope::pack), {}, {"new.txt"});
 }
 
 TEST_F(ModListTest, AFolderThatCannotBeListedEmptiesItsListAndIsLogged)
@@ -150,7 +152,7 @@ TEST_F(ModListTest, AFolderThatCannotBeListedEmptiesItsListAndIsLogged)
     rebuild_mod_lists();
 
     EXPECT_TRUE(pack_mods.empty());
-    expect_list(global_mods, {}, {"shared.txt"});
+    expect_list(shown_rows(ModScope::global), {}, {"shared.txt"});
     ASSERT_EQ(console_lines.size(), 1u);
     EXPECT_EQ(console_lines[0].rfind("[ ERROR ] ", 0), 0u);
     const std::string folder = pack_folder();
@@ -163,7 +165,7 @@ TEST_F(ModListTest, MissingGlobalFolderStillBuildsThePackList)
     fs::remove_all(global_folder());
     fill(pack_folder(), {}, {"a.txt"});
     rebuild_mod_lists();
-    expect_list(pack_mods, {}, {"a.txt"});
+    expect_list(shown_rows(ModScope::pack), {}, {"a.txt"});
     EXPECT_TRUE(global_mods.empty());
     ASSERT_EQ(console_lines.size(), 1u);
     EXPECT_NE(console_lines[0].find("_global"), std::string::npos);
@@ -185,18 +187,18 @@ struct ListingMix {
 class ModListKindsAndOrder : public ModListTest, public ::testing::WithParamInterface<ListingMix> {
 protected:
     // The rows as a listing that reads every entry's state would give them.
-    static std::vector<ModEntry> rows_reading_every_state(const std::string& folder)
+    static std::vector<ShownRow> rows_reading_every_state(const std::string& folder)
     {
-        std::vector<ModEntry> folders, files;
+        std::vector<ShownRow> folders, files;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
             std::error_code ignored;
             if (fs::is_directory(entry.status(ignored)))
-                folders.push_back({ModEntryKind::folder, entry.path().filename().string()});
+                folders.push_back({RowKind::folder, entry.path().filename().string()});
             else
-                files.push_back({ModEntryKind::file, entry.path().filename().string()});
+                files.push_back({RowKind::file, entry.path().filename().string()});
         }
         if (!folders.empty())
-            folders.push_back({ModEntryKind::separator, std::string()});
+            folders.push_back({RowKind::separator, std::string()});
         folders.insert(folders.end(), files.begin(), files.end());
         return folders;
     }
@@ -222,7 +224,7 @@ TEST_P(ModListKindsAndOrder, RowsFollowTheListingWithLinksFollowed)
             std::ofstream(path).put('x');
         }
     }
-    pack_mods = {{ModEntryKind::file, "stale"}};
+    show_rows(ModScope::pack, {{RowKind::file, "stale"}});
     if (mix.looped_link_last)
         fs::create_symlink("looped", folder + "looped");
 
@@ -235,13 +237,14 @@ TEST_P(ModListKindsAndOrder, RowsFollowTheListingWithLinksFollowed)
         return;
     }
     EXPECT_TRUE(console_lines.empty());
-    const std::vector<ModEntry> expected = rows_reading_every_state(folder);
+    const std::vector<ShownRow> expected = rows_reading_every_state(folder);
+    const std::vector<ShownRow> pack_mods = shown_rows(ModScope::pack);
     ASSERT_EQ(pack_mods.size(), expected.size());
     size_t folders = 0;
     for (size_t i = 0; i < expected.size(); ++i) {
         ASSERT_EQ(pack_mods[i].kind, expected[i].kind) << "row " << i;
         ASSERT_EQ(pack_mods[i].name, expected[i].name) << "row " << i;
-        folders += expected[i].kind == ModEntryKind::folder;
+        folders += expected[i].kind == RowKind::folder;
     }
     EXPECT_GT(folders, 0u);
 }
@@ -258,14 +261,14 @@ TEST_F(ModListTest, WithoutAChosenPackNothingIsListedOrDeleted)
 {
     write_text_file(data() + "mods/G/config.ini", "[game]");
     fill(pack_folder(), {}, {"a.txt"});
-    pack_mods = {{ModEntryKind::file, "stale"}};
+    show_rows(ModScope::pack, {{RowKind::file, "stale"}});
     selection.pack_name.clear();
 
     rebuild_mod_lists();
     EXPECT_TRUE(pack_mods.empty());
     EXPECT_TRUE(global_mods.empty());
 
-    pack_mods = {{ModEntryKind::file, "../config.ini"}};
+    show_rows(ModScope::pack, {{RowKind::file, "../config.ini"}});
     EXPECT_FALSE(delete_mod_entry(ModScope::pack, 0));
     EXPECT_TRUE(fs::exists(data() + "mods/G/config.ini"));
 }
@@ -282,7 +285,7 @@ TEST_F(ModListTest, PathsOfTheFoldersAndRows)
 struct RowDeletion {
     const char* label;
     void (*prepare)(const std::string& folder);  // makes the entry "m"
-    ModEntryKind kind;
+    RowKind kind;
     bool row_dropped;
     bool left_on_disk;
     bool error_logged;
@@ -297,11 +300,11 @@ TEST_P(ModRowDeletion, RemovesWithoutRecursion)
         SCOPED_TRACE(scope == ModScope::global ? "global" : "pack");
         const std::string folder = scope == ModScope::global ? global_folder() : pack_folder();
         deletion.prepare(folder);
-        std::vector<ModEntry>& list = scope == ModScope::global ? global_mods : pack_mods;
-        list = {{ModEntryKind::file, "before"}, {deletion.kind, "m"}, {ModEntryKind::file, "after"}};
+        show_rows(scope, {{RowKind::file, "before"}, {deletion.kind, "m"}, {RowKind::file, "after"}});
         reset_log();
 
         EXPECT_EQ(delete_mod_entry(scope, 1), deletion.row_dropped);
+        const std::vector<ShownRow> list = shown_rows(scope);
 
         EXPECT_EQ(fs::exists(fs::symlink_status(folder + "m")), deletion.left_on_disk);
         if (deletion.row_dropped) {
@@ -326,16 +329,16 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ModRowDeletion,
     ::testing::Values(
         RowDeletion{"File", [](const std::string& f) { write_text_file(f + "m", "x"); },
-                    ModEntryKind::file, true, false, false},
+                    RowKind::file, true, false, false},
         RowDeletion{"EmptyFolder", [](const std::string& f) { fs::create_directory(f + "m"); },
-                    ModEntryKind::folder, true, false, false},
+                    RowKind::folder, true, false, false},
         RowDeletion{"FolderWithEntries",
                     [](const std::string& f) {
                         fs::create_directory(f + "m");
                         write_text_file(f + "m/inner.txt", "x");
                     },
-                    ModEntryKind::folder, false, true, true},
-        RowDeletion{"AlreadyGone", [](const std::string&) {}, ModEntryKind::file, true, false, false}),
+                    RowKind::folder, false, true, true},
+        RowDeletion{"AlreadyGone", [](const std::string&) {}, RowKind::file, true, false, false}),
     [](const ::testing::TestParamInfo<RowDeletion>& info) { return info.param.label; });
 
 #ifndef _WIN32
@@ -343,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ModListTest, DeleteMovesTheEntryToTheTrash)
 {
     write_text_file(pack_folder() + "mod.esp", "mod");
-    pack_mods = {{ModEntryKind::file, "mod.esp"}};
+    show_rows(ModScope::pack, {{RowKind::file, "mod.esp"}});
 
     EXPECT_TRUE(delete_mod_entry(ModScope::pack, 0));
 
@@ -378,7 +381,7 @@ TEST_F(ModListTest, AFileNamedLikeTheSeparatorIsDeletedAsAFile)
 
     // Delete every file row; the folder "x" must survive.
     for (size_t i = 0; i < pack_mods.size();) {
-        if (pack_mods[i].kind == ModEntryKind::file)
+        if (!pack_mods[i].separator && mod_row_entry(ModScope::pack, pack_mods[i]).kind == SetEntryKind::file)
             ASSERT_TRUE(delete_mod_entry(ModScope::pack, i));
         else
             ++i;
@@ -392,7 +395,7 @@ TEST_F(ModListTest, AFileNamedLikeTheSeparatorIsDeletedAsAFile)
 
 TEST_F(ModListTest, TheSeparatorAndRowsPastTheEndAreNotDeleted)
 {
-    pack_mods = {{ModEntryKind::folder, "a"}, {ModEntryKind::separator, ""}};
+    show_rows(ModScope::pack, {{RowKind::folder, "a"}, {RowKind::separator, ""}});
     EXPECT_FALSE(delete_mod_entry(ModScope::pack, 1));
     EXPECT_FALSE(delete_mod_entry(ModScope::pack, 2));
     EXPECT_EQ(pack_mods.size(), 2u);

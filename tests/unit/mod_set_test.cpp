@@ -2,12 +2,14 @@
 // Play and its layers, moving entries, and the "matches nothing" check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "modset/mod_set.h"
 #include "storage/data_directory.h"
+#include "storage/paths.h"
 #include "support/temp_data_dir.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +78,18 @@ TEST_P(OrderFileForms, GiveTheOrderTheFileSaysWithASoundDefaultForAnythingElse)
     }
 
     const ModSet set = read_mod_set("G", "_global");
+
+    // Whatever the order file says, `listed` keeps the listing's order, which
+    // the mod windows show: each entry on disk once.
+    std::vector<std::string> listing, listed;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder()))
+        listing.push_back(entry.path().filename().string());
+    for (const size_t index : set.listed) {
+        ASSERT_LT(index, set.entries.size());
+        EXPECT_TRUE(set.entries[index].present);
+        listed.push_back(set.entries[index].name);
+    }
+    EXPECT_EQ(listed, listing);
 
     EXPECT_EQ(set.folder, folder());
     EXPECT_EQ(set.order_file, data_directory() + "order/G/_global.txt");
@@ -147,6 +161,27 @@ TEST_F(ModSetFiles, AnOrderFileThatIsNoFileIsIgnoredWithALine)
     EXPECT_EQ(shown(set.entries), "+a/");
     ASSERT_EQ(set.problems.size(), 1u);
     EXPECT_NE(set.problems[0].find("not a regular file"), std::string::npos) << set.problems[0];
+}
+
+// Without an order file a set is in byte order of its names, whatever
+// prefix they share and however long: the names one byte apart at the eighth
+// byte after the shared prefix, shorter and longer, and beyond ASCII.
+TEST_F(ModSetFiles, WithoutAnOrderFileTheSetIsInByteOrder)
+{
+    const std::string folder = mod_set_folder_slashed("G", "_global");
+    std::vector<std::string> names = {"mod abcdefgh", "mod abcdefghi", "mod abcdefg", "mod abcdefgi",
+                                      "mod abcdefgh\xc3\xa9", "mod abcdefgg", "mod b", "mod a", "mod C",
+                                      "mod abcdefghij", "mod \xc3\xa9t\xc3\xa9"};
+    for (const std::string& name : names)
+        fs::create_directories(fs::u8path(folder + "/" + name));  // UTF-8 on Windows too
+    std::sort(names.begin(), names.end());
+
+    const ModSet set = read_mod_set("G", "_global");
+
+    std::vector<std::string> read;
+    for (const SetEntry& entry : set.entries)
+        read.push_back(entry.name);
+    EXPECT_EQ(read, names);
 }
 
 TEST_F(ModSetFiles, AMissingSetFolderGivesNoEntriesAndALine)
@@ -269,6 +304,29 @@ TEST(PlayPlan, GlobalBelowPackEachInItsOrderOffAbsentAndDotNamesLeftOut)
                                                "/p/a pack file"}));
 }
 
+// The game's writes lie above every mod, whatever the sets hold; a missing
+// overwrite folder adds nothing.
+TEST_F(ModSetFiles, PlayPlanPutsTheOverwriteFolderAboveEveryModWhenItExists)
+{
+    const std::string overwrite = overwrite_path("G", "P");
+    const ModSet pack = set_of("/p", {{"b", SetEntryKind::folder, true, true}, {"a", SetEntryKind::file, true, true}});
+
+    EXPECT_EQ(play_plan(ModSet(), pack, overwrite).size(), 2u);
+
+    fs::create_directories(overwrite);
+    std::vector<PlanEntry> plan = play_plan(ModSet(), pack, overwrite);
+    ASSERT_EQ(plan.size(), 3u);
+    EXPECT_TRUE(plan.back().overwrite);
+    EXPECT_FALSE(plan[0].overwrite || plan[1].overwrite);
+    EXPECT_EQ(plan.back().path, overwrite);
+    EXPECT_EQ(plan.back().name, "P");
+    EXPECT_EQ(plan.back().kind, SetEntryKind::folder);
+    // Added once, and the overlay's upper folder is no lower layer.
+    add_overwrite_entry(plan, overwrite);
+    EXPECT_EQ(plan.size(), 3u);
+    EXPECT_EQ(plan_layer_count(plan), plan_layer_count(play_plan(ModSet(), pack)));
+}
+
 struct LayerCase {
     const char* kinds;  // global entries, "|", pack entries: d a folder, f a file
     size_t layers;
@@ -306,7 +364,7 @@ class ModMatchesNothing : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(ModMatchesNothing, WhenNoTopLevelFolderIsInTheGameIgnoringCase)
 {
-    EXPECT_EQ(mod_matches_nothing(GetParam().mod, GetParam().game), GetParam().matches_nothing);
+    EXPECT_EQ(mod_matches_nothing(GetParam().mod, GetParam().game, true), GetParam().matches_nothing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModMatchesNothing,
@@ -317,6 +375,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModMatchesNothing,
                                            MatchCase{{"Data"}, {}, true},
                                            MatchCase{{}, {"Data"}, false},
                                            MatchCase{{}, {}, false}));
+
+// A native Linux game keeps exact names; letter case ignored, the path key
+// folds beyond ASCII.
+TEST(ModMatchesNothingByTheDecision, ExactNamesForANativeGameTheKeyForAWindowsOne)
+{
+    EXPECT_TRUE(mod_matches_nothing({"data"}, {"DATA"}, false));
+    EXPECT_FALSE(mod_matches_nothing({"Data"}, {"Data"}, false));
+    EXPECT_FALSE(mod_matches_nothing({"\xc3\x84rger"}, {"\xc3\xa4RGER"}, true));
+}
 
 TEST_F(ModSetFiles, TopLevelFoldersAreTheFoldersOnly)
 {

@@ -19,6 +19,7 @@
 #include "log/log.h"
 #include "mods/mod_lists.h"
 #include "storage/data_directory.h"
+#include "support/mod_rows.h"
 #include "support/temp_data_dir.h"
 
 namespace fs = std::filesystem;
@@ -105,7 +106,7 @@ TEST_F(WithoutDataDirectory, ActionsRefuseAndLeaveTheWorkingDirectoryAlone)
         {"delete the pack", [] { delete_chosen_pack(); }},
         {"delete a mod",
          [] {
-             pack_mods = {{ModEntryKind::file, "mod.ini"}};
+             show_rows(ModScope::pack, {{RowKind::file, "mod.ini"}});
              delete_mod_entry(ModScope::pack, 0);
          }},
         {"list the mods", [] { rebuild_mod_lists(); }},

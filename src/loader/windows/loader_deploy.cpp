@@ -98,21 +98,13 @@ int run_checked_loader(const LoaderRequest& request, const LoaderSay& say)
     if (status != loader_go_on)
         return status;
 
-    // What a killed run left is undone before anything else.
-    std::string unfinished_pack;
-    if (recover_unfinished_deploy(game, unfinished_pack, say))
-        say("an unfinished Play of " + game + " with " + unfinished_pack + " was undone");
-
+    // The lay-in checks the target and undoes what a killed run left, once,
+    // before anything else changes.
     const std::vector<PlanEntry> plan = read_deploy_plan(game, request.arguments.pack, say);
     DeployTarget target;
     target.game = game;
     target.pack = request.arguments.pack;
     target.game_folder = request.target;
-    const std::string problem = check_deploy_target(target, plan);
-    if (!problem.empty()) {
-        say("refused: " + problem);
-        return loader_exit_refused;
-    }
 
     const DeployOptions options = deploy_options_from_environment();
     status = deploy_lay_in(target, plan, options, say);
