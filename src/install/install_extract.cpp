@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <system_error>
+#include <tuple>
 
 #include "common/format_text.h"
 #include "install/install_names.h"
@@ -196,9 +197,11 @@ bool is_indexed_format(struct archive* reader)
 class Extraction {
 public:
     Extraction(const std::string& archive, const std::string& label, const std::string& destination,
-               const InstallLimits& limits, const InstallProgress& progress, const std::atomic<bool>* cancelled)
+               const InstallLimits& limits, const InstallProgress& progress, const std::atomic<bool>* cancelled,
+               const SelectedFiles* selected = nullptr, ArchiveListing* listing = nullptr,
+               const ArchiveWanted* wanted = nullptr)
         : archive_(archive), label_(label), destination_(destination), limits_(limits), progress_(progress),
-          cancelled_(cancelled)
+          cancelled_(cancelled), selected_(selected), listing_(listing), wanted_(wanted)
     {
     }
 
@@ -419,13 +422,55 @@ private:
     }
 #endif
 
+    // A listing keeps the file entries' paths and the wanted files' bytes.
+    bool list_entry(struct archive* reader, const EntryCheck& check)
+    {
+        if (check.kind != EntryCheck::file)
+            return true;
+        listing_->files.push_back(check.path);
+        if (wanted_ == nullptr || !*wanted_ || !(*wanted_)(check.path))
+            return true;
+        std::string bytes;
+        std::unique_ptr<char[]> buffer(new char[chunk_size]);
+        for (;;) {
+            const la_ssize_t got = archive_read_data(reader, buffer.get(), chunk_size);
+            if (got < 0)
+                return damaged(reader);
+            if (got == 0)
+                break;
+            if (bytes.size() + static_cast<size_t>(got) > listing_->most) {
+                listing_->too_large.push_back(check.path);
+                return true;
+            }
+            bytes.append(buffer.get(), static_cast<size_t>(got));
+            if (is_cancelled(cancelled_))
+                return cancel();
+        }
+        listing_->contents[check.path] = std::move(bytes);
+        return true;
+    }
+
     bool write_entry(struct archive* reader, struct archive_entry*, const EntryCheck& check)
     {
         if (check.kind == EntryCheck::skipped) {
-            report_.lines.push_back({"WARNING", check.reason});
+            if (listing_ == nullptr)
+                report_.lines.push_back({"WARNING", check.reason});
             return true;
         }
-        const std::string path = destination_ + "/" + check.path;
+        if (listing_ != nullptr)
+            return list_entry(reader, check);
+        // With an installer's selection, folders come with their files and
+        // the entries not chosen are passed over unread.
+        const std::vector<std::string>* targets = nullptr;
+        if (selected_ != nullptr) {
+            if (check.kind == EntryCheck::folder)
+                return true;
+            const auto found = selected_->destinations.find(check.path);
+            if (found == selected_->destinations.end() || found->second.empty())
+                return true;
+            targets = &found->second;
+        }
+        const std::string path = destination_ + "/" + (targets != nullptr ? targets->front() : check.path);
         try {
             if (check.kind == EntryCheck::folder) {
                 make_directories(path);
@@ -486,6 +531,31 @@ private:
                         format_text("Could not install \"%s\": cannot write \"%s\".", label_.c_str(), path.c_str()));
         restrict_permissions(path, check.runnable);
         ++report_.files;
+        if (targets != nullptr)
+            return copy_to_other_targets(path, *targets, check.runnable);
+        return true;
+    }
+
+    // An entry an installer places at several paths: copies of the first.
+    bool copy_to_other_targets(const std::string& first, const std::vector<std::string>& targets, bool runnable)
+    {
+        for (size_t i = 1; i < targets.size(); ++i) {
+            const std::string copy = destination_ + "/" + targets[i];
+            try {
+                make_directories(copy.substr(0, copy.rfind('/')));
+                std::error_code code;
+                fs::copy_file(native_path(first), native_path(copy), fs::copy_options::overwrite_existing, code);
+                if (code)
+                    throw filesystem_error("copy", code, first, copy);
+                restrict_permissions(copy, runnable);
+                report_.bytes += fs::file_size(native_path(copy));
+                ++report_.files;
+            } catch (const std::exception& failure) {
+                return fail(InstallStatus::cannot_write,
+                            format_text("Could not install \"%s\": %s", label_.c_str(), failure.what()));
+            }
+        }
+        made_folder_.clear();
         return true;
     }
 
@@ -495,6 +565,9 @@ private:
     const InstallLimits& limits_;
     const InstallProgress& progress_;
     const std::atomic<bool>* cancelled_;
+    const SelectedFiles* selected_;
+    ArchiveListing* listing_;
+    const ArchiveWanted* wanted_;
     uint64_t archive_bytes_ = 0;
     uint64_t room_ = 0;
     std::map<std::string, std::string> folded_paths_;
@@ -512,17 +585,35 @@ private:
 
 ExtractReport extract_archive(const std::string& archive, const std::string& label, const std::string& destination,
                               const InstallLimits& limits, const InstallProgress& progress,
-                              const std::atomic<bool>* cancelled)
+                              const std::atomic<bool>* cancelled, const SelectedFiles* selected)
 {
     Utf8Text utf8;
     try {
-        return Extraction(archive, label, destination, limits, progress, cancelled).run();
+        return Extraction(archive, label, destination, limits, progress, cancelled, selected).run();
     } catch (const std::exception& failure) {
         ExtractReport report;
         report.status = InstallStatus::cannot_write;
         report.lines.push_back({"ERROR", format_text("Could not install \"%s\": %s", label.c_str(), failure.what())});
         return report;
     }
+}
+
+ArchiveListing list_archive(const std::string& archive, const std::string& label, const ArchiveWanted& wanted,
+                            size_t most, const std::atomic<bool>* cancelled)
+{
+    Utf8Text utf8;
+    ArchiveListing listing;
+    listing.most = most;
+    try {
+        listing.report =
+            Extraction(archive, label, std::string(), InstallLimits(), InstallProgress(), cancelled, nullptr, &listing,
+                       &wanted)
+                .run();
+    } catch (const std::exception& failure) {
+        listing.report.status = InstallStatus::cannot_write;
+        listing.report.lines.push_back({"ERROR", format_text("Could not read \"%s\": %s", label.c_str(), failure.what())});
+    }
+    return listing;
 }
 
 namespace {
@@ -575,9 +666,43 @@ bool plan_folder_copy(const std::string& source, const std::string& label, Folde
 
 }  // namespace
 
+ArchiveListing list_folder_files(const std::string& source, const std::string& label, const ArchiveWanted& wanted,
+                                 size_t most)
+{
+    ArchiveListing listing;
+    listing.most = most;
+    try {
+        FolderPlan plan;
+        if (!plan_folder_copy(source, label, plan, listing.report))
+            return listing;
+        for (const auto& [relative, is_folder] : plan.entries) {
+            if (is_folder)
+                continue;
+            listing.files.push_back(relative);
+            if (!wanted || !wanted(relative))
+                continue;
+            std::error_code code;
+            const uint64_t size = fs::file_size(native_path(source + "/" + relative), code);
+            if (code || size > most) {
+                listing.too_large.push_back(relative);
+                continue;
+            }
+            std::ifstream in(native_path(source + "/" + relative), std::ios::binary);
+            std::string bytes(static_cast<size_t>(size), '\0');
+            in.read(&bytes[0], static_cast<std::streamsize>(size));
+            bytes.resize(static_cast<size_t>(in.gcount()));
+            listing.contents[relative] = std::move(bytes);
+        }
+    } catch (const std::exception& failure) {
+        listing.report.status = InstallStatus::refused;
+        listing.report.lines.push_back({"ERROR", format_text("Could not read \"%s\": %s", label.c_str(), failure.what())});
+    }
+    return listing;
+}
+
 ExtractReport copy_folder(const std::string& source, const std::string& label, const std::string& destination,
                           const InstallLimits& limits, const InstallProgress& progress,
-                          const std::atomic<bool>* cancelled)
+                          const std::atomic<bool>* cancelled, const SelectedFiles* selected)
 {
     ExtractReport report;
     try {
@@ -592,9 +717,23 @@ ExtractReport copy_folder(const std::string& source, const std::string& label, c
         }
         for (const std::string& line : plan.skipped)
             report.lines.push_back({"WARNING", line});
-        std::unique_ptr<char[]> buffer(new char[chunk_size]);
+        // What is copied where: every entry, or an installer's selection.
+        std::vector<std::tuple<std::string, std::string, bool>> copies;  // from, to (relative), is folder
         for (const auto& [relative, is_folder] : plan.entries) {
-            const std::string to = destination + "/" + relative;
+            if (selected == nullptr) {
+                copies.emplace_back(relative, relative, is_folder);
+                continue;
+            }
+            const auto found = is_folder ? selected->destinations.end() : selected->destinations.find(relative);
+            if (found != selected->destinations.end())
+                for (const std::string& target : found->second)
+                    copies.emplace_back(relative, target, false);
+        }
+        std::unique_ptr<char[]> buffer(new char[chunk_size]);
+        for (const auto& [relative, target, is_folder] : copies) {
+            const std::string to = destination + "/" + target;
+            if (selected != nullptr)
+                make_directories(to.substr(0, to.rfind('/')));
             if (is_folder) {
                 make_directories(to);
                 restrict_folder_permissions(to);

@@ -9,6 +9,7 @@
 #include "games/selection.h"
 #include "log/log.h"
 #include "platform/platform.h"
+#include "storage/choices_files.h"
 #include "storage/data_directory.h"
 #include "storage/paths.h"
 #include "storage/filesystem.h"
@@ -127,6 +128,7 @@ bool delete_mod_entry(ModScope scope, size_t index)
         log_error(format_text("Could not delete %s: %s", path.c_str(), failure_reason(error).c_str()));
         return false;
     }
+    trash_choices_file(choices_file_path(selection.game_name, scope_folder_name(scope), list[index].name));
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
     return true;
 }

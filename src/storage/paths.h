@@ -102,3 +102,12 @@ std::string order_folder(const std::string& game);
 // order_folder(game) + "/" + set + ".txt": the order file of the set `set`
 // (global_folder_name or a pack).
 std::string order_file_path(const std::string& game, const std::string& set);
+
+// DATA + "choices/" + game + "/" + set: the folder of the installer choices
+// remembered for the mods of one set (no "/" at the end). Outside the mods
+// folder, like the order files.
+std::string choices_folder(const std::string& game, const std::string& set);
+
+// choices_folder(game, set) + "/" + mod + ".txt": the choices an installer
+// script was last run with for that mod.
+std::string choices_file_path(const std::string& game, const std::string& set, const std::string& mod);

@@ -1,0 +1,292 @@
+#include "install/install_scripted.h"
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "common/format_text.h"
+#include "common/plain_name.h"
+#include "install/install_extract.h"
+#include "install/install_names.h"
+#include "modset/mod_set.h"
+#include "storage/filesystem.h"
+#include "storage/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t max_choices_file_bytes = 1024 * 1024;
+
+std::string ascii_lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The folder holding `fomod` when `path` is `fomod/NAME` at the top or
+// below one folder (letter case aside), else false.
+bool fomod_file(const std::string& path, const char* name, std::string& root)
+{
+    const std::string lower = ascii_lower(path);
+    const std::string tail = std::string("fomod/") + name;
+    if (lower == tail) {
+        root.clear();
+        return true;
+    }
+    if (lower.size() <= tail.size() + 1 || lower.compare(lower.size() - tail.size(), tail.size(), tail) != 0 ||
+        lower[lower.size() - tail.size() - 1] != '/')
+        return false;
+    root = path.substr(0, path.size() - tail.size() - 1);
+    return root.find('/') == std::string::npos;
+}
+
+bool is_folder_source(const std::string& source)
+{
+    std::error_code code;
+    return fs::is_directory(native_path(source), code);
+}
+
+std::string last_name(std::string path)
+{
+    while (path.size() > 1 && (path.back() == '/' || path.back() == path_separator))
+        path.pop_back();
+    const size_t cut = path.find_last_of(std::string("/") + path_separator);
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool read_small_file(const std::string& path, size_t most, std::string& bytes)
+{
+    try {
+        std::error_code code;
+        const uint64_t size = fs::file_size(native_path(path), code);
+        if (code || size > most)
+            return false;
+        std::ifstream in(native_path(path), std::ios::binary);
+        if (!in)
+            return false;
+        bytes.assign(static_cast<size_t>(size), '\0');
+        in.read(&bytes[0], static_cast<std::streamsize>(size));
+        bytes.resize(static_cast<size_t>(in.gcount()));
+        return !in.bad();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// `relative` below `root`, found part by part without regard to ASCII
+// letter case: the path as the disk spells it, or empty.
+std::string find_folding_case(const std::string& root, const std::string& relative)
+{
+    std::string path = root;
+    size_t start = 0;
+    while (start < relative.size()) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos)
+            end = relative.size();
+        const std::string part = relative.substr(start, end - start);
+        start = end + 1;
+        if (entry_present(path + "/" + part)) {
+            path += "/" + part;
+            continue;
+        }
+        std::string match;
+        try {
+            list_folder(path, [&](const char* name, size_t length, bool) {
+                if (match.empty() && ascii_lower(std::string(name, length)) == ascii_lower(part))
+                    match.assign(name, length);
+            });
+        } catch (const std::exception&) {
+            return std::string();
+        }
+        if (match.empty())
+            return std::string();
+        path += "/" + match;
+    }
+    return path;
+}
+
+}  // namespace
+
+bool script_has_options(const InstallScript& script)
+{
+    for (const ScriptStep& step : script.steps)
+        for (const ScriptGroup& group : step.groups)
+            if (!group.options.empty())
+                return true;
+    return false;
+}
+
+ScriptProbe probe_install_script(const std::string& source, const InstallTarget& target,
+                                 const std::atomic<bool>* cancelled)
+{
+    ScriptProbe probe;
+    const bool folder = is_folder_source(source);
+    std::string ignored;
+    const ArchiveWanted wanted = [&ignored](const std::string& path) {
+        return fomod_file(path, "moduleconfig.xml", ignored) || fomod_file(path, "info.xml", ignored);
+    };
+    // One byte over the limit is enough to refuse a script.
+    ArchiveListing listing = folder ? list_folder_files(source, source, wanted, max_install_script_bytes)
+                                    : list_archive(source, source, wanted, max_install_script_bytes, cancelled);
+    if (listing.report.status != InstallStatus::installed) {
+        // The install itself says what is wrong with the archive.
+        probe.status = InstallStatus::installed;
+        return probe;
+    }
+    probe.files = std::move(listing.files);
+    std::string script_path;
+    for (const std::string& path : probe.files) {
+        std::string root;
+        if (fomod_file(path, "moduleconfig.xml", root) && (script_path.empty() || root.empty())) {
+            script_path = path;
+            probe.root = root;
+        }
+    }
+    if (script_path.empty())
+        return probe;
+    probe.found = true;
+    probe.mod_name = folder ? mod_name_for_folder(last_name(source)) : mod_name_for_archive(last_name(source));
+    const auto refuse = [&](const std::string& reason) {
+        probe.status = InstallStatus::refused;
+        probe.lines.push_back({"ERROR", format_text("Refused \"%s\": %s.", source.c_str(), reason.c_str())});
+        return probe;
+    };
+    for (const std::string& path : listing.too_large)
+        if (path == script_path)
+            return refuse("the installer script is larger than 16 MB");
+    std::string error;
+    std::vector<std::string> notes;
+    if (!read_install_script(listing.contents[script_path], probe.script, error, notes))
+        return refuse(error);
+    for (const std::string& note : notes)
+        probe.lines.push_back({"INFO", format_text("\"%s\": %s.", source.c_str(), note.c_str())});
+    for (const auto& [path, bytes] : listing.contents) {
+        std::string root;
+        if (fomod_file(path, "info.xml", root) && root == probe.root)
+            read_script_info(bytes, probe.info);
+    }
+    if (is_plain_folder_name(probe.mod_name)) {
+        std::string text;
+        const std::string file = choices_file_path(target.game, target.set, probe.mod_name);
+        if (!file.empty() && read_small_file(file, max_choices_file_bytes, text)) {
+            std::vector<std::string> problems;
+            probe.remembered_choices = parse_choices_text(text, problems);
+            probe.remembered = true;
+            for (const std::string& problem : problems)
+                probe.lines.push_back({"WARNING", format_text("The remembered choices \"%s\": %s.", file.c_str(),
+                                                              problem.c_str())});
+        }
+    }
+    return probe;
+}
+
+FileStateOf target_file_state(const InstallTarget& target)
+{
+    struct Side {
+        std::string folder;
+        bool enabled;
+    };
+    std::vector<Side> sides;
+    std::vector<std::string> sets = {global_folder_name};
+    if (target.set != global_folder_name)
+        sets.push_back(target.set);
+    for (const std::string& set : sets) {
+        const ModSet mods = read_mod_set(target.game, set);
+        for (const SetEntry& entry : mods.entries)
+            if (entry.present && entry.kind == SetEntryKind::folder)
+                sides.push_back({mods.folder + "/" + entry.name, entry.enabled});
+    }
+    const std::string game_folder = target.game_folder;
+    return [sides, game_folder](const std::string& path) {
+        if (!game_folder.empty() && !find_folding_case(game_folder, path).empty())
+            return FileState::active;
+        FileState state = FileState::missing;
+        for (const Side& side : sides)
+            if (!find_folding_case(side.folder, path).empty()) {
+                if (side.enabled)
+                    return FileState::active;
+                state = FileState::inactive;
+            }
+        return state;
+    };
+}
+
+StagedMod stage_scripted_mod(const std::string& source, const InstallTarget& target, const ScriptProbe& probe,
+                             const ScriptChoices& choices, const InstallLimits& limits,
+                             const InstallProgress& progress, const std::atomic<bool>* cancelled)
+{
+    const std::vector<ScriptFile> files = script_files_to_install(probe.script, choices, target_file_state(target));
+    SelectedFiles selected;
+    std::string problem;
+    if (!select_script_files(files, probe.root, probe.files, selected, problem)) {
+        StagedMod refused;
+        refused.source = source;
+        refused.status = InstallStatus::refused;
+        refused.lines.push_back({"ERROR", format_text("Refused \"%s\": %s.", source.c_str(), problem.c_str())});
+        return refused;
+    }
+    if (selected.count == 0) {
+        StagedMod refused;
+        refused.source = source;
+        refused.status = InstallStatus::refused;
+        refused.lines.push_back(
+            {"ERROR", format_text("Refused \"%s\": the choices install no files.", source.c_str())});
+        return refused;
+    }
+    return stage_mod(source, target, limits, progress, cancelled, &selected);
+}
+
+void remember_choices(const InstallTarget& target, const std::string& mod, const std::string& text,
+                      std::vector<InstallLine>& lines)
+{
+    const std::string file = choices_file_path(target.game, target.set, mod);
+    std::string error = file.empty() ? std::string(no_data_directory) : std::string();
+    try {
+        if (error.empty()) {
+            make_directories(choices_folder(target.game, target.set));
+            write_file_atomically(file, text, error);
+        }
+    } catch (const std::exception& failure) {
+        error = failure.what();
+    }
+    if (!error.empty())
+        lines.push_back({"WARNING", format_text("Could not remember the installer choices of %s: %s", mod.c_str(),
+                                                error.c_str())});
+}
+
+bool read_source_file(const std::string& source, const std::string& path, size_t most, std::string& bytes)
+{
+    if (is_folder_source(source))
+        return read_small_file(source + "/" + path, most, bytes);
+    const ArchiveListing listing =
+        list_archive(source, source, [&path](const std::string& entry) { return entry == path; }, most, nullptr);
+    const auto found = listing.contents.find(path);
+    if (found == listing.contents.end())
+        return false;
+    bytes = found->second;
+    return true;
+}
+
+InstallStatus place_scripted_mod(StagedMod& staged, const InstallTarget& target, const std::string& choices_text)
+{
+    const InstallStatus status = place_staged_mod(staged, target);
+    if (status == InstallStatus::installed)
+        remember_choices(target, staged.name, choices_text, staged.lines);
+    return status;
+}
+
+InstallStatus install_scripted_mod(const std::string& source, const InstallTarget& target, const ScriptProbe& probe,
+                                   const ScriptChoices& choices, const InstallLimits& limits,
+                                   std::vector<InstallLine>& lines, const InstallProgress& progress,
+                                   const std::atomic<bool>* cancelled)
+{
+    const FileStateOf file_state = target_file_state(target);
+    StagedMod staged = stage_scripted_mod(source, target, probe, choices, limits, progress, cancelled);
+    const InstallStatus status = place_scripted_mod(staged, target, choices_text(probe.script, choices, file_state));
+    lines.insert(lines.end(), staged.lines.begin(), staged.lines.end());
+    return status;
+}
