@@ -55,6 +55,10 @@ void draw_load_order_window();
 void draw_install_mod_item();
 void draw_install_window();
 
+// The installer wizard of an archive with an installer script, drawn while
+// it is open.
+void draw_install_wizard();
+
 // Files or folders dropped on the program window with the pointer at (x, y)
 // (window coordinates): the ImGui window drawn there in the last frame
 // decides where they go (install_dropped_files). False when nothing started.
