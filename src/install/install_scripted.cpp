@@ -10,6 +10,7 @@
 #include "install/install_extract.h"
 #include "install/install_names.h"
 #include "modset/mod_set.h"
+#include "storage/choices_files.h"
 #include "storage/filesystem.h"
 #include "storage/paths.h"
 
@@ -286,7 +287,17 @@ InstallStatus install_scripted_mod(const std::string& source, const InstallTarge
 {
     const FileStateOf file_state = target_file_state(target);
     StagedMod staged = stage_scripted_mod(source, target, probe, choices, limits, progress, cancelled);
-    const InstallStatus status = place_scripted_mod(staged, target, choices_text(probe.script, choices, file_state));
+    const InstallStatus status = place_scripted_mod(staged, target, remembered_text(probe, choices, file_state));
     lines.insert(lines.end(), staged.lines.begin(), staged.lines.end());
     return status;
+}
+
+std::string remembered_text(const ScriptProbe& probe, const ScriptChoices& choices, const FileStateOf& file_state)
+{
+    std::string version = probe.info.version;
+    for (char& c : version)
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+    return (version.empty() ? std::string() : choices_version_prefix + version + "\n") +
+           choices_text(probe.script, choices, file_state);
 }

@@ -56,6 +56,11 @@ void remember_choices(const InstallTarget& target, const std::string& mod, const
 // `most` bytes; false when it cannot be read.
 bool read_source_file(const std::string& source, const std::string& path, size_t most, std::string& bytes);
 
+// The text of the choices file after an install of `probe` with `choices`:
+// the choices' lines, the version info.xml gave first (a comment the Load
+// Order window reads).
+std::string remembered_text(const ScriptProbe& probe, const ScriptChoices& choices, const FileStateOf& file_state);
+
 // place_staged_mod, then, when the mod was placed, remember_choices with
 // `choices_text` (the lines in the staged mod's lines). Frame thread (or the
 // command line) only, as place_staged_mod.

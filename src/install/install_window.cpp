@@ -151,7 +151,7 @@ StagedInstall stage_with_script(unsigned long generation, const std::string& sou
     }
     StagedInstall install;
     install.scripted = true;
-    install.choices_text = choices_text(probe->script, choices, file_state);
+    install.choices_text = remembered_text(*probe, choices, file_state);
     install.staged = stage_scripted_mod(source, target, *probe, choices, InstallLimits(), progress, &cancelled);
     install.staged.lines.insert(install.staged.lines.begin(), lines.begin(), lines.end());
     return install;

@@ -11,6 +11,7 @@
 #include "games/selection.h"
 #include "log/log.h"
 #include "platform/platform.h"
+#include "storage/choices_files.h"
 #include "storage/paths.h"
 
 LoadOrderWindow load_order_window;
@@ -97,6 +98,9 @@ void rebuild_rows()
             row.set = set;
             row.entry = i;
             row.position = position;
+            if (entry.kind == SetEntryKind::folder)
+                row.version = remembered_mod_version(w.game, set == LoadOrderSet::global ? global_folder_name : w.pack,
+                                                     entry.name);
             const auto found = positions.find(entry_key(set == LoadOrderSet::global, entry.name));
             if (entry.enabled && index_fits && found != positions.end()) {
                 row.marked = true;

@@ -15,6 +15,7 @@
 #include "install/install_script.h"
 #include "install/install_script_plan.h"
 #include "install/install_scripted.h"
+#include "storage/choices_files.h"
 #include "storage/paths.h"
 #include "support/temp_data_dir.h"
 #include "support/test_archives.h"
@@ -303,6 +304,7 @@ TEST_P(ScriptTable, installs_what_the_choices_select)
         EXPECT_FALSE(fs::exists(mod("Scripted/" + path))) << path;
     EXPECT_FALSE(fs::exists(mod("Scripted/fomod")));
     EXPECT_TRUE(fs::exists(choices_file_path("Game", "Main", "Scripted")));
+    EXPECT_EQ(remembered_mod_version("Game", "Main", "Scripted"), "2.1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTable, ::testing::ValuesIn(script_cases()),
