@@ -97,38 +97,40 @@ std::string choice_name(const NamedChoice& choice)
 InstallStatus install_one(const std::string& file, const InstallTarget& target, const InstallCommand& command,
                           const std::vector<NamedChoice>* given, std::vector<InstallLine>& lines)
 {
-    const ScriptProbe probe = probe_install_script(file, target, nullptr);
-    lines.insert(lines.end(), probe.lines.begin(), probe.lines.end());
-    if (probe.status != InstallStatus::installed)
-        return probe.status;
-    if (!probe.found)
-        return install_mod(file, target, InstallLimits(), lines);
-    const FileStateOf file_state = target_file_state(target);
-    ScriptChoices choices = default_choices(probe.script, file_state);
-    if (script_has_options(probe.script)) {
-        std::vector<NamedChoice> unknown;
-        if (given != nullptr) {
-            choices = named_choices(probe.script, *given, file_state, unknown);
-            if (!unknown.empty()) {
+    InstallPreparation preparation = prepare_install(file, target, InstallLimits(), InstallProgress(), nullptr);
+    const ScriptProbe& probe = preparation.probe;
+    ScriptChoices choices;
+    if (probe.status == InstallStatus::installed && probe.found) {
+        const FileStateOf file_state = target_file_state(target);
+        choices = default_choices(probe.script, file_state);
+        std::vector<InstallLine> refusal;
+        if (script_has_options(probe.script)) {
+            std::vector<NamedChoice> unknown;
+            if (given != nullptr) {
+                choices = named_choices(probe.script, *given, file_state, unknown);
                 for (const NamedChoice& choice : unknown)
-                    lines.push_back({"ERROR", format_text("Refused \"%s\": the installer has no option \"%s\".",
-                                                          file.c_str(), choice_name(choice).c_str())});
-                return InstallStatus::refused;
+                    refusal.push_back({"ERROR", format_text("Refused \"%s\": the installer has no option \"%s\".",
+                                                            file.c_str(), choice_name(choice).c_str())});
+            } else if (probe.remembered) {
+                choices = named_choices(probe.script, probe.remembered_choices, file_state, unknown);
+                for (const NamedChoice& choice : unknown)
+                    lines.push_back({"WARNING", format_text("\"%s\": the remembered option \"%s\" is no longer "
+                                                            "offered.",
+                                                            file.c_str(), choice_name(choice).c_str())});
+            } else if (!command.defaults) {
+                refusal.push_back({"ERROR", format_text("Refused \"%s\": the archive holds an installer with "
+                                                        "options: give --choices FILE or --defaults.",
+                                                        file.c_str())});
             }
-        } else if (probe.remembered) {
-            choices = named_choices(probe.script, probe.remembered_choices, file_state, unknown);
-            for (const NamedChoice& choice : unknown)
-                lines.push_back({"WARNING", format_text("\"%s\": the remembered option \"%s\" is no longer "
-                                                        "offered.",
-                                                        file.c_str(), choice_name(choice).c_str())});
-        } else if (!command.defaults) {
-            lines.push_back({"ERROR", format_text("Refused \"%s\": the archive holds an installer with options: "
-                                                  "give --choices FILE or --defaults.",
-                                                  file.c_str())});
+        }
+        if (!refusal.empty()) {
+            lines.insert(lines.end(), probe.lines.begin(), probe.lines.end());
+            lines.insert(lines.end(), refusal.begin(), refusal.end());
+            abandon_install(preparation);
             return InstallStatus::refused;
         }
     }
-    return install_scripted_mod(file, target, probe, choices, InstallLimits(), lines);
+    return install_prepared_mod(preparation, file, target, choices, InstallLimits(), lines);
 }
 
 // The --choices file's lines; false after a line when it cannot be read.

@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t chunk_size = 1 << 16;
+constexpr size_t skipping_block_size = 10240;
 
 bool is_cancelled(const std::atomic<bool>* cancelled)
 {
@@ -94,7 +95,8 @@ private:
 // the C library's "C" locale libarchive there gives a name as wide text only
 // when it knows its character set, and as narrow text only within Latin-1.
 // Elsewhere such names stay bytes.
-ArchiveReader open_reader(const std::string& archive, bool declared_utf8, std::string& error)
+ArchiveReader open_reader(const std::string& archive, bool declared_utf8, std::string& error,
+                          size_t block_size = chunk_size)
 {
     ArchiveReader reader(archive_read_new());
     if (!reader) {
@@ -113,9 +115,9 @@ ArchiveReader open_reader(const std::string& archive, bool declared_utf8, std::s
     int opened = ARCHIVE_FATAL;
     try {
 #ifdef _WIN32
-        opened = archive_read_open_filename_w(reader.get(), native_path(archive).c_str(), chunk_size);
+        opened = archive_read_open_filename_w(reader.get(), native_path(archive).c_str(), block_size);
 #else
-        opened = archive_read_open_filename(reader.get(), native_path(archive).c_str(), chunk_size);
+        opened = archive_read_open_filename(reader.get(), native_path(archive).c_str(), block_size);
 #endif
     } catch (const std::exception& failure) {
         error = failure.what();
@@ -216,10 +218,12 @@ public:
         // judged before anything is written (a zip's from its central
         // directory, a 7z's from its headers).
         bool indexed = false;
-        if (!pass(false, indexed))
+        if (!pass(false, indexed) || stop_)
             return report_;
         if (indexed && !pass(true, indexed))
             return report_;
+        if (selected_ != nullptr)
+            finish_selection();
         return report_;
     }
 
@@ -281,7 +285,11 @@ private:
     bool pass(bool write, bool& indexed)
     {
         std::string error;
-        ArchiveReader reader = open_reader(archive_, true, error);
+        // Where most entries are passed over (a listing, an installer's
+        // selection), each is a seek in a zip and every seek reads a whole
+        // block: small blocks then.
+        const bool skipping = listing_ != nullptr || selected_ != nullptr;
+        ArchiveReader reader = open_reader(archive_, true, error, skipping ? skipping_block_size : chunk_size);
         if (!reader)
             return fail(InstallStatus::damaged,
                         format_text("Refused \"%s\": the archive is damaged: %s.", label_.c_str(), error.c_str()));
@@ -303,6 +311,12 @@ private:
             note_name_warning(reader.get(), status);
             if (first && !write) {
                 first = false;
+                if (listing_ != nullptr && listing_->zip_only &&
+                    (archive_format(reader.get()) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) {
+                    listing_->not_zip = true;
+                    stop_ = true;
+                    return true;
+                }
                 indexed = is_indexed_format(reader.get());
                 if (!indexed)
                     return extract_from(reader.get(), entry);
@@ -325,6 +339,8 @@ private:
             }
             if (!write_entry(reader.get(), entry, check))
                 return false;
+            if (stop_)
+                return true;
         }
         if (!write)
             return !over_limits(declared);
@@ -342,6 +358,8 @@ private:
                 return false;
             if (!write_entry(reader, entry, check))
                 return false;
+            if (stop_)
+                return true;
             if (is_cancelled(cancelled_))
                 return cancel();
             const int status = archive_read_next_header(reader, &entry);
@@ -422,11 +440,41 @@ private:
     }
 #endif
 
+    // An installer's selection: every source met, and each path of the mod
+    // counted once (a later entry of a higher rank wrote over it).
+    void finish_selection()
+    {
+        const std::string missing = selected_->missing_source();
+        if (!missing.empty()) {
+            refuse(missing);
+            return;
+        }
+        report_.files = places_.count();
+        report_.bytes = 0;
+        for (const auto& [path, bytes] : target_bytes_)
+            report_.bytes += bytes;
+    }
+
+    // The size of what now lies at a path of the mod (letter case aside).
+    void note_target_bytes(const std::vector<std::string>& targets, uint64_t bytes)
+    {
+        for (const std::string& target : targets) {
+            std::string folded = target;
+            for (char& c : folded)
+                c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            target_bytes_[folded] = bytes;
+        }
+    }
+
     // A listing keeps the file entries' paths and the wanted files' bytes.
     bool list_entry(struct archive* reader, const EntryCheck& check)
     {
         if (check.kind != EntryCheck::file)
             return true;
+        if (listing_->enough && listing_->enough(check.path)) {
+            stop_ = true;
+            return true;
+        }
         listing_->files.push_back(check.path);
         if (wanted_ == nullptr || !*wanted_ || !(*wanted_)(check.path))
             return true;
@@ -461,14 +509,21 @@ private:
             return list_entry(reader, check);
         // With an installer's selection, folders come with their files and
         // the entries not chosen are passed over unread.
+        std::vector<std::string> chosen;
         const std::vector<std::string>* targets = nullptr;
         if (selected_ != nullptr) {
             if (check.kind == EntryCheck::folder)
                 return true;
-            const auto found = selected_->destinations.find(check.path);
-            if (found == selected_->destinations.end() || found->second.empty())
+            std::vector<SelectedTarget> offered;
+            std::string problem;
+            if (!selected_->targets_of(check.path, offered, problem))
+                return refuse(problem);
+            for (const SelectedTarget& target : offered)
+                if (places_.claim(target))
+                    chosen.push_back(target.path);
+            if (chosen.empty())
                 return true;
-            targets = &found->second;
+            targets = &chosen;
         }
         const std::string path = destination_ + "/" + (targets != nullptr ? targets->front() : check.path);
         try {
@@ -507,6 +562,7 @@ private:
             return fail(InstallStatus::cannot_write,
                         format_text("Could not install \"%s\": cannot create \"%s\".", label_.c_str(), path.c_str()));
         std::unique_ptr<char[]> buffer(new char[chunk_size]);
+        const uint64_t bytes_before = report_.bytes;
         for (;;) {
             const la_ssize_t got = archive_read_data(reader, buffer.get(), chunk_size);
             if (got < 0)
@@ -531,8 +587,10 @@ private:
                         format_text("Could not install \"%s\": cannot write \"%s\".", label_.c_str(), path.c_str()));
         restrict_permissions(path, check.runnable);
         ++report_.files;
-        if (targets != nullptr)
-            return copy_to_other_targets(path, *targets, check.runnable);
+        if (targets != nullptr) {
+            note_target_bytes(*targets, report_.bytes - bytes_before);
+            return targets->size() == 1 || copy_to_other_targets(path, *targets, check.runnable);
+        }
         return true;
     }
 
@@ -566,7 +624,10 @@ private:
     const InstallProgress& progress_;
     const std::atomic<bool>* cancelled_;
     const SelectedFiles* selected_;
+    SelectedPlaces places_;
+    std::map<std::string, uint64_t> target_bytes_;  // folded path in the mod -> its size
     ArchiveListing* listing_;
+    bool stop_ = false;  // a listing has what it needs
     const ArchiveWanted* wanted_;
     uint64_t archive_bytes_ = 0;
     uint64_t room_ = 0;
@@ -599,11 +660,14 @@ ExtractReport extract_archive(const std::string& archive, const std::string& lab
 }
 
 ArchiveListing list_archive(const std::string& archive, const std::string& label, const ArchiveWanted& wanted,
-                            size_t most, const std::atomic<bool>* cancelled)
+                            size_t most, const std::atomic<bool>* cancelled,
+                            const std::function<bool(const std::string&)>& enough, bool zip_only)
 {
     Utf8Text utf8;
     ArchiveListing listing;
     listing.most = most;
+    listing.enough = enough;
+    listing.zip_only = zip_only;
     try {
         listing.report =
             Extraction(archive, label, std::string(), InstallLimits(), InstallProgress(), cancelled, nullptr, &listing,
@@ -719,15 +783,41 @@ ExtractReport copy_folder(const std::string& source, const std::string& label, c
             report.lines.push_back({"WARNING", line});
         // What is copied where: every entry, or an installer's selection.
         std::vector<std::tuple<std::string, std::string, bool>> copies;  // from, to (relative), is folder
+        std::map<std::string, std::pair<size_t, size_t>> winners;         // folded to -> rank, index in copies
         for (const auto& [relative, is_folder] : plan.entries) {
             if (selected == nullptr) {
                 copies.emplace_back(relative, relative, is_folder);
                 continue;
             }
-            const auto found = is_folder ? selected->destinations.end() : selected->destinations.find(relative);
-            if (found != selected->destinations.end())
-                for (const std::string& target : found->second)
-                    copies.emplace_back(relative, target, false);
+            if (is_folder)
+                continue;
+            std::vector<SelectedTarget> targets;
+            std::string problem;
+            if (!selected->targets_of(relative, targets, problem)) {
+                report.status = InstallStatus::refused;
+                report.lines.push_back({"ERROR", format_text("Refused \"%s\": %s.", label.c_str(), problem.c_str())});
+                return report;
+            }
+            for (const SelectedTarget& target : targets) {
+                std::string folded = target.path;
+                for (char& c : folded)
+                    c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+                const auto [place, fresh] = winners.emplace(folded, std::make_pair(target.rank, copies.size()));
+                if (fresh) {
+                    copies.emplace_back(relative, target.path, false);
+                } else if (place->second.first <= target.rank) {
+                    place->second.first = target.rank;
+                    copies[place->second.second] = std::make_tuple(relative, target.path, false);
+                }
+            }
+        }
+        if (selected != nullptr) {
+            const std::string missing = selected->missing_source();
+            if (!missing.empty()) {
+                report.status = InstallStatus::refused;
+                report.lines.push_back({"ERROR", format_text("Refused \"%s\": %s.", label.c_str(), missing.c_str())});
+                return report;
+            }
         }
         std::unique_ptr<char[]> buffer(new char[chunk_size]);
         for (const auto& [relative, target, is_folder] : copies) {

@@ -44,12 +44,19 @@ struct ArchiveListing {
     std::map<std::string, std::string> contents;
     std::vector<std::string> too_large;
     size_t most = 0;
+    // Set by the caller: stop before the file whose path this accepts, and
+    // stop at once in an archive that is no zip (`not_zip` then set): only a
+    // zip's entries are passed over without reading them.
+    std::function<bool(const std::string& path)> enough;
+    bool zip_only = false;
+    bool not_zip = false;
 };
 
 // Reads the entries of `archive` with extract_archive's checks, writing
 // nothing. Never raises.
 ArchiveListing list_archive(const std::string& archive, const std::string& label, const ArchiveWanted& wanted,
-                            size_t most, const std::atomic<bool>* cancelled);
+                            size_t most, const std::atomic<bool>* cancelled,
+                            const std::function<bool(const std::string&)>& enough = nullptr, bool zip_only = false);
 
 // The same for the folder `source`: its files (links and special files
 // left out), paths relative to it.

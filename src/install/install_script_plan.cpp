@@ -303,51 +303,67 @@ std::vector<ScriptFile> script_files_to_install(const InstallScript& script, con
     return files;
 }
 
-bool select_script_files(const std::vector<ScriptFile>& files, const std::string& root,
-                         const std::vector<std::string>& entries, SelectedFiles& selected, std::string& problem)
+SelectedFiles::SelectedFiles(std::vector<ScriptFile> files, const std::string& root)
+    : files_(std::move(files)), root_(root.empty() ? std::string() : ascii_lower(root) + "/"),
+      matched_(files_.size(), 0)
 {
-    std::map<std::string, std::string> by_folded;  // folded entry path -> entry path
-    for (const std::string& entry : entries)
-        by_folded.emplace(ascii_lower(entry), entry);
-    const std::string base = root.empty() ? std::string() : ascii_lower(root) + "/";
-    // folded destination -> (destination, entry): the later file wins.
-    std::map<std::string, std::pair<std::string, std::string>> winners;
-    const auto place = [&winners](const std::string& destination, const std::string& entry) {
-        winners[ascii_lower(destination)] = {destination, entry};
-    };
-    for (const ScriptFile& file : files) {
-        const std::string source = base + ascii_lower(file.source);
-        if (!file.folder) {
-            const auto found = by_folded.find(source);
-            if (found == by_folded.end()) {
-                problem = "the installer script's source \"" + file.source + "\" is not in the archive";
-                return false;
-            }
-            place(file.destination, found->second);
-            continue;
-        }
-        const std::string prefix = source.empty() || source.back() == '/' ? source : source + "/";
-        bool any = false;
-        for (auto it = by_folded.lower_bound(prefix); it != by_folded.end() && it->first.compare(0, prefix.size(), prefix) == 0;
-             ++it) {
-            const std::string rest = it->second.substr(prefix.size());
-            place(file.destination.empty() ? rest : file.destination + "/" + rest, it->second);
-            any = true;
-        }
-        if (!any) {
-            problem = "the installer script's folder \"" + file.source + "\" is not in the archive";
-            return false;
-        }
+    for (size_t i = 0; i < files_.size(); ++i) {
+        if (files_[i].folder)
+            folders_.push_back(i);
+        else
+            by_source_.emplace(root_ + ascii_lower(files_[i].source), i);
     }
-    selected = SelectedFiles();
-    for (const auto& [folded, winner] : winners) {
-        const std::string why = entry_path_problem(winner.first.data(), winner.first.size());
+}
+
+bool SelectedFiles::targets_of(const std::string& path, std::vector<SelectedTarget>& targets,
+                               std::string& problem) const
+{
+    targets.clear();
+    const std::string folded = ascii_lower(path);
+    const auto add = [&](size_t rank, const std::string& destination) {
+        const std::string why = entry_path_problem(destination.data(), destination.size());
         if (!why.empty()) {
-            problem = "the installer script's destination \"" + winner.first + "\": " + why;
+            problem = "the installer script's destination \"" + destination + "\": " + why;
             return false;
         }
-        selected.destinations[winner.second].push_back(winner.first);
-        ++selected.count;
+        matched_[rank] = 1;
+        targets.push_back({destination, rank});
+        return true;
+    };
+    const auto found = by_source_.equal_range(folded);
+    for (auto it = found.first; it != found.second; ++it)
+        if (!add(it->second, files_[it->second].destination))
+            return false;
+    for (const size_t i : folders_) {
+        const ScriptFile& folder = files_[i];
+        std::string prefix = root_ + ascii_lower(folder.source);
+        if (!prefix.empty() && prefix.back() != '/')
+            prefix += '/';
+        if (folded.size() <= prefix.size() || folded.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string rest = path.substr(prefix.size());
+        if (!add(i, folder.destination.empty() ? rest : folder.destination + "/" + rest))
+            return false;
     }
+    return true;
+}
+
+std::string SelectedFiles::missing_source() const
+{
+    for (size_t i = 0; i < files_.size(); ++i)
+        if (!matched_[i])
+            return std::string("the installer script's ") + (files_[i].folder ? "folder" : "source") + " \"" +
+                   files_[i].source + "\" is not in the archive";
+    return std::string();
+}
+
+bool SelectedPlaces::claim(const SelectedTarget& target)
+{
+    const auto [place, fresh] = ranks_.emplace(ascii_lower(target.path), target.rank);
+    if (fresh)
+        return true;
+    if (place->second > target.rank)
+        return false;
+    place->second = target.rank;
     return true;
 }

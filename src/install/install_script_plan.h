@@ -94,17 +94,47 @@ ScriptChoices named_choices(const InstallScript& script, const std::vector<Named
 std::vector<ScriptFile> script_files_to_install(const InstallScript& script, const ScriptChoices& choices,
                                                 const FileStateOf& file_state);
 
-// Where each entry of the source goes: entry path -> paths in the mod.
-struct SelectedFiles {
-    std::map<std::string, std::vector<std::string>> destinations;
-    size_t count = 0;  // files written
+// One place an entry of the source goes: a path in the mod, and the rank
+// of the script's file that puts it there (a higher rank wins the path).
+struct SelectedTarget {
+    std::string path;
+    size_t rank = 0;
 };
 
-// Matches `files` (sources relative to `root`, the folder that holds
-// `fomod`, "" at the top) against the source's file entries `entries`
-// without regard to ASCII letter case: a file's source names one entry, a
-// folder's every entry below it. A later file wins a destination path.
-// False with the missing source in `problem`, or a destination the mod
-// cannot hold.
-bool select_script_files(const std::vector<ScriptFile>& files, const std::string& root,
-                         const std::vector<std::string>& entries, SelectedFiles& selected, std::string& problem);
+// The files the choices install (script_files_to_install's order), matched
+// against the source's entries as the extraction meets them, in one pass:
+// sources relative to `root` (the folder that holds `fomod`, "" at the top)
+// without regard to ASCII letter case, '\' or '/'; a file's source names one
+// entry, a folder's every entry below it.
+class SelectedFiles {
+public:
+    SelectedFiles(std::vector<ScriptFile> files, const std::string& root);
+
+    // The places entry `path` goes (none: it is not installed). False, with
+    // the reason in `problem`, for a destination the mod cannot hold.
+    bool targets_of(const std::string& path, std::vector<SelectedTarget>& targets, std::string& problem) const;
+
+    // Once every entry was offered: empty, or the phrase naming a source no
+    // entry matched.
+    std::string missing_source() const;
+
+private:
+    std::vector<ScriptFile> files_;
+    std::string root_;                                  // folded, with a '/' at the end unless empty
+    std::multimap<std::string, size_t> by_source_;      // a file's folded source -> its index
+    std::vector<size_t> folders_;                       // the indices of the folders
+    mutable std::vector<char> matched_;
+};
+
+// Which rank holds each path of the mod so far (letter case aside), for an
+// extraction that meets the entries in the archive's order.
+class SelectedPlaces {
+public:
+    // Whether `target` may be written now (nothing of a higher rank holds
+    // its path); if so, it holds it from now on.
+    bool claim(const SelectedTarget& target);
+    size_t count() const { return ranks_.size(); }
+
+private:
+    std::map<std::string, size_t> ranks_;
+};

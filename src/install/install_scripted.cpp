@@ -110,6 +110,12 @@ std::string find_folding_case(const std::string& root, const std::string& relati
     return path;
 }
 
+void replace_all(std::string& text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); !from.empty() && at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
 }  // namespace
 
 bool script_has_options(const InstallScript& script)
@@ -125,17 +131,36 @@ ScriptProbe probe_install_script(const std::string& source, const InstallTarget&
                                  const std::atomic<bool>* cancelled)
 {
     ScriptProbe probe;
+    probe.read_from = source;
     const bool folder = is_folder_source(source);
     std::string ignored;
     const ArchiveWanted wanted = [&ignored](const std::string& path) {
         return fomod_file(path, "moduleconfig.xml", ignored) || fomod_file(path, "info.xml", ignored);
     };
+    // A zip's entries are passed over by seeks, and its `fomod` folder comes
+    // as one run of entries: the listing stops after it. Other archives are
+    // looked at once extracted whole (probe.deferred).
+    std::string fomod_folder;  // folded, with its '/', once the script is met
+    const auto enough = [&fomod_folder](const std::string& path) {
+        std::string root;
+        const std::string lower = ascii_lower(path);
+        if (fomod_folder.empty() && fomod_file(path, "moduleconfig.xml", root))
+            fomod_folder = lower.substr(0, lower.size() - std::string("moduleconfig.xml").size());
+        else if (!fomod_folder.empty() && lower.compare(0, fomod_folder.size(), fomod_folder) != 0)
+            return true;
+        return false;
+    };
     // One byte over the limit is enough to refuse a script.
     ArchiveListing listing = folder ? list_folder_files(source, source, wanted, max_install_script_bytes)
-                                    : list_archive(source, source, wanted, max_install_script_bytes, cancelled);
+                                    : list_archive(source, source, wanted, max_install_script_bytes, cancelled,
+                                                   enough, true);
     if (listing.report.status != InstallStatus::installed) {
         // The install itself says what is wrong with the archive.
         probe.status = InstallStatus::installed;
+        return probe;
+    }
+    if (listing.not_zip) {
+        probe.deferred = true;
         return probe;
     }
     probe.files = std::move(listing.files);
@@ -220,24 +245,7 @@ StagedMod stage_scripted_mod(const std::string& source, const InstallTarget& tar
                              const ScriptChoices& choices, const InstallLimits& limits,
                              const InstallProgress& progress, const std::atomic<bool>* cancelled)
 {
-    const std::vector<ScriptFile> files = script_files_to_install(probe.script, choices, target_file_state(target));
-    SelectedFiles selected;
-    std::string problem;
-    if (!select_script_files(files, probe.root, probe.files, selected, problem)) {
-        StagedMod refused;
-        refused.source = source;
-        refused.status = InstallStatus::refused;
-        refused.lines.push_back({"ERROR", format_text("Refused \"%s\": %s.", source.c_str(), problem.c_str())});
-        return refused;
-    }
-    if (selected.count == 0) {
-        StagedMod refused;
-        refused.source = source;
-        refused.status = InstallStatus::refused;
-        refused.lines.push_back(
-            {"ERROR", format_text("Refused \"%s\": the choices install no files.", source.c_str())});
-        return refused;
-    }
+    SelectedFiles selected(script_files_to_install(probe.script, choices, target_file_state(target)), probe.root);
     return stage_mod(source, target, limits, progress, cancelled, &selected);
 }
 
@@ -261,15 +269,52 @@ void remember_choices(const InstallTarget& target, const std::string& mod, const
 
 bool read_source_file(const std::string& source, const std::string& path, size_t most, std::string& bytes)
 {
-    if (is_folder_source(source))
-        return read_small_file(source + "/" + path, most, bytes);
-    const ArchiveListing listing =
-        list_archive(source, source, [&path](const std::string& entry) { return entry == path; }, most, nullptr);
-    const auto found = listing.contents.find(path);
-    if (found == listing.contents.end())
-        return false;
-    bytes = found->second;
-    return true;
+    if (is_folder_source(source)) {
+        const std::string found = find_folding_case(source, path);
+        return !found.empty() && read_small_file(found, most, bytes);
+    }
+    const std::string wanted = ascii_lower(path);
+    bool met = false;  // the listing stops after the file
+    const ArchiveListing listing = list_archive(
+        source, source,
+        [&wanted, &met](const std::string& entry) {
+            met = ascii_lower(entry) == wanted;
+            return met;
+        },
+        most, nullptr, [&met](const std::string&) { return met; });
+    for (const auto& [entry, content] : listing.contents) {
+        bytes = content;
+        return true;
+    }
+    return false;
+}
+
+StagedMod stage_whole_then_probe(const std::string& source, const InstallTarget& target, const InstallLimits& limits,
+                                 const InstallProgress& progress, const std::atomic<bool>* cancelled,
+                                 ScriptProbe& probe)
+{
+    StagedMod whole = stage_mod(source, target, limits, progress, cancelled);
+    probe = ScriptProbe();
+    if (whole.status != InstallStatus::installed)
+        return whole;
+    probe = probe_install_script(whole.folder.path + "/" + whole.name, target, cancelled);
+    // Its lines name the archive, not the folder it was extracted into.
+    for (InstallLine& line : probe.lines)
+        replace_all(line.text, whole.folder.path + "/" + whole.name, source);
+    return whole;
+}
+
+StagedMod stage_scripted_from_whole(StagedMod& whole, const InstallTarget& target, const ScriptProbe& probe,
+                                    const ScriptChoices& choices, const InstallLimits& limits,
+                                    const InstallProgress& progress, const std::atomic<bool>* cancelled)
+{
+    const std::string extracted = whole.folder.path + "/" + whole.name;
+    StagedMod staged = stage_scripted_mod(extracted, target, probe, choices, limits, progress, cancelled);
+    staged.source = whole.source;
+    for (InstallLine& line : staged.lines)
+        replace_all(line.text, extracted, whole.source);
+    discard_staged_mod(whole);
+    return staged;
 }
 
 InstallStatus place_scripted_mod(StagedMod& staged, const InstallTarget& target, const std::string& choices_text)
@@ -280,14 +325,17 @@ InstallStatus place_scripted_mod(StagedMod& staged, const InstallTarget& target,
     return status;
 }
 
-InstallStatus install_scripted_mod(const std::string& source, const InstallTarget& target, const ScriptProbe& probe,
-                                   const ScriptChoices& choices, const InstallLimits& limits,
-                                   std::vector<InstallLine>& lines, const InstallProgress& progress,
-                                   const std::atomic<bool>* cancelled)
+InstallStatus install_prepared_mod(InstallPreparation& preparation, const std::string& source,
+                                   const InstallTarget& target, const ScriptChoices& choices,
+                                   const InstallLimits& limits, std::vector<InstallLine>& lines,
+                                   const InstallProgress& progress, const std::atomic<bool>* cancelled)
 {
     const FileStateOf file_state = target_file_state(target);
-    StagedMod staged = stage_scripted_mod(source, target, probe, choices, limits, progress, cancelled);
-    const InstallStatus status = place_scripted_mod(staged, target, remembered_text(probe, choices, file_state));
+    const bool scripted = preparation.probe.status == InstallStatus::installed && preparation.probe.found;
+    const std::string text = scripted ? remembered_text(preparation.probe, choices, file_state) : std::string();
+    StagedMod staged = finish_staging(preparation, source, target, choices, limits, progress, cancelled);
+    const InstallStatus status =
+        scripted ? place_scripted_mod(staged, target, text) : place_staged_mod(staged, target);
     lines.insert(lines.end(), staged.lines.begin(), staged.lines.end());
     return status;
 }
@@ -300,4 +348,46 @@ std::string remembered_text(const ScriptProbe& probe, const ScriptChoices& choic
             c = ' ';
     return (version.empty() ? std::string() : choices_version_prefix + version + "\n") +
            choices_text(probe.script, choices, file_state);
+}
+
+InstallPreparation prepare_install(const std::string& source, const InstallTarget& target,
+                                   const InstallLimits& limits, const InstallProgress& progress,
+                                   const std::atomic<bool>* cancelled)
+{
+    InstallPreparation preparation;
+    preparation.probe = probe_install_script(source, target, cancelled);
+    if (preparation.probe.status == InstallStatus::installed && preparation.probe.deferred) {
+        preparation.whole = stage_whole_then_probe(source, target, limits, progress, cancelled, preparation.probe);
+        preparation.staged_whole = true;
+    }
+    return preparation;
+}
+
+StagedMod finish_staging(InstallPreparation& preparation, const std::string& source, const InstallTarget& target,
+                         const ScriptChoices& choices, const InstallLimits& limits, const InstallProgress& progress,
+                         const std::atomic<bool>* cancelled)
+{
+    ScriptProbe& probe = preparation.probe;
+    if (probe.status != InstallStatus::installed) {
+        discard_staged_mod(preparation.whole);
+        StagedMod refused;
+        refused.source = source;
+        refused.status = probe.status;
+        refused.lines = probe.lines;
+        return refused;
+    }
+    if (!probe.found)
+        return preparation.staged_whole ? std::move(preparation.whole)
+                                        : stage_mod(source, target, limits, progress, cancelled);
+    StagedMod staged = preparation.staged_whole
+                           ? stage_scripted_from_whole(preparation.whole, target, probe, choices, limits, progress,
+                                                       cancelled)
+                           : stage_scripted_mod(source, target, probe, choices, limits, progress, cancelled);
+    staged.lines.insert(staged.lines.begin(), probe.lines.begin(), probe.lines.end());
+    return staged;
+}
+
+void abandon_install(InstallPreparation& preparation)
+{
+    discard_staged_mod(preparation.whole);
 }

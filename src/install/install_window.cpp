@@ -108,7 +108,6 @@ void deliver_wizard(unsigned long generation, const std::string& source, const s
         answer->give(WizardAnswer::cancel);
         return;
     }
-    log_install_lines(probe->lines);
     open_install_wizard(generation, source, probe, target, answer);
 }
 
@@ -126,34 +125,29 @@ StagedInstall refused_install(const std::string& source, InstallStatus status, s
 StagedInstall stage_with_script(unsigned long generation, const std::string& source, const InstallTarget& target,
                                 const InstallProgress& progress, const std::atomic<bool>& cancelled)
 {
-    auto probe = std::make_shared<ScriptProbe>(probe_install_script(source, target, &cancelled));
-    if (probe->status != InstallStatus::installed)
-        return refused_install(source, probe->status, probe->lines);
-    if (!probe->found) {
-        StagedInstall install;
-        install.staged = stage_mod(source, target, InstallLimits(), progress, &cancelled);
-        return install;
-    }
-    const FileStateOf file_state = target_file_state(target);
-    ScriptChoices choices = default_choices(probe->script, file_state);
-    std::vector<InstallLine> lines;
-    if (script_has_options(probe->script)) {
-        auto answer = std::make_shared<WizardAnswer>();
-        std::shared_ptr<const ScriptProbe> shown = probe;
-        post_to_frame_thread([generation, source, shown, target, answer] {
-            deliver_wizard(generation, source, shown, target, answer);
-        });
-        if (answer->wait(cancelled, choices) != WizardAnswer::install)
-            return refused_install(source, InstallStatus::cancelled,
-                                   {{"INFO", format_text("Cancelled the install of \"%s\".", source.c_str())}});
-    } else {
-        lines = probe->lines;
-    }
+    InstallPreparation preparation = prepare_install(source, target, InstallLimits(), progress, &cancelled);
+    const ScriptProbe& probe = preparation.probe;
     StagedInstall install;
-    install.scripted = true;
-    install.choices_text = remembered_text(*probe, choices, file_state);
-    install.staged = stage_scripted_mod(source, target, *probe, choices, InstallLimits(), progress, &cancelled);
-    install.staged.lines.insert(install.staged.lines.begin(), lines.begin(), lines.end());
+    ScriptChoices choices;
+    if (probe.status == InstallStatus::installed && probe.found) {
+        const FileStateOf file_state = target_file_state(target);
+        choices = default_choices(probe.script, file_state);
+        if (script_has_options(probe.script)) {
+            auto answer = std::make_shared<WizardAnswer>();
+            auto shown = std::make_shared<const ScriptProbe>(probe);
+            post_to_frame_thread([generation, source, shown, target, answer] {
+                deliver_wizard(generation, source, shown, target, answer);
+            });
+            if (answer->wait(cancelled, choices) != WizardAnswer::install) {
+                abandon_install(preparation);
+                return refused_install(source, InstallStatus::cancelled,
+                                       {{"INFO", format_text("Cancelled the install of \"%s\".", source.c_str())}});
+            }
+        }
+        install.scripted = true;
+        install.choices_text = remembered_text(probe, choices, file_state);
+    }
+    install.staged = finish_staging(preparation, source, target, choices, InstallLimits(), progress, &cancelled);
     return install;
 }
 

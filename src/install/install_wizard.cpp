@@ -63,22 +63,10 @@ void close_wizard()
     w.vanished.clear();
 }
 
-std::string ascii_lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 // The source's entry for a path relative to the folder holding `fomod`.
 std::string picture_entry(const ScriptProbe& probe, const std::string& path)
 {
-    const std::string wanted = ascii_lower(probe.root.empty() ? path : probe.root + "/" + path);
-    for (const std::string& file : probe.files)
-        if (ascii_lower(file) == wanted)
-            return file;
-    return std::string();
+    return probe.root.empty() ? path : probe.root + "/" + path;
 }
 
 void deliver_picture(unsigned long generation, const std::string& path, bool decoded,
@@ -260,7 +248,7 @@ WizardPicture* wizard_picture(const std::string& path)
         return &picture;
     }
     const unsigned long generation = w.generation;
-    const std::string source = w.source;
+    const std::string source = w.probe->read_from;
     picture.work = start_background_work([generation, source, entry, path](const std::atomic<bool>& cancelled) {
         std::string bytes;
         std::string error = "it cannot be read";

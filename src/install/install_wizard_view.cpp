@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/format_text.h"
 #include "install/install_wizard.h"
@@ -49,46 +51,66 @@ void draw_picture(const std::string& path, ImVec2 room)
     ImGui::Image(picture->texture, ImVec2(picture->width * scale, picture->height * scale));
 }
 
+void draw_option(const InstallWizard& w, const ScriptGroup& group, size_t g, size_t o, const ScriptFlags& flags)
+{
+    const bool radio = group.type == GroupType::exactly_one || group.type == GroupType::at_most_one;
+    const ScriptOption& option = group.options[o];
+    const OptionType type = current_option_type(option, flags, w.file_state);
+    const bool locked = option_locked(group, type);
+    const bool chosen = w.choices.chosen[w.step][g][o] != 0;
+    const std::string label = format_text("%s##option %zu %zu", option.name.c_str(), g, o);
+    ImGui::Indent();
+    if (locked)
+        ImGui::BeginDisabled();
+    bool clicked = false;
+    if (radio) {
+        clicked = ImGui::RadioButton(label.c_str(), chosen);
+    } else {
+        bool value = chosen;
+        clicked = ImGui::Checkbox(label.c_str(), &value);
+    }
+    const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
+    if (locked)
+        ImGui::EndDisabled();
+    if (type == OptionType::required || type == OptionType::recommended || type == OptionType::not_usable) {
+        ImGui::SameLine();
+        ImGui::TextDisabled("%s", type == OptionType::required      ? "(required)"
+                                  : type == OptionType::recommended ? "(recommended)"
+                                                                    : "(not usable)");
+    }
+    ImGui::Unindent();
+    if (clicked)
+        wizard_click(g, o);
+    else if (hovered)
+        wizard_focus(g, o);
+}
+
+// The step's groups as rows of one height (a group's name, then its
+// options), only those in view drawn: a script of thousands of options
+// costs no more a frame than one of a few.
 void draw_groups(const InstallWizard& w, const ScriptStep& step)
 {
     const ScriptFlags flags = flags_before(w.probe->script, w.choices, w.step, w.file_state);
+    std::vector<std::pair<size_t, size_t>> rows;  // group, option (npos: the group's name)
     for (size_t g = 0; g < step.groups.size(); ++g) {
-        const ScriptGroup& group = step.groups[g];
-        ImGui::TextUnformatted(format_text("%s (%s)", group.name.c_str(), group_hint(group.type)).c_str());
-        const bool radio = group.type == GroupType::exactly_one || group.type == GroupType::at_most_one;
-        for (size_t o = 0; o < group.options.size(); ++o) {
-            const ScriptOption& option = group.options[o];
-            const OptionType type = current_option_type(option, flags, w.file_state);
-            const bool locked = option_locked(group, type);
-            const bool chosen = w.choices.chosen[w.step][g][o] != 0;
-            const std::string label = format_text("%s##option %zu %zu", option.name.c_str(), g, o);
-            ImGui::Indent();
-            if (locked)
-                ImGui::BeginDisabled();
-            bool clicked = false;
-            if (radio) {
-                clicked = ImGui::RadioButton(label.c_str(), chosen);
-            } else {
-                bool value = chosen;
-                clicked = ImGui::Checkbox(label.c_str(), &value);
-            }
-            const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
-            if (locked)
-                ImGui::EndDisabled();
-            if (type == OptionType::required || type == OptionType::recommended || type == OptionType::not_usable) {
-                ImGui::SameLine();
-                ImGui::TextDisabled("%s", type == OptionType::required      ? "(required)"
-                                          : type == OptionType::recommended ? "(recommended)"
-                                                                            : "(not usable)");
-            }
-            ImGui::Unindent();
-            if (clicked)
-                wizard_click(g, o);
-            else if (hovered)
-                wizard_focus(g, o);
-        }
-        ImGui::Spacing();
+        rows.emplace_back(g, std::string::npos);
+        for (size_t o = 0; o < step.groups[g].options.size(); ++o)
+            rows.emplace_back(g, o);
     }
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(rows.size()), ImGui::GetFrameHeightWithSpacing());
+    while (clipper.Step())
+        for (int r = clipper.DisplayStart; r < clipper.DisplayEnd; ++r) {
+            const auto [g, o] = rows[static_cast<size_t>(r)];
+            const ScriptGroup& group = step.groups[g];
+            if (o != std::string::npos) {
+                draw_option(w, group, g, o, flags);
+                continue;
+            }
+            ImGui::AlignTextToFramePadding();
+            ImGui::TextUnformatted(format_text("%s (%s)", group.name.c_str(), group_hint(group.type)).c_str());
+        }
+    clipper.End();
 }
 
 // The option described: the focused one, else the first chosen.

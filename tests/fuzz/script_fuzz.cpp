@@ -7,7 +7,7 @@
 // - the defaults keep each shown group's rule: at most one option in a
 //   one-of group, none that is not usable;
 // - the files the defaults install come in priority order, and matching
-//   them against the script's own paths as the archive's entries never
+//   the script's own sources against them as the archive's entries never
 //   places a file outside the mod;
 // - the choices file's reader takes the input's bytes as text too.
 #include <cstdint>
@@ -92,12 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(files[i - 1].priority <= files[i].priority);
     for (const ScriptFile& file : script.required)
         entries.push_back(file.source);
-    SelectedFiles selected;
-    std::string problem;
-    if (select_script_files(files, std::string(), entries, selected, problem))
-        for (const auto& [entry, destinations] : selected.destinations)
-            for (const std::string& destination : destinations)
-                FUZZ_CHECK(entry_path_problem(destination.data(), destination.size()).empty());
+    const SelectedFiles selected(files, std::string());
+    for (const std::string& entry : entries) {
+        std::vector<SelectedTarget> targets;
+        std::string problem;
+        if (selected.targets_of(entry, targets, problem))
+            for (const SelectedTarget& target : targets)
+                FUZZ_CHECK(entry_path_problem(target.path.data(), target.path.size()).empty());
+        else
+            FUZZ_CHECK(!problem.empty());
+    }
     (void)choices_text(script, choices, file_state);
     return 0;
 }

@@ -240,17 +240,18 @@ protected:
     InstallStatus install(const std::string& archive, const std::vector<NamedChoice>& named)
     {
         lines.clear();
-        probe = probe_install_script(archive, target, nullptr);
-        lines.insert(lines.end(), probe.lines.begin(), probe.lines.end());
-        if (probe.status != InstallStatus::installed)
-            return probe.status;
-        EXPECT_TRUE(probe.found);
-        const FileStateOf state = target_file_state(target);
-        std::vector<NamedChoice> unknown;
-        const ScriptChoices choices =
-            named.empty() ? default_choices(probe.script, state) : named_choices(probe.script, named, state, unknown);
-        EXPECT_TRUE(unknown.empty());
-        return install_scripted_mod(archive, target, probe, choices, limits, lines);
+        InstallPreparation preparation = prepare_install(archive, target, limits, InstallProgress(), nullptr);
+        probe = preparation.probe;
+        ScriptChoices choices;
+        if (probe.status == InstallStatus::installed) {
+            EXPECT_TRUE(probe.found);
+            const FileStateOf state = target_file_state(target);
+            std::vector<NamedChoice> unknown;
+            choices = named.empty() ? default_choices(probe.script, state)
+                                    : named_choices(probe.script, named, state, unknown);
+            EXPECT_TRUE(unknown.empty());
+        }
+        return install_prepared_mod(preparation, archive, target, choices, limits, lines);
     }
 
     std::string all_lines() const
@@ -439,11 +440,16 @@ TEST_F(ScriptInstallTest, the_choices_file_holds_the_chosen_options_by_name)
     EXPECT_EQ(text.find("Main\tG\tA"), std::string::npos) << text;
     EXPECT_EQ(text[0], '#');
 
-    // Read back, the same choices come out; another probe finds them.
-    const ScriptProbe again = probe_install_script(archive, target, nullptr);
-    ASSERT_TRUE(again.remembered);
-    ASSERT_EQ(again.remembered_choices.size(), 1u);
-    EXPECT_EQ(again.remembered_choices[0].option, "B");
+    // Read back, the same choices come out; the next install (a Replace)
+    // finds them.
+    target.replace = true;
+    InstallPreparation again = prepare_install(archive, target, limits, InstallProgress(), nullptr);
+    ASSERT_TRUE(again.probe.remembered);
+    ASSERT_EQ(again.probe.remembered_choices.size(), 1u);
+    EXPECT_EQ(again.probe.remembered_choices[0].option, "B");
+    abandon_install(again);
+    const std::string staging = installs_directory();
+    EXPECT_TRUE(!fs::exists(staging) || fs::is_empty(staging));
 }
 
 TEST_F(ScriptInstallTest, an_archive_without_a_script_is_no_scripted_install)
