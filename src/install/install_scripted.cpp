@@ -356,6 +356,14 @@ InstallPreparation prepare_install(const std::string& source, const InstallTarge
 {
     InstallPreparation preparation;
     preparation.probe = probe_install_script(source, target, cancelled);
+    // A name already taken without Replace: stage_mod refuses it, before
+    // any choice is asked for.
+    const ScriptProbe& probe = preparation.probe;
+    if (probe.found && !target.replace && is_plain_folder_name(probe.mod_name) &&
+        entry_present(mod_set_folder(target.game, target.set) + probe.mod_name)) {
+        preparation.probe = ScriptProbe();
+        return preparation;
+    }
     if (preparation.probe.status == InstallStatus::installed && preparation.probe.deferred) {
         preparation.whole = stage_whole_then_probe(source, target, limits, progress, cancelled, preparation.probe);
         preparation.staged_whole = true;

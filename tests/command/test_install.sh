@@ -58,6 +58,8 @@ grep -q 'no option "Look / Colour / Green"' "$work/out" || { echo "FAIL: the opt
 check 64 "both --choices and --defaults" "$program" --install "$work/Colours.zip" --game Game --pack Main --choices "$work/green.txt" --defaults
 check 0 "the defaults" "$program" --install "$work/Colours.zip" --game Game --pack Main --defaults
 [ "$(cat "$colour")" = red ] || { echo "FAIL: the default not installed"; fail=1; }
+check 65 "a taken name before any choice" "$program" --install "$work/Colours.zip" --game Game --pack Main
+grep -q 'already holds a mod named Colours' "$work/out" || { echo "FAIL: no line for the taken name"; cat "$work/out"; fail=1; }
 printf '# mine\nLook\tColour\tBlue\n' >"$work/blue.txt"
 check 0 "choices from a file" "$program" --install "$work/Colours.zip" --game Game --pack Main --replace --choices "$work/blue.txt"
 [ "$(cat "$colour")" = blue ] || { echo "FAIL: the chosen option not installed"; fail=1; }
