@@ -213,7 +213,8 @@ public:
         archive_bytes_ = fs::file_size(native_path(archive_), code);
         if (code)
             archive_bytes_ = 0;
-        room_ = writable_bytes(destination_, limits_);
+        // A listing writes nothing (and has no folder to ask about).
+        room_ = listing_ != nullptr ? UINT64_MAX : writable_bytes(destination_, limits_);
         // Zip and 7z name every entry and its size up front: the total is
         // judged before anything is written (a zip's from its central
         // directory, a 7z's from its headers).
