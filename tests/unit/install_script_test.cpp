@@ -369,13 +369,16 @@ std::vector<HostileScript> hostile_scripts()
     };
 }
 
-class HostileScriptTable : public ScriptInstallTest, public ::testing::WithParamInterface<HostileScript> {};
+// A zip is read for its script first; a tar.gz extracted whole first.
+class HostileScriptTable : public ScriptInstallTest,
+                           public ::testing::WithParamInterface<std::tuple<HostileScript, const char*>> {};
 
 TEST_P(HostileScriptTable, refuses_the_install_and_leaves_nothing)
 {
-    const HostileScript& c = GetParam();
-    const std::string archive = archive_path("Hostile.zip");
-    write_test_archive(archive, "zip",
+    const HostileScript& c = std::get<0>(GetParam());
+    const std::string format = std::get<1>(GetParam());
+    const std::string archive = archive_path("Hostile." + format);
+    write_test_archive(archive, format,
                        {file_entry("fomod/ModuleConfig.xml", c.script), file_entry("a/a.esp", "A")});
 
     EXPECT_EQ(install(archive, {}), InstallStatus::refused) << all_lines();
@@ -387,9 +390,11 @@ TEST_P(HostileScriptTable, refuses_the_install_and_leaves_nothing)
     EXPECT_TRUE(!fs::exists(staging) || fs::is_empty(staging));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, HostileScriptTable, ::testing::ValuesIn(hostile_scripts()),
-                         [](const ::testing::TestParamInfo<HostileScript>& info) {
-                             return std::string(info.param.label);
+INSTANTIATE_TEST_SUITE_P(Scripts, HostileScriptTable,
+                         ::testing::Combine(::testing::ValuesIn(hostile_scripts()), ::testing::Values("zip", "tar.gz")),
+                         [](const ::testing::TestParamInfo<std::tuple<HostileScript, const char*>>& info) {
+                             return std::string(std::get<0>(info.param).label) + "_" +
+                                    (std::string(std::get<1>(info.param)) == "zip" ? "zip" : "tar_gz");
                          });
 
 TEST_F(ScriptInstallTest, a_folder_with_a_script_installs_only_the_chosen_files)
