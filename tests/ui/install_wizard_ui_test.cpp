@@ -195,6 +195,30 @@ TEST_F(InstallWizardUi, preselects_the_remembered_choices_by_name_and_names_the_
     EXPECT_EQ(read_text_file(mod("Data/Blue.txt")), "x");
 }
 
+// The Install Mod window is one of the ways in; a Cancel there (the whole
+// install) closes the wizard too.
+TEST_F(InstallWizardUi, opens_from_the_install_mod_window_and_closes_with_its_cancel)
+{
+    ASSERT_TRUE(open_menu("Manage"));
+    ASSERT_TRUE(click("Install Mod..."));
+    source.copy(install_window.path, sizeof install_window.path - 1);
+    frame();
+    ASSERT_TRUE(click("Install"));
+    for (int i = 0; i < 2000 && !install_wizard.open; ++i) {
+        run_posted_to_frame_thread();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(install_wizard.open);
+    frame();
+    ASSERT_TRUE(window_exists(wizard_title));
+    // (The wizard lies over the Install Mod window's Cancel: its action.)
+    cancel_install_from_window();
+    finish();
+    EXPECT_FALSE(install_wizard.open);
+    EXPECT_FALSE(window_exists(wizard_title));
+    EXPECT_FALSE(fs::exists(mod("")));
+}
+
 // Pictures: decoded off the frame thread, made a texture through the
 // shell's hook when the view shows them, freed when the wizard closes.
 int textures_made = 0;
