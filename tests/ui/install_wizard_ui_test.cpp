@@ -18,8 +18,7 @@
 #include "ui/install_ui_fixture.h"
 #include "ui/picture_textures.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
+#include "support/test_pictures.h"
 
 namespace fs = std::filesystem;
 
@@ -67,8 +66,7 @@ protected:
         write_text_file(source + "/files/x.txt", "x");
         write_text_file(source + "/fomod/ModuleConfig.xml", colours_script());
         fs::create_directories(source + "/images");
-        const unsigned char red[] = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
-        stbi_write_png((source + "/images/red.png").c_str(), 2, 2, 3, red, 6);
+        write_text_file(source + "/images/red.png", test_picture("png", 2, 2));
     }
 
     // Starts the install and runs the frame thread's share until the

@@ -1,5 +1,4 @@
-// The installer's pictures: PNG, JPEG and BMP written here with
-// stb_image_write, decoded and shrunk to fit; broken and oversized ones refused.
+// The installer's pictures: PNG, JPEG and BMP made at test time, decoded and shrunk to fit; broken and oversized ones refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,32 +6,13 @@
 
 #include "install/install_picture.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
-#include <stb_image_write.h>
+#include "support/test_pictures.h"
 
 namespace {
 
-void append_bytes(void* context, void* data, int size)
-{
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
-}
-
-// A `width` x `height` picture, red on the left half, in `format`.
 std::string picture(const std::string& format, int width, int height)
 {
-    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3, 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width / 2; ++x)
-            rgb[(static_cast<size_t>(y) * width + x) * 3] = 255;
-    std::string bytes;
-    if (format == "png")
-        stbi_write_png_to_func(append_bytes, &bytes, width, height, 3, rgb.data(), width * 3);
-    else if (format == "jpg")
-        stbi_write_jpg_to_func(append_bytes, &bytes, width, height, 3, rgb.data(), 95);
-    else
-        stbi_write_bmp_to_func(append_bytes, &bytes, width, height, 3, rgb.data());
-    return bytes;
+    return test_picture(format, width, height);
 }
 
 class PictureFormat : public ::testing::TestWithParam<const char*> {};
