@@ -71,8 +71,7 @@ public:
         const pugi::xml_node image = config.child("moduleImage");
         if (image)
             script.module_image = path(attribute(image, "path"), "image");
-        if (const pugi::xml_node dependencies = config.child("moduleDependencies"))
-            (void)condition(dependencies, 0);  // checked for its paths and depth; it gates nothing here
+        script.module_condition = condition(config.child("moduleDependencies"), 0);
         script.required = files(config.child("requiredInstallFiles"));
         const pugi::xml_node steps = config.child("installSteps");
         for (const pugi::xml_node& node : steps.children("installStep"))

@@ -82,6 +82,7 @@ struct ConditionalInstall {
 struct InstallScript {
     std::string module_name;
     std::string module_image;
+    ScriptCondition module_condition;  // `moduleDependencies`: what the mod needs to be installed at all
     std::vector<ScriptFile> required;
     std::vector<ScriptStep> steps;  // in the order they are shown (the script's `order` applied)
     std::vector<ConditionalInstall> conditional;

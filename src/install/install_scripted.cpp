@@ -116,6 +116,23 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
         text.replace(at, from.size(), to);
 }
 
+// "Base.esm is Active, Other.esp is Missing" for the file conditions of
+// `condition`, in words for a line.
+std::string condition_text(const ScriptCondition& condition)
+{
+    if (condition.kind == ScriptCondition::file)
+        return condition.name + " " + (condition.value.empty() ? std::string("Active") : condition.value);
+    if (condition.kind == ScriptCondition::flag)
+        return "flag " + condition.name + " = \"" + condition.value + "\"";
+    std::string text;
+    for (const ScriptCondition& part : condition.parts) {
+        const std::string inner = condition_text(part);
+        if (!inner.empty())
+            text += (text.empty() ? "" : condition.kind == ScriptCondition::any_of ? " or " : ", ") + inner;
+    }
+    return text;
+}
+
 }  // namespace
 
 bool script_has_options(const InstallScript& script)
@@ -190,6 +207,9 @@ ScriptProbe probe_install_script(const std::string& source, const InstallTarget&
         return refuse(error);
     for (const std::string& note : notes)
         probe.lines.push_back({"INFO", format_text("\"%s\": %s.", source.c_str(), note.c_str())});
+    if (!condition_met(probe.script.module_condition, ScriptFlags(), target_file_state(target)))
+        return refuse("the files the installer needs are not in the game or its mods (" +
+                      condition_text(probe.script.module_condition) + ")");
     for (const auto& [path, bytes] : listing.contents) {
         std::string root;
         if (fomod_file(path, "info.xml", root) && root == probe.root)

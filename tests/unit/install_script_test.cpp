@@ -204,6 +204,8 @@ std::vector<ScriptCase> script_cases()
          {}, {{"core.esp", "core"}}, {"Wrapper"}, "Wrapper/", "FOMOD/moduleconfig.XML"},
         {"utf16_little_endian", utf16(with_encoding(utf16_text, "UTF-16"), false), {}, {{"a.esp", "A"}}, {}},
         {"utf16_big_endian", utf16(with_encoding(utf16_text, "UTF-16"), true), {}, {{"a.esp", "A"}}, {}},
+        {"utf16_by_its_declaration_alone", utf16(with_encoding(utf16_text, "UTF-16"), false).substr(2), {},
+         {{"a.esp", "A"}}, {}},
         {"type_by_pattern_makes_an_option_required",
          config(one_group("SelectAny",
                           "<plugin name=\"A\"><description/><files>" + file("a/a.esp", "a.esp") +
@@ -396,6 +398,24 @@ INSTANTIATE_TEST_SUITE_P(Scripts, HostileScriptTable,
                              return std::string(std::get<0>(info.param).label) + "_" +
                                     (std::string(std::get<1>(info.param)) == "zip" ? "zip" : "tar_gz");
                          });
+
+// moduleDependencies: the files the mod needs, in the game or its mods.
+TEST_F(ScriptInstallTest, a_mod_whose_needed_files_are_missing_is_refused)
+{
+    const std::string script =
+        config("<moduleDependencies operator=\"And\"><fileDependency file=\"Base.esm\" state=\"Active\"/>"
+               "</moduleDependencies><requiredInstallFiles>" +
+               file("a/a.esp", "a.esp") + "</requiredInstallFiles>");
+    write_test_archive(archive_path("Needs.zip"), "zip",
+                       {file_entry("fomod/ModuleConfig.xml", script), file_entry("a/a.esp", "A")});
+    EXPECT_EQ(install(archive_path("Needs.zip"), {}), InstallStatus::refused);
+    EXPECT_TRUE(said("the files the installer needs are not in the game or its mods (Base.esm Active)")) << all_lines();
+    EXPECT_FALSE(fs::exists(mod("Needs")));
+
+    write_text_file(game_folder + "/base.esm", "base");
+    EXPECT_EQ(install(archive_path("Needs.zip"), {}), InstallStatus::installed) << all_lines();
+    EXPECT_EQ(read_text_file(mod("Needs/a.esp")), "A");
+}
 
 TEST_F(ScriptInstallTest, a_folder_with_a_script_installs_only_the_chosen_files)
 {
