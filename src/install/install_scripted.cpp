@@ -149,7 +149,13 @@ ScriptProbe probe_install_script(const std::string& source, const InstallTarget&
 {
     ScriptProbe probe;
     probe.read_from = source;
-    const bool folder = is_folder_source(source);
+    // Only a folder or a regular file is looked into (a FIFO's reader would
+    // wait for a writer): the install itself refuses anything else.
+    std::error_code code;
+    const fs::file_status status = fs::status(native_path(source), code);
+    const bool folder = fs::is_directory(status);
+    if (!folder && !fs::is_regular_file(status))
+        return probe;
     std::string ignored;
     const ArchiveWanted wanted = [&ignored](const std::string& path) {
         return fomod_file(path, "moduleconfig.xml", ignored) || fomod_file(path, "info.xml", ignored);

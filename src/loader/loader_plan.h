@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "modset/mod_set.h"              // PlanEntry, the plan for Play, max_overlay_layers
-#include "platform/loader_exit_codes.h"  // the loader_exit_ statuses
+#include "loader/loader_exit_codes.h"  // the loader_exit_ statuses
 
 // The four values the program passes.
 struct LoaderArguments {
@@ -72,11 +72,6 @@ constexpr unsigned long long loader_log_limit = 1024 * 1024;
 // How long a Windows game waits for a wineserver of its prefix that still
 // runs outside the loader (it lingers a few seconds after any Wine program).
 constexpr int wineserver_wait_seconds = 10;
-
-// `line` with every control character (below 0x20, and 0x7f) written as
-// "\n", "\t", "\r" or "\xHH": one logged line stays one line, whatever a
-// value holds.
-std::string escape_control_characters(const std::string& line);
 
 // The mount points listed in the text of /proc/self/mountinfo, with the
 // octal escapes (\040 and the like) decoded.

@@ -5,6 +5,7 @@
 // ones. The window's handle, which needs SDL, is in platform_desktop_win32.cpp.
 #include "common/command_line.h"
 #include "platform/platform.h"
+#include "platform/platform_win32.h"
 
 #include <windows.h>
 #include <commdlg.h>
@@ -24,11 +25,7 @@
 
 void* native_window = nullptr;
 
-namespace {
-
-// "error N: <system text>" for a Win32 error code, without the trailing
-// line break that FormatMessageA leaves.
-std::string system_error_text(DWORD code)
+std::string win32_error_text(DWORD code)
 {
     char message[512] = {};
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -41,6 +38,8 @@ std::string system_error_text(DWORD code)
         text += std::string(": ") + message;
     return text;
 }
+
+namespace {
 
 // ShellExecuteA reports success with a value greater than 32.
 bool shell_succeeded(HINSTANCE result)
@@ -237,15 +236,16 @@ bool create_process(const std::string& application, const std::vector<std::strin
     text.push_back('\0');
     if (!CreateProcessA(application.c_str(), text.data(), nullptr, nullptr, inherit ? TRUE : FALSE, flags,
                         nullptr, directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
-        error = system_error_text(GetLastError());
+        error = win32_error_text(GetLastError());
         return false;
     }
     CloseHandle(process.hThread);
     return true;
 }
 
-// An inheritable copy of our standard handle `which`, or null without one.
-HANDLE inheritable_standard_handle(DWORD which)
+}  // namespace
+
+HANDLE win32_inheritable_standard_handle(DWORD which)
 {
     HANDLE handle = GetStdHandle(which);
     HANDLE copy = nullptr;
@@ -256,13 +256,11 @@ HANDLE inheritable_standard_handle(DWORD which)
     return copy;
 }
 
-void close_if_open(HANDLE handle)
+void win32_close_if_open(HANDLE handle)
 {
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
         CloseHandle(handle);
 }
-
-}  // namespace
 
 bool platform_start_process(const std::string& application, const std::vector<std::string>& arguments,
                             const std::string& directory, std::string& error)
@@ -289,7 +287,7 @@ bool platform_start_watched_process(const std::string& application, const std::v
     HANDLE read_end = nullptr;
     HANDLE write_end = nullptr;
     if (!CreatePipe(&read_end, &write_end, &inheritable, 0)) {
-        error = system_error_text(GetLastError());
+        error = win32_error_text(GetLastError());
         return false;
     }
     // Only the write end goes to the child.
@@ -298,15 +296,15 @@ bool platform_start_watched_process(const std::string& application, const std::v
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inheritable_standard_handle(STD_INPUT_HANDLE);
-    startup.hStdOutput = inheritable_standard_handle(STD_OUTPUT_HANDLE);
+    startup.hStdInput = win32_inheritable_standard_handle(STD_INPUT_HANDLE);
+    startup.hStdOutput = win32_inheritable_standard_handle(STD_OUTPUT_HANDLE);
     startup.hStdError = write_end;
     PROCESS_INFORMATION process;
     const bool created =
         create_process(application, arguments, directory, startup, true, CREATE_NO_WINDOW, process, error);
     // The child holds its own copies; ours would keep the pipe from ending.
-    close_if_open(startup.hStdInput);
-    close_if_open(startup.hStdOutput);
+    win32_close_if_open(startup.hStdInput);
+    win32_close_if_open(startup.hStdOutput);
     CloseHandle(write_end);
     if (!created) {
         CloseHandle(read_end);
@@ -374,7 +372,7 @@ bool platform_write_new_file(const std::string& path, const std::string& bytes, 
         HANDLE file = CreateFileW(platform_widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
-            error = system_error_text(GetLastError());
+            error = win32_error_text(GetLastError());
             return false;
         }
         size_t written = 0;
@@ -382,19 +380,19 @@ bool platform_write_new_file(const std::string& path, const std::string& bytes, 
             const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1u << 30));
             DWORD count = 0;
             if (!WriteFile(file, bytes.data() + written, chunk, &count, nullptr) || count == 0) {
-                error = system_error_text(GetLastError());
+                error = win32_error_text(GetLastError());
                 CloseHandle(file);
                 return false;
             }
             written += count;
         }
         if (!FlushFileBuffers(file)) {
-            error = system_error_text(GetLastError());
+            error = win32_error_text(GetLastError());
             CloseHandle(file);
             return false;
         }
         if (!CloseHandle(file)) {
-            error = system_error_text(GetLastError());
+            error = win32_error_text(GetLastError());
             return false;
         }
         return true;
@@ -407,7 +405,7 @@ bool platform_replace_file(const std::string& source, const std::string& target,
         if (MoveFileExW(platform_widen(source).c_str(), platform_widen(target).c_str(),
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return true;
-        error = system_error_text(GetLastError());
+        error = win32_error_text(GetLastError());
         return false;
     });
 }
@@ -425,13 +423,13 @@ bool platform_move_to_trash(const std::string& path, std::string& error)
             wide.pop_back();
         const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
         if (length == 0) {
-            error = system_error_text(GetLastError());
+            error = win32_error_text(GetLastError());
             return false;
         }
         std::wstring full(static_cast<size_t>(length) + 1, L'\0');
         const DWORD written = GetFullPathNameW(wide.c_str(), length, &full[0], nullptr);
         if (written == 0 || written >= length) {
-            error = system_error_text(GetLastError());
+            error = win32_error_text(GetLastError());
             return false;
         }
         full.resize(written);
@@ -648,7 +646,7 @@ int platform_try_lock_file(const std::string& path, FileLock& lock, std::string&
     try {
         wide = platform_widen(path);
     } catch (const std::system_error& failure) {
-        error = system_error_text(static_cast<DWORD>(failure.code().value()));
+        error = win32_error_text(static_cast<DWORD>(failure.code().value()));
         return -1;
     }
     // Not inheritable: the game the loader starts never holds the lock.
@@ -656,7 +654,7 @@ int platform_try_lock_file(const std::string& path, FileLock& lock, std::string&
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = system_error_text(GetLastError());
+        error = win32_error_text(GetLastError());
         return -1;
     }
     BY_HANDLE_FILE_INFORMATION info;
@@ -673,7 +671,7 @@ int platform_try_lock_file(const std::string& path, FileLock& lock, std::string&
         CloseHandle(file);
         if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING)
             return 0;
-        error = system_error_text(code);
+        error = win32_error_text(code);
         return -1;
     }
     lock.handle = reinterpret_cast<std::intptr_t>(file);
@@ -690,4 +688,173 @@ void platform_unlock_file(FileLock& lock)
         CloseHandle(file);
     }
     lock.handle = -1;
+}
+
+std::string platform_link_on_the_way(const std::string& root, const std::string& path)
+{
+    if (path.compare(0, root.size(), root) != 0)
+        return "\"" + path + "\": it does not lie in \"" + root + "\"";
+    size_t start = root.size();
+    while (start < path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        // The path's own text up to this part, as the caller wrote it.
+        const std::string walked = path.substr(0, end);
+        const DWORD attributes = GetFileAttributesW(platform_widen(walked).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            const DWORD code = GetLastError();
+            if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+                return std::string();
+            return "\"" + walked + "\": " + system_error_text(code);
+        }
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            return "\"" + walked + "\": it is a link";
+        if (path.find_first_not_of("/\\", start) == std::string::npos)
+            break;
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            return "\"" + walked + "\": it is not a folder";
+    }
+    return std::string();
+}
+
+namespace {
+
+std::wstring long_form(const std::wstring& path, bool always)
+{
+    constexpr size_t longest_short_path = 247;
+    if (path.empty() || (!always && path.size() <= longest_short_path) || path.compare(0, 4, L"\\\\?\\") == 0)
+        return path;
+    const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    std::wstring prefix;
+    size_t start = 0;
+    if (path.size() >= 3 && path[1] == L':' && separator(path[2]) &&
+        ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'))) {
+        prefix = L"\\\\?\\" + path.substr(0, 2);
+        start = 3;
+    } else if (path.size() >= 3 && separator(path[0]) && separator(path[1]) && !separator(path[2])) {
+        prefix = L"\\\\?\\UNC";
+        start = 2;
+    } else {
+        return path;  // relative, or relative to a drive: only the system resolves it
+    }
+    std::vector<std::wstring> parts;
+    while (start <= path.size()) {
+        size_t end = start;
+        while (end < path.size() && !separator(path[end]))
+            ++end;
+        const std::wstring part = path.substr(start, end - start);
+        if (part == L"..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != L".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::wstring result = prefix;
+    for (const std::wstring& part : parts)
+        result += L"\\" + part;
+    if (separator(path.back()))
+        result += L"\\";
+    return result;
+}
+
+bool gone(DWORD code)
+{
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
+// `path` in the long form, without a trailing separator.
+bool remove_long(const std::wstring& path, std::error_code& error)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (gone(GetLastError()))
+            return true;
+        error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+        return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // A link (any reparse point) goes as a link: never entered.
+    if (folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        WIN32_FIND_DATAW found;
+        HANDLE walk = FindFirstFileW((path + L"\\*").c_str(), &found);
+        if (walk == INVALID_HANDLE_VALUE && !gone(GetLastError()) && GetLastError() != ERROR_NO_MORE_FILES) {
+            error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+            return false;
+        }
+        if (walk != INVALID_HANDLE_VALUE) {
+            bool removed = true;
+            do {
+                const std::wstring name = found.cFileName;
+                if (name != L"." && name != L"..")
+                    removed = remove_long(path + L"\\" + name, error) && removed;
+            } while (FindNextFileW(walk, &found));
+            FindClose(walk);
+            if (!removed)
+                return false;
+        }
+    }
+    const BOOL done = folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
+    if (!done && !gone(GetLastError())) {
+        error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::wstring platform_long_path(const std::wstring& path)
+{
+    return long_form(path, false);
+}
+
+std::wstring platform_short_path(const std::wstring& path)
+{
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        return L"\\" + path.substr(7);
+    if (path.compare(0, 4, L"\\\\?\\") == 0)
+        return path.substr(4);
+    return path;
+}
+
+bool platform_remove_tree(const std::wstring& path, std::error_code& error)
+{
+    std::wstring whole = long_form(path, true);
+    while (whole.size() > 7 && (whole.back() == L'\\' || whole.back() == L'/'))
+        whole.pop_back();
+    return remove_long(whole, error);
+}
+
+std::vector<std::string> platform_steam_folders()
+{
+    std::vector<std::string> folders;
+    wchar_t value[MAX_PATH] = {};
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", L"SteamPath", RRF_RT_REG_SZ, nullptr, value,
+                     &size) == ERROR_SUCCESS) {
+        try {
+            std::string folder = platform_narrow(value);
+            // Steam writes the path with forward slashes.
+            std::replace(folder.begin(), folder.end(), '/', '\\');
+            folders.push_back(folder);
+        } catch (const std::system_error&) {
+        }
+    }
+    const wchar_t* programs = _wgetenv(L"ProgramFiles(x86)");
+    if (programs != nullptr && programs[0] != L'\0') {
+        try {
+            folders.push_back(platform_narrow(programs) + "\\Steam");
+        } catch (const std::system_error&) {
+        }
+    }
+    return folders;
 }

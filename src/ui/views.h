@@ -30,7 +30,7 @@ void load_game(const std::string& name);
 void draw_new_game_window();
 
 // The Game window (the loaded game's executable and folder), drawn while
-// show_game_window is set, and the Manage menu's "Game..." item that opens it.
+// game_window.open is set, and the Manage menu's "Game..." item that opens it.
 void draw_game_window();
 void draw_game_item();
 
@@ -58,6 +58,9 @@ void draw_install_window();
 // The installer wizard of an archive with an installer script, drawn while
 // it is open.
 void draw_install_wizard();
+
+// "Put Back Now" in the Manage menu: put_back_now for the loaded game.
+void draw_put_back_item();
 
 // Files or folders dropped on the program window with the pointer at (x, y)
 // (window coordinates): the ImGui window drawn there in the last frame

@@ -13,10 +13,10 @@
 #include <tuple>
 #include <vector>
 
-#include "deploy/deploy.h"
-#include "deploy/deploy_journal.h"
-#include "deploy/deploy_names.h"
-#include "platform/deploy_files.h"
+#include "loader/windows/deploy.h"
+#include "loader/windows/deploy_journal.h"
+#include "loader/windows/deploy_names.h"
+#include "loader/windows/deploy_files.h"
 #include "storage/paths.h"
 #include "support/temp_data_dir.h"
 

@@ -11,6 +11,7 @@
 #include "games/game_window.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "storage/ini_file.h"
 #include "storage/ini_files.h"
 #include "storage/paths.h"
 #include "support/temp_data_dir.h"
@@ -37,7 +38,7 @@ protected:
         make_game_folder("Demo", {"_global", "Night"},
                          "[game]\nPath = \"" + bin_ + sep + "demo\"\nCWD = \"" + bin_ + sep + "\"\nVersion = \"2\"\n"
                          "\n[notes]\nfrom = \"user\"\n");
-        selection = Selection{"Demo", bin_ + sep + "demo", bin_ + sep, "Night", {"_global", "Night"}};
+        selection = Selection{"Demo", bin_ + sep + "demo", bin_ + sep, "Night", {"_global", "Night"}, ""};
     }
 
     // The game file's value of `key` in [game] ("<none>" when missing).
@@ -55,27 +56,27 @@ TEST_F(GameWindow, OpensWithTheLoadedGamesValues)
 {
     open_game_window();
 
-    EXPECT_TRUE(show_game_window);
-    EXPECT_EQ(game_window_game, "Demo");
-    EXPECT_EQ(std::string(game_window_path), bin_ + sep + "demo");
-    EXPECT_EQ(std::string(game_window_folder), bin_ + sep);
+    EXPECT_TRUE(game_window.open);
+    EXPECT_EQ(game_window.game, "Demo");
+    EXPECT_EQ(std::string(game_window.path), bin_ + sep + "demo");
+    EXPECT_EQ(std::string(game_window.folder), bin_ + sep);
 }
 
 TEST_F(GameWindow, WithoutAGameStaysShut)
 {
     selection = Selection();
     open_game_window();
-    EXPECT_FALSE(show_game_window);
+    EXPECT_FALSE(game_window.open);
 }
 
 TEST_F(GameWindow, FinishWritesTheFolderTheModsGoOverAndTheLoadedGameFollows)
 {
     open_game_window();
-    std::strcpy(game_window_folder, data_.c_str());  // typed without a separator at the end
+    std::strcpy(game_window.folder, data_.c_str());  // typed without a separator at the end
 
     ASSERT_TRUE(finish_game_window());
 
-    EXPECT_FALSE(show_game_window);
+    EXPECT_FALSE(game_window.open);
     EXPECT_EQ(game_file_value("game", "path"), bin_ + sep + "demo");
     EXPECT_EQ(game_file_value("game", "cwd"), data_ + sep);
     EXPECT_EQ(game_file_value("game", "version"), "2") << "other keys are kept";
@@ -91,12 +92,61 @@ TEST_F(GameWindow, FinishWritesTheFolderTheModsGoOverAndTheLoadedGameFollows)
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file is left";
 }
 
+// The Steam app id: written as typed, removed when emptied, refused unless
+// it is a number.
+struct AppIdCase {
+    const char* label;
+    const char* before;  // the game file's SteamAppId, nullptr for none
+    const char* typed;
+    const char* written; // nullptr: no key; for a refusal, as before
+    bool accepted;
+};
+
+class GameWindowAppId : public GameWindow, public ::testing::WithParamInterface<AppIdCase> {};
+
+TEST_P(GameWindowAppId, IsWrittenRemovedOrRefused)
+{
+    const AppIdCase& c = GetParam();
+    selection.steam_app_id = c.before != nullptr ? c.before : "";
+    if (c.before != nullptr)
+        write_text_file(game_file_path("Demo"), "[game]\nPath = \"" + bin_ + sep + "demo\"\nCWD = \"" + bin_ + sep +
+                                                    "\"\nSteamAppId = \"" + c.before + "\"\n");
+    open_game_window();
+    EXPECT_STREQ(game_window.app_id, c.before != nullptr ? c.before : "");
+    std::strcpy(game_window.app_id, c.typed);
+
+    EXPECT_EQ(finish_game_window(), c.accepted);
+
+    const auto store = IniFileHandle{read_ini_file(game_file_path("Demo"))};
+    ASSERT_NE(store, nullptr);
+    const char* written = store->value("game", "SteamAppId");
+    EXPECT_EQ(written != nullptr ? std::string(written) : std::string("<none>"),
+              c.written != nullptr ? std::string(c.written) : std::string("<none>"));
+    EXPECT_EQ(selection.steam_app_id, c.accepted ? c.typed : (c.before != nullptr ? c.before : ""));
+    if (!c.accepted) {
+        EXPECT_EQ(console_lines.back(),
+                  std::string("[ ERROR ] Steam app id \"") + c.typed +
+                      "\" invalid. It is a number, as in the address of the game's store page; leave it empty for "
+                      "a game that is not Steam's.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, GameWindowAppId,
+    ::testing::Values(AppIdCase{"Added", nullptr, "489830", "489830", true},
+                      AppIdCase{"Changed", "70", "220", "220", true},
+                      AppIdCase{"Removed", "70", "", nullptr, true},
+                      AppIdCase{"NoneStaysNone", nullptr, "", nullptr, true},
+                      AppIdCase{"NotANumber", "70", "-1", "70", false},
+                      AppIdCase{"Arithmetic", nullptr, "2*3", nullptr, false}),
+    [](const ::testing::TestParamInfo<AppIdCase>& info) { return info.param.label; });
+
 TEST_F(GameWindow, AnotherGameLoadedMeanwhileKeepsItsValues)
 {
     open_game_window();
     make_game_folder("Other");
-    selection = Selection{"Other", "x.exe", "cwd", "", {"_global"}};
-    std::strcpy(game_window_folder, data_.c_str());
+    selection = Selection{"Other", "x.exe", "cwd", "", {"_global"}, ""};
+    std::strcpy(game_window.folder, data_.c_str());
 
     ASSERT_TRUE(finish_game_window());
 
@@ -118,8 +168,8 @@ TEST_P(GameWindowRefuses, LogsWhyAndChangesNothing)
     const std::string before = read_text_file(game_file_path("Demo"));
     open_game_window();
     const auto in_root = [this](const std::string& name) { return name.empty() ? name : root() + sep + name; };
-    std::strcpy(game_window_path, in_root(GetParam().path).c_str());
-    std::strcpy(game_window_folder, in_root(GetParam().folder).c_str());
+    std::strcpy(game_window.path, in_root(GetParam().path).c_str());
+    std::strcpy(game_window.folder, in_root(GetParam().folder).c_str());
 
     EXPECT_FALSE(finish_game_window());
 
@@ -128,8 +178,8 @@ TEST_P(GameWindowRefuses, LogsWhyAndChangesNothing)
     if (at != std::string::npos)
         message.replace(at, 4, root() + sep);
     EXPECT_EQ(console_lines.back(), message);
-    EXPECT_TRUE(show_game_window);
-    EXPECT_EQ(std::string(game_window_folder), in_root(GetParam().folder)) << "the fields stay as typed";
+    EXPECT_TRUE(game_window.open);
+    EXPECT_EQ(std::string(game_window.folder), in_root(GetParam().folder)) << "the fields stay as typed";
     EXPECT_EQ(read_text_file(game_file_path("Demo")), before);
     EXPECT_EQ(selection.cwd, bin_ + sep);
 }
@@ -158,7 +208,7 @@ TEST_F(GameWindow, AGameFileThatHasGoneIsLogged)
     EXPECT_EQ(console_lines.back(),
               "[ ERROR ] Game Demo not changed! Unable to read \"" + game_file_path("Demo") + "\".");
     EXPECT_FALSE(fs::exists(game_file_path("Demo")));
-    EXPECT_TRUE(show_game_window);
+    EXPECT_TRUE(game_window.open);
 }
 
 #ifndef _WIN32
@@ -177,7 +227,7 @@ TEST_F(GameWindow, BrowseForTheFolderStartsThereAndTakesTheChoice)
     browse_for_game_window_folder();
 
     set_environment("PATH", saved_path);
-    EXPECT_EQ(std::string(game_window_folder), data_);
+    EXPECT_EQ(std::string(game_window.folder), data_);
     EXPECT_EQ(read_text_file(root() + "/start.txt"), "--filename=" + bin_ + "/\n");
 }
 #endif
@@ -186,10 +236,10 @@ TEST_F(GameWindow, CloseEmptiesTheFields)
 {
     open_game_window();
     close_game_window();
-    EXPECT_FALSE(show_game_window);
-    EXPECT_EQ(game_window_path[0], '\0');
-    EXPECT_EQ(game_window_folder[0], '\0');
-    EXPECT_EQ(game_window_game, "");
+    EXPECT_FALSE(game_window.open);
+    EXPECT_EQ(game_window.path[0], '\0');
+    EXPECT_EQ(game_window.folder[0], '\0');
+    EXPECT_EQ(game_window.game, "");
 }
 
 }  // namespace

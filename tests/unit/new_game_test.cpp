@@ -310,3 +310,70 @@ INSTANTIATE_TEST_SUITE_P(
 #endif
                       ),
     [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(NewGameWizard, APickedSteamGameGivesItsAppIdAndItsFolderToTheGameFile)
+{
+    // The executable lies in a sub-folder of the Steam game's folder.
+    const std::string steam_folder = root() + sep + "Games";
+    pick_new_game_steam_game(SteamGame{"489830", "The Elder Scrolls V: Skyrim Special Edition", steam_folder});
+    EXPECT_STREQ(new_game_name, "The Elder Scrolls V Skyrim Spec");
+    std::strncpy(new_game_path, executable.c_str(), sizeof new_game_path - 1);
+
+    ASSERT_TRUE(finish_new_game());
+
+    EXPECT_EQ(read_text_file(mods_folder() + "The Elder Scrolls V Skyrim Spec" + sep + "config.ini"),
+              "[game]\nPath = \"" + escaped(executable) + "\"\nCWD = \"" + escaped(steam_folder + sep) +
+                  "\"\nSteamAppId = \"489830\"\n");
+    EXPECT_EQ(selection.cwd, steam_folder + sep);
+    EXPECT_EQ(selection.steam_app_id, "489830");
+    // The wizard forgets the pick with its fields.
+    EXPECT_TRUE(new_game_app_id.empty());
+    EXPECT_TRUE(new_game_folder.empty());
+
+    // Loaded again from its file, the game keeps its app id.
+    selection = Selection{};
+    ASSERT_TRUE(load_picked_game("The Elder Scrolls V Skyrim Spec"));
+    EXPECT_EQ(selection.steam_app_id, "489830");
+}
+
+TEST_F(NewGameWizard, CloseForgetsThePickedSteamGame)
+{
+    pick_new_game_steam_game(SteamGame{"70", "Half-Life", root()});
+    clear_new_game_wizard();
+    type("X", executable);
+    ASSERT_TRUE(finish_new_game());
+    EXPECT_EQ(read_text_file(mods_folder() + "X" + sep + "config.ini"),
+              "[game]\nPath = \"" + escaped(executable) + "\"\nCWD = \"" + escaped(executable_folder) + "\"\n");
+}
+
+struct SteamNameCase {
+    const char* label;
+    std::string store_name;
+    std::string game_name;
+};
+
+class SteamName : public ::testing::TestWithParam<SteamNameCase> {};
+
+TEST_P(SteamName, BecomesAPlainGameNameThatFitsTheField)
+{
+    const std::string name = steam_name_as_game_name(GetParam().store_name);
+    EXPECT_EQ(name, GetParam().game_name);
+    EXPECT_LT(name.size(), sizeof new_game_name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wizard, SteamName,
+    ::testing::Values(SteamNameCase{"Plain", "Half-Life 2", "Half-Life 2"},
+                      SteamNameCase{"Colon", "Fallout: New Vegas", "Fallout New Vegas"},
+                      SteamNameCase{"ForbiddenCharacters", "A<b>|c?*\"d/e\\f", "Abcdef"},
+                      SteamNameCase{"DoubleHash", "Game ## Two", "Game # Two"},
+                      SteamNameCase{"TrailingDotAndSpace", "Quake III Arena. ", "Quake III Arena"},
+                      SteamNameCase{"LongCutToFit", "The Elder Scrolls V: Skyrim Special Edition",
+                                    "The Elder Scrolls V Skyrim Spec"},
+                      // Cut before a character that no longer fits whole.
+                      SteamNameCase{"CutAtACharactersEdge", "\xe3\x83\x9d\xe3\x83\xbc\xe3\x82\xbf\xe3\x83\xab "
+                                                            "\xe3\x83\x9d\xe3\x83\xbc\xe3\x82\xbf\xe3\x83\xab "
+                                                            "\xe3\x83\x9d\xe3\x83\xbc",
+                                    "\xe3\x83\x9d\xe3\x83\xbc\xe3\x82\xbf\xe3\x83\xab "
+                                    "\xe3\x83\x9d\xe3\x83\xbc\xe3\x82\xbf\xe3\x83\xab \xe3\x83\x9d"}),
+    [](const auto& info) { return std::string(info.param.label); });

@@ -1,0 +1,89 @@
+#include "loader/unfinished_plays.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "common/format_text.h"
+#include "loader/windows/deploy.h"
+#include "log/log.h"
+#include "platform/platform.h"
+#include "storage/filesystem.h"
+#include "storage/paths.h"
+
+namespace {
+
+// The games whose DATA/deploy/GAME/ holds a journal.
+std::vector<std::string> games_with_journal()
+{
+    const std::string deploy = data_directory() + "deploy";
+    std::vector<std::string> games;
+    if (!path_exists(deploy))
+        return games;
+    for (const std::string& game : list_directories(deploy, std::string()))
+        if (entry_present(deploy + path_separator + game + path_separator + "journal"))
+            games.push_back(game);
+    return games;
+}
+
+// False when a Play of `game` is running (its journal is live).
+bool undo_unfinished_play(const std::string& game)
+{
+    const std::string lock_path = deploy_lock_path(game);
+    FileLock lock;
+    std::string error;
+    const int locked = platform_try_lock_file(lock_path, lock, error);
+    if (locked < 0) {
+        log_error(format_text("Could not check the unfinished Play of %s: the lock %s: %s", game.c_str(),
+                              lock_path.c_str(), error.c_str()));
+        return true;
+    }
+    if (locked == 0)
+        return false;  // a Play of this game is running: its journal is live
+    std::string pack;
+    try {
+        if (recover_unfinished_deploy(game, pack, [](const std::string& line) { log_info(line); }))
+            log_info(format_text("An unfinished Play of %s with %s was undone.", game.c_str(), pack.c_str()));
+    } catch (const std::exception& failure) {
+        log_error(format_text("Could not undo the unfinished Play of %s: %s", game.c_str(),
+                              failure_reason(failure).c_str()));
+    }
+    platform_unlock_file(lock);
+    return true;
+}
+
+}  // namespace
+
+void put_back_now(const std::string& game)
+{
+    bool unfinished = false;
+    try {
+        const std::vector<std::string> games = games_with_journal();
+        unfinished = std::find(games.begin(), games.end(), game) != games.end();
+    } catch (const std::exception& failure) {
+        log_error(format_text("Could not look for an unfinished Play of %s: %s", game.c_str(),
+                              failure_reason(failure).c_str()));
+        return;
+    }
+    if (!unfinished)
+        log_info(format_text("No unfinished Play of %s to put back: its game folder is as the game left it.",
+                             game.c_str()));
+    else if (!undo_unfinished_play(game))
+        log_error(format_text("A Play of %s is still running: its loader puts the game folder back when the "
+                              "game ends.",
+                              game.c_str()));
+}
+
+void undo_unfinished_plays()
+{
+    std::vector<std::string> games;
+    try {
+        games = games_with_journal();
+    } catch (const std::exception& failure) {
+        log_error(format_text("Could not look for unfinished Plays: %s", failure_reason(failure).c_str()));
+        return;
+    }
+    for (const std::string& game : games)
+        undo_unfinished_play(game);
+}

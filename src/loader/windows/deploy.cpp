@@ -1,0 +1,73 @@
+#include "loader/windows/deploy.h"
+
+#include <filesystem>
+
+#include "loader/windows/deploy_names.h"
+#include "loader/windows/deploy_run.h"
+#include "loader/windows/deploy_files.h"
+#include "storage/paths.h"
+
+namespace fs = std::filesystem;
+using namespace deploy_detail;
+
+std::string check_deploy_target(const DeployTarget& target, const std::vector<PlanEntry>& plan)
+{
+    const std::string data = data_directory();
+    if (data.empty())
+        return no_data_directory;
+    const std::string& folder = target.game_folder;
+    if (folder.empty() || !fs::u8path(folder).is_absolute())
+        return "the game folder \"" + folder + "\" is not an absolute path";
+    std::error_code code;
+    const fs::path resolved_path = fs::canonical(fs::u8path(folder), code);
+    if (code || !fs::is_directory(resolved_path, code))
+        return "the game folder \"" + folder + "\" does not exist";
+    const std::string resolved = without_trailing_separators(resolved_path.u8string());
+    if (resolved_path == resolved_path.root_path() || !resolved_path.has_relative_path())
+        return "the game folder \"" + folder + "\" is a drive's root; move the game into a folder of its own";
+    const std::string windows = deploy_windows_folder();
+    if (!windows.empty() && deploy_path_within(resolved, windows, true))
+        return "the game folder \"" + folder + "\" lies in the Windows folder";
+    const auto resolved_or_given = [](const std::string& path) {
+        std::error_code ignored;
+        const fs::path real = fs::canonical(fs::u8path(path), ignored);
+        return ignored ? path : real.u8string();
+    };
+    const std::string home = deploy_home_folder();
+    if (!home.empty() && deploy_path_key(without_trailing_separators(resolved_or_given(home))) == deploy_path_key(resolved))
+        return "the game folder \"" + folder + "\" is the user's profile folder";
+    const std::string real_data = without_trailing_separators(resolved_or_given(data));
+    if (deploy_path_within(resolved, real_data, true))
+        return "the game folder \"" + folder + "\" lies inside the data directory \"" + data + "\"";
+    if (deploy_path_within(real_data, resolved, true))
+        return "the game folder \"" + folder + "\" holds the data directory \"" + data + "\"";
+    if (!deploy_folder_writable(resolved))
+        return "the game folder \"" + folder + "\" cannot be written by this user (a folder such as Program Files "
+               "needs administrator rights); move the game to a folder of your own";
+    for (const PlanEntry& entry : plan) {
+        const std::string problem = windows_name_problem(entry.name);
+        if (!problem.empty())
+            return "the mod \"" + entry.path + "\" has a name Windows cannot hold (" + problem + ")";
+    }
+    return "";
+}
+
+std::vector<PlanEntry> read_deploy_plan(const std::string& game, const std::string& pack, const DeploySay& say)
+{
+    const ModSet global_set = read_mod_set(game, global_folder_name);
+    const ModSet pack_set = read_mod_set(game, pack);
+    for (const ModSet* set : {&global_set, &pack_set})
+        for (const std::string& problem : set->problems)
+            say(problem);
+    return play_plan(global_set, pack_set);
+}
+
+std::string deploy_lock_path(const std::string& game)
+{
+    const std::string folder = deploy_path(game, "");
+    if (folder.empty())
+        return "";
+    std::string ignored;
+    make_folders(folder, ignored);
+    return deploy_path(game, "lock");
+}

@@ -1,0 +1,422 @@
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "loader/windows/deploy_folder.h"
+#include "loader/windows/deploy_names.h"
+#include "loader/windows/deploy_run.h"
+#include "loader/loader_exit_codes.h"
+#include "storage/paths.h"
+
+namespace fs = std::filesystem;
+using namespace deploy_detail;
+
+namespace {
+
+// Files games rewrite in place are copied below this size, never linked.
+constexpr std::uint64_t copied_kind_limit = 1024 * 1024;
+
+// The winning file of one path: the later entry of the plan wins.
+struct Winner {
+    std::string path;     // relative, as the winning entry spells it
+    std::string source;
+    size_t entry = 0;
+    DeployFileState state;  // the source's, as the walk found it
+};
+
+// The winners of `plan`, by folded path. A file hides a lower folder at its
+// path (and all below it), and a folder a lower file.
+bool plan_winners(const std::vector<PlanEntry>& plan, std::map<std::string, Winner>& winners, const DeploySay& say)
+{
+    const auto add = [&](const std::string& relative, const std::string& source, size_t entry,
+                         const DeployFileState& state) {
+        const std::string key = deploy_path_key(relative);
+        const std::string below = key + "/";
+        for (auto it = winners.lower_bound(below); it != winners.end() && it->first.compare(0, below.size(), below) == 0;)
+            it = winners.erase(it);
+        for (size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
+            winners.erase(key.substr(0, slash));
+        winners[key] = Winner{relative, source, entry, state};
+    };
+    for (size_t i = 0; i < plan.size(); ++i) {
+        const PlanEntry& entry = plan[i];
+        if (entry.kind == SetEntryKind::file) {
+            // A link in the set stands for the file it leads to.
+            std::error_code code;
+            const fs::path real = fs::canonical(fs::u8path(entry.path), code);
+            DeployFileState state;
+            std::string error;
+            if (code || !deploy_file_state(real.u8string(), true, state, error) || !state.regular) {
+                const std::string reason = code ? code.message() : !error.empty() ? error : "not a plain file";
+                say("skipped: \"" + entry.path + "\": " + reason);
+                continue;
+            }
+            add(entry.name, real.u8string(), i, state);
+            continue;
+        }
+        std::vector<ListedEntry> files;
+        std::string error;
+        if (!walk_folder(entry.path, files, error)) {
+            say("refused: " + error);
+            return false;
+        }
+        for (const ListedEntry& file : files) {
+            if (file.folder)
+                continue;
+            if (!file.regular) {
+                // A link, a pipe or a device: a pipe would never end being copied.
+                say("skipped: \"" + join(entry.path, file.path) + "\" is not a plain file");
+                continue;
+            }
+            DeployFileState state;
+            state.exists = true;
+            state.size = file.size;
+            state.time = file.time;
+            state.volume = file.volume;
+            state.file = file.file;
+            add(file.path, join(entry.path, file.path), i, state);
+        }
+    }
+    return true;
+}
+
+// The game's overwrite folder for `pack` as one more folder entry, laid in
+// above the plan: what the game wrote in earlier runs.
+void add_overwrite_layer(const std::string& game, const std::string& pack, std::vector<PlanEntry>& plan)
+{
+    const std::string folder = overwrite_path(game, pack);
+    std::error_code code;
+    if (!fs::is_directory(fs::u8path(folder), code))
+        return;
+    PlanEntry entry;
+    entry.name = pack;
+    entry.kind = SetEntryKind::folder;
+    entry.path = folder;
+    plan.push_back(entry);
+}
+
+// The steps that lay the winners into the game folder as the listing
+// `game_files` finds it, in order: folders, moves aside, links and copies.
+bool plan_steps(const std::vector<PlanEntry>& plan, const std::map<std::string, Winner>& winners,
+                const std::vector<ListedEntry>& game_files, const std::string& game_folder,
+                const DeployOptions& options, std::vector<JournalStep>& steps, const DeploySay& say)
+{
+    std::map<std::string, const ListedEntry*> in_game;
+    for (const ListedEntry& entry : game_files)
+        in_game[deploy_path_key(entry.path)] = &entry;
+    std::map<std::string, std::string> created;  // folded → as spelled
+    std::map<std::string, bool> entry_links;     // by the entry's path: one volume with the game
+    for (const auto& [key, winner] : winners) {
+        // Each name spelled as the game (or an earlier step) spells it.
+        std::string spelled;
+        bool blocked = false;
+        size_t start = 0;
+        for (;;) {
+            const size_t slash = winner.path.find('/', start);
+            const std::string name = winner.path.substr(start, slash == std::string::npos ? std::string::npos
+                                                                                          : slash - start);
+            const std::string candidate = spelled.empty() ? name : spelled + "/" + name;
+            const std::string candidate_key = deploy_path_key(candidate);
+            const auto game_entry = in_game.find(candidate_key);
+            const bool last = slash == std::string::npos;
+            if (game_entry != in_game.end()) {
+                spelled = game_entry->second->path;
+                if (last ? game_entry->second->folder : !game_entry->second->folder) {
+                    say("skipped: \"" + winner.source + "\" would go where the game has a " +
+                        (last ? "folder" : "file") + " (\"" + join(game_folder, spelled) + "\")");
+                    blocked = true;
+                    break;
+                }
+            } else if (!last && created.count(candidate_key)) {
+                spelled = created[candidate_key];
+            } else {
+                spelled = candidate;
+                if (!last) {
+                    created[candidate_key] = spelled;
+                    JournalStep step;
+                    step.kind = StepKind::folder;
+                    step.path = spelled;
+                    steps.push_back(step);
+                }
+            }
+            if (last)
+                break;
+            start = slash + 1;
+        }
+        if (blocked)
+            continue;
+        const DeployFileState& source = winner.state;
+        if (in_game.count(key)) {
+            JournalStep aside;
+            aside.kind = StepKind::aside;
+            aside.path = spelled;
+            steps.push_back(aside);
+        }
+        const std::string& entry_path = plan[winner.entry].path;
+        if (!entry_links.count(entry_path))
+            entry_links[entry_path] = deploy_same_volume(entry_path, game_folder);
+        const bool copy = options.force_copy || !entry_links[entry_path] ||
+                          (rewritten_in_place(spelled) && source.size < copied_kind_limit);
+        JournalStep step;
+        step.kind = copy ? StepKind::copy : StepKind::link;
+        step.path = spelled;
+        step.source = winner.source;
+        step.size = source.size;
+        step.time = source.time;
+        step.volume = copy ? 0 : source.volume;
+        step.file = copy ? 0 : source.file;
+        steps.push_back(step);
+    }
+    return true;
+}
+
+// Takes one lay-in step; false with `error`.
+bool take_step(JournalStep& step, const std::string& game_folder, const DeployFiles& files, bool aside_by_rename,
+               JournalWriter& journal, std::string& error)
+{
+    const std::string path = join(game_folder, step.path);
+    switch (step.kind) {
+    case StepKind::folder:
+        return make_folders(path, error);
+    case StepKind::aside: {
+        const std::string backup = join(files.backup, step.path);
+        if (!make_folders(parent_of(backup), error))
+            return false;
+        if (aside_by_rename)
+            return deploy_rename_new(path, backup, error);
+        DeployFileState original, copied;
+        if (!deploy_copy_new(path, backup, true, error) || !deploy_file_state(path, false, original, error) ||
+            !deploy_file_state(backup, false, copied, error))
+            return false;
+        if (!same_size_and_time(copied, original.size, original.time)) {
+            error = "the copy of \"" + path + "\" in \"" + backup + "\" differs from it";
+            return false;
+        }
+        return remove_entry(path, error);
+    }
+    case StepKind::link:
+        if (deploy_hard_link(step.source, path, error))
+            return true;
+        // A volume that takes no (more) links: a copy, written ahead first.
+        step.kind = StepKind::copy;
+        step.volume = step.file = 0;
+        if (!journal.write_ahead({step}, error))
+            return false;
+        [[fallthrough]];
+    case StepKind::copy:
+        return deploy_copy_new(step.source, path, false, error);
+    default:
+        return true;
+    }
+}
+
+int undo_after_failure(const DeployTarget& target, const DeployFiles& files, const DeploySay& say)
+{
+    RunRecord run;
+    if (!read_run_record(files, run, say))
+        return loader_exit_system;
+    DeployOptions no_stop;
+    put_back_run(target.game, files, run, no_stop, say);
+    return loader_exit_system;
+}
+
+// The status a part of the lay-in returns when the lay-in goes on.
+constexpr int go_on = -1;
+
+// The refusals, then the undo of a Play a kill cut short.
+int check_and_recover(const DeployTarget& target, const std::vector<PlanEntry>& plan, const DeployFiles& files,
+                      const DeploySay& say)
+{
+    if (data_directory().empty()) {
+        say(std::string("refused: ") + no_data_directory);
+        return loader_exit_refused;
+    }
+    const std::string problem = check_deploy_target(target, plan);
+    if (!problem.empty()) {
+        say("refused: " + problem);
+        return loader_exit_refused;
+    }
+    std::string error;
+    if (!make_folders(files.folder, error)) {
+        say("refused: the journal cannot be written: " + error);
+        return loader_exit_refused;
+    }
+    std::string unfinished_pack;
+    if (recover_unfinished_deploy(target.game, unfinished_pack, say))
+        say("An unfinished Play of " + target.game + " with " + unfinished_pack + " was undone.");
+    DeployFileState journal_state;
+    if (deploy_file_state(files.journal, false, journal_state, error) && journal_state.exists) {
+        say("refused: the unfinished Play in \"" + files.journal + "\" could not be undone");
+        return loader_exit_refused;
+    }
+    return go_on;
+}
+
+// False, after a line, when a winner's path holds a name Windows cannot hold.
+bool names_windows_holds(const std::map<std::string, Winner>& winners, const DeploySay& say)
+{
+    for (const auto& [key, winner] : winners) {
+        size_t start = 0;
+        for (;;) {
+            const size_t slash = winner.path.find('/', start);
+            const std::string name = winner.path.substr(start, slash == std::string::npos ? slash : slash - start);
+            const std::string problem = windows_name_problem(name);
+            if (!problem.empty()) {
+                say("refused: \"" + winner.source + "\" has a name Windows cannot hold (" + problem + ")");
+                return false;
+            }
+            if (slash == std::string::npos)
+                break;
+            start = slash + 1;
+        }
+    }
+    return true;
+}
+
+// Decides every step before anything changes: the winners of the plan with
+// the overwrite folder above it, against the game folder as it is now.
+int decide_steps(const DeployTarget& target, const std::vector<PlanEntry>& plan, const std::string& game_folder,
+                 const DeployOptions& options, std::vector<ListedEntry>& game_files, std::vector<JournalStep>& steps,
+                 const DeploySay& say)
+{
+    std::vector<PlanEntry> layers = plan;
+    add_overwrite_layer(target.game, target.pack, layers);
+    std::map<std::string, Winner> winners;
+    if (!plan_winners(layers, winners, say) || !names_windows_holds(winners, say))
+        return loader_exit_refused;
+    std::string error;
+    if (!walk_folder(game_folder, game_files, error)) {
+        say("refused: " + error);
+        return loader_exit_refused;
+    }
+    plan_steps(layers, winners, game_files, game_folder, options, steps, say);
+    return go_on;
+}
+
+// The listing, then the journal's first record, both on the disk before the
+// first step.
+int begin_journal(const DeployTarget& target, const DeployFiles& files, const std::string& game_folder,
+                  const std::vector<ListedEntry>& game_files, JournalWriter& journal, const DeploySay& say)
+{
+    std::string error, ignored;
+    remove_entry(files.listing, ignored);
+    {
+        DeployAppendFile listing;
+        if (!listing.open(files.listing, error) || !listing.append(listing_text(game_files), error) ||
+            !listing.flush(error)) {
+            say("refused: the journal cannot be written: " + error);
+            listing.close();
+            remove_entry(files.listing, ignored);
+            return loader_exit_refused;
+        }
+    }
+    JournalStep begin;
+    begin.kind = StepKind::begin;
+    begin.source = target.pack;
+    begin.game_folder = game_folder;
+    if (!journal.open(files.journal, error) || !journal.write_ahead({begin}, error)) {
+        say("refused: the journal cannot be written: " + error);
+        journal.close();
+        remove_entry(files.journal, ignored);
+        remove_entry(files.listing, ignored);
+        return loader_exit_refused;
+    }
+    return go_on;
+}
+
+// Notes the identity of each copy among `steps` (the put-back tells a copy
+// the game changed from a file put in its place by it), read from the
+// listings of the folders that hold them: no file is opened for it.
+bool note_copies(const std::string& game_folder, const std::vector<JournalStep>& steps, JournalWriter& journal,
+                 std::string& error)
+{
+    std::map<std::string, std::vector<const JournalStep*>> by_folder;
+    for (const JournalStep& step : steps)
+        if (step.kind == StepKind::copy)
+            by_folder[parent_of(step.path)].push_back(&step);
+    for (const auto& [folder, copies] : by_folder) {
+        std::vector<DeployListedEntry> listed;
+        if (!deploy_list_folder(folder.empty() ? game_folder : join(game_folder, folder), listed, error))
+            return false;
+        std::map<std::string, const DeployFileState*> by_name;
+        for (const DeployListedEntry& entry : listed)
+            by_name[entry.name] = &entry.state;
+        for (const JournalStep* copy : copies) {
+            const auto found = by_name.find(copy->path.substr(copy->path.rfind('/') + 1));
+            if (found == by_name.end())
+                continue;
+            JournalStep laid;
+            laid.kind = StepKind::laid;
+            laid.path = copy->path;
+            laid.volume = found->second->volume;
+            laid.file = found->second->file;
+            if (!journal.note(laid, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Takes the steps, each batch of records on the disk first; a failure puts
+// back what was taken.
+int take_steps(const DeployTarget& target, const DeployFiles& files, const std::string& game_folder,
+               std::vector<JournalStep>& steps, JournalWriter& journal, const DeploySay& say)
+{
+    std::string error;
+    const bool aside_by_rename = deploy_same_volume(game_folder, files.folder);
+    size_t links = 0, copies = 0, asides = 0;
+    for (size_t first = 0; first < steps.size(); first += steps_per_flush) {
+        const size_t last = std::min(steps.size(), first + steps_per_flush);
+        if (!journal.write_ahead(std::vector<JournalStep>(steps.begin() + first, steps.begin() + last), error)) {
+            say("cannot write the journal: " + error);
+            journal.close();
+            return undo_after_failure(target, files, say);
+        }
+        for (size_t i = first; i < last; ++i) {
+            if (!take_step(steps[i], game_folder, files, aside_by_rename, journal, error)) {
+                say("cannot lay in the mods: " + error + "; putting the game folder back");
+                journal.close();
+                return undo_after_failure(target, files, say);
+            }
+            links += steps[i].kind == StepKind::link;
+            copies += steps[i].kind == StepKind::copy;
+            asides += steps[i].kind == StepKind::aside;
+            if (journal.taken())
+                return deploy_stopped;
+        }
+    }
+    JournalStep done;
+    done.kind = StepKind::laid_in;
+    if (!note_copies(game_folder, steps, journal, error) || !journal.write_ahead({done}, error)) {
+        say("cannot write the journal: " + error);
+        journal.close();
+        return undo_after_failure(target, files, say);
+    }
+    say("laid in " + std::to_string(links + copies) + " file(s) (" + std::to_string(links) + " linked, " +
+        std::to_string(copies) + " copied), " + std::to_string(asides) + " of the game's own moved aside");
+    return 0;
+}
+
+}  // namespace
+
+int deploy_lay_in(const DeployTarget& target, const std::vector<PlanEntry>& plan, const DeployOptions& options,
+                  const DeploySay& say)
+{
+    const DeployFiles files = deploy_files_of(target.game);
+    int status = check_and_recover(target, plan, files, say);
+    if (status != go_on)
+        return status;
+    const std::string game_folder = without_trailing_separators(target.game_folder);
+    std::vector<ListedEntry> game_files;
+    std::vector<JournalStep> steps;
+    status = decide_steps(target, plan, game_folder, options, game_files, steps, say);
+    if (status != go_on)
+        return status;
+    JournalWriter journal(options);
+    status = begin_journal(target, files, game_folder, game_files, journal, say);
+    if (status != go_on)
+        return status;
+    if (journal.stop_reached())
+        return deploy_stopped;
+    return take_steps(target, files, game_folder, steps, journal, say);
+}
