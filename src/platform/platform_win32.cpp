@@ -710,7 +710,7 @@ std::string platform_link_on_the_way(const std::string& root, const std::string&
             const DWORD code = GetLastError();
             if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
                 return std::string();
-            return "\"" + walked + "\": " + system_error_text(code);
+            return "\"" + walked + "\": " + win32_error_text(code);
         }
         if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
             return "\"" + walked + "\": it is a link";
