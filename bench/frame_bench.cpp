@@ -10,12 +10,16 @@
 //  - the frame thread's CPU time of one frame with the Load Order window open
 //    on a pack of 500 mods, and of one frame while its winner index is being
 //    built on the other thread, as ratios to an empty frame (same run);
+//  - the longest of the first frames of the installer wizard opened on a
+//    script of 2,000 options, as a ratio to a frame of the wizard open on a
+//    script of one option (its floor, as the Load Order window has its own);
 // each figure the median of several runs. With --memory, instead prints how
 // much the resident memory grows per entry after each of five presses of
 // "Mods" on two folders of 100,000 entries (and a few frames showing them),
 // over the program with empty lists, and the worst of them. Runs in a temporary data directory; needs no display.
-// Usage: frame_bench [--memory | --load-order] [FONT_FOLDER [--atlas-only]],
-// where --load-order times the Load Order window alone and the
+// Usage: frame_bench [--memory | --load-order | --wizard] [FONT_FOLDER [--atlas-only]],
+// where --load-order times the Load Order window alone, --wizard the
+// installer wizard alone, and the
 // folder holds the program's font files (without it, ImGui's built-in font).
 // First it prints the time of the font atlas build.
 #include <SDL.h>
@@ -41,6 +45,7 @@
 #include "common/frame_thread.h"
 #include "common/program_state.h"
 #include "games/selection.h"
+#include "install/install_wizard.h"
 #include "log/log.h"
 #include "mods/chosen_sets.h"
 #include "mods/load_order.h"
@@ -320,6 +325,75 @@ void time_load_order()
     show_mod_windows = true;
 }
 
+// A script of one step with `groups` groups of `options` options, of every
+// group type and with Required, Recommended and NotUsable options among them.
+std::shared_ptr<ScriptProbe> wizard_script(size_t groups, size_t options)
+{
+    auto probe = std::make_shared<ScriptProbe>();
+    probe->found = true;
+    probe->mod_name = "Bench";
+    probe->script.module_name = "Bench";
+    ScriptStep step;
+    step.name = "Everything";
+    const GroupType types[] = {GroupType::any, GroupType::exactly_one, GroupType::at_least_one,
+                               GroupType::at_most_one, GroupType::all};
+    for (size_t g = 0; g < groups; ++g) {
+        ScriptGroup group;
+        group.name = format_text("Group %zu", g);
+        group.type = types[g % 5];
+        for (size_t o = 0; o < options; ++o) {
+            ScriptOption option;
+            option.name = format_text("Option %zu of group %zu", o, g);
+            option.description = "An option of the benchmark's script.";
+            option.type = o % 7 == 1 ? OptionType::recommended : o % 11 == 2 ? OptionType::not_usable
+                                                                : o % 13 == 3 ? OptionType::required
+                                                                              : OptionType::optional;
+            group.options.push_back(std::move(option));
+        }
+        step.groups.push_back(std::move(group));
+    }
+    probe->script.steps.push_back(std::move(step));
+    return probe;
+}
+
+// The longest frame of the first ones after opening the wizard on 2,000
+// options, against frames of the wizard on one option; the frame thread's
+// CPU only.
+void time_wizard()
+{
+    const Selection saved = selection;
+    show_mod_windows = false;
+    InstallTarget target;
+    target.game = "Bench";
+    target.set = "Pack";
+    const auto big = wizard_script(20, 100);
+    const auto small = wizard_script(1, 1);
+    std::vector<double> floor_ms, longest_ms, ratios;
+    for (int s = 0; s < samples; ++s) {
+        open_install_wizard(1, "bench.zip", small, target, std::make_shared<WizardAnswer>());
+        for (int i = 0; i < 30; ++i)
+            run_frame();
+        floor_ms.push_back(thread_sample_ms());
+        open_install_wizard(1, "bench.zip", big, target, std::make_shared<WizardAnswer>());
+        double longest = 0;
+        for (int i = 0; i < 30; ++i) {
+            const double start = thread_cpu_ms();
+            run_frame();
+            longest = std::max(longest, thread_cpu_ms() - start);
+        }
+        longest_ms.push_back(longest);
+        ratios.push_back(longest / floor_ms.back());
+        wizard_cancel();
+    }
+    std::printf("installer wizard on 1 option, a frame:       %.3f ms\n", median(floor_ms));
+    std::printf("longest frame on opening it on 2,000 options: %.3f ms\n", median(longest_ms));
+    std::printf("  / wizard on 1 option (target <= 1.5):        %.2f\n", median(ratios));
+    selection = saved;
+    show_mod_windows = true;
+    for (int i = 0; i < 30; ++i)
+        run_frame();
+}
+
 long resident_kb()
 {
     std::ifstream status("/proc/self/status");
@@ -368,7 +442,8 @@ int main(int argc, char* argv[])
 {
     const bool memory = argc > 1 && std::strcmp(argv[1], "--memory") == 0;
     const bool load_order_only = argc > 1 && std::strcmp(argv[1], "--load-order") == 0;
-    const int folder_argument = memory || load_order_only ? 2 : 1;
+    const bool wizard_only = argc > 1 && std::strcmp(argv[1], "--wizard") == 0;
+    const int folder_argument = memory || load_order_only || wizard_only ? 2 : 1;
     const char* font_folder = argc > folder_argument ? argv[folder_argument] : nullptr;
     const fs::path root = fs::temp_directory_path() /
         format_text("tallowick-bench-%ld-%d", static_cast<long>(std::time(nullptr)), memory ? 1 : 0);
@@ -451,6 +526,8 @@ int main(int argc, char* argv[])
         measure_memory();
     } else if (load_order_only) {
         time_load_order();
+    } else if (wizard_only) {
+        time_wizard();
     } else {
         Contents full;
         std::FILE* saved_stdout = stdout;
@@ -465,6 +542,7 @@ int main(int argc, char* argv[])
         time_mods(10000);
         time_mods(100000);
         time_load_order();
+        time_wizard();
     }
 
     ImGui_ImplSDLRenderer_Shutdown();

@@ -13,7 +13,9 @@
 #   3. CPU per frame with 10,000 and 100,000 entries in each mod list and
 #      100,000 console lines, as a ratio to an empty frame
 #      (bench/frame_bench.cpp), and the frame thread's CPU per frame with the
-#      Load Order window open on 500 mods and while its winner index is built;
+#      Load Order window open on 500 mods and while its winner index is built,
+#      and the longest frame on opening the installer wizard on a script of
+#      2,000 options against the wizard on one option;
 #   4. the time of "Mods" on two folders of 10,000 and of 100,000 entries
 #      each, as a ratio to a bare listing of the same folders;
 #   5. peak and steady memory (VmHWM, and VmRSS after the idle run), and the
@@ -33,8 +35,9 @@
 #      trees (bench/winner_index_bench.cpp, median of 7);
 #   8. installing a zip of 10,000 small files and a tar.zst holding one
 #      200 MB file with `--install`, as ratios to `bsdtar -x` of the same
-#      archive into the same file system (bench/install_bench.sh, median of
-#      7, interleaved);
+#      archive into the same file system, and a zip of 10,000 files with an
+#      installer script whose choice selects half of them against `bsdtar -x`
+#      of those same files (bench/install_bench.sh, median of 7, interleaved);
 #   9. the Windows loader's file work under Wine: laying in and putting back
 #      10,000 files from 100 mods, linked and with copies forced, as ratios to
 #      a plain hard-link/delete loop and a copy/delete loop over the same

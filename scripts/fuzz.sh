@@ -10,10 +10,12 @@
 #              cache file that the fuzzer itself writes from Noto Sans;
 #   order_fuzz the reader of load order files, seeds in tests/fuzz/order-corpus;
 #   key_values_fuzz  the reader of Steam's library and manifest files, seeds
-#              in tests/fuzz/steam-corpus.
+#              in tests/fuzz/steam-corpus;
+#   script_fuzz the installer script's reader and what follows from a script
+#              it accepts, seeds in tests/fuzz/script-corpus.
 # Exits non-zero when a fuzzer finds a crash or a broken property.
 # Optional arguments: the run time of each in seconds (defaults 40, 55, 30,
-# 15 and 15: the whole stage, builds included, stays near three minutes).
+# 15, 15 and 20: the whole stage, builds included, stays near three minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,9 +24,11 @@ font_seconds=${2:-55}
 atlas_seconds=${3:-30}
 order_seconds=${4:-15}
 steam_seconds=${5:-15}
+script_seconds=${6:-20}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTALLOWICK_FUZZ=ON -DTALLOWICK_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz --target ini_fuzz font_fuzz atlas_cache_fuzz order_fuzz key_values_fuzz -j "$(nproc)"
+cmake --build build-fuzz --target ini_fuzz font_fuzz atlas_cache_fuzz order_fuzz key_values_fuzz script_fuzz \
+    -j "$(nproc)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -74,4 +78,8 @@ run_fuzzer order_fuzz "$order_seconds" "$work/order-corpus" -max_len=4096
 mkdir -p "$work/steam-corpus"
 cp tests/fuzz/steam-corpus/* "$work/steam-corpus/"
 run_fuzzer key_values_fuzz "$steam_seconds" "$work/steam-corpus" -max_len=4096
+
+mkdir -p "$work/script-corpus"
+cp tests/fuzz/script-corpus/* "$work/script-corpus/"
+run_fuzzer script_fuzz "$script_seconds" "$work/script-corpus" -max_len=16384
 echo "fuzz runs clean"

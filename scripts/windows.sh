@@ -4,8 +4,8 @@
 # build-windows/tallowick.exe, one self-contained executable.
 #   scripts/windows.sh          set up, build, test
 #   scripts/windows.sh --build  set up and build only
-# SDL2, FreeType, GoogleTest, and libarchive with zlib, bzip2, xz's liblzma
-# and zstd are built once for mingw from Debian's sources and kept in
+# SDL2, FreeType, GoogleTest, pugixml, and libarchive with zlib, bzip2, xz's
+# liblzma and zstd are built once for mingw from Debian's sources and kept in
 # ~/.cache/tallowick (XDG_CACHE_HOME); nothing is written into the tree but
 # build-windows/.
 set -euo pipefail
@@ -200,6 +200,14 @@ archive_prefix="$cache/libarchive-mingw-$archive_version-$(compiler_tag)-$(flags
 cached_build libarchive libarchive "$archive_version" "$archive_prefix" lib/libarchive_static.a . \
     build_prefix "${archive_flags[@]}"
 
+# pugixml, static, for installer scripts (stb_image needs no build: Debian's
+# libstb-dev headers serve this build as they serve the Linux one).
+pugixml_version=$(source_version pugixml)
+pugixml_flags=(-DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF)
+pugixml_prefix="$cache/pugixml-mingw-$pugixml_version-$(compiler_tag)-$(flags_hash "${pugixml_flags[@]}")"
+cached_build pugixml pugixml "$pugixml_version" "$pugixml_prefix" lib/libpugixml.a . \
+    build_prefix "${pugixml_flags[@]}"
+
 # GoogleTest and GoogleMock from Debian's sources in /usr/src/googletest, with
 # GoogleTest's Win32 locking rather than pthreads.
 gtest_version=$(dpkg-query -W -f='${Version}' googletest)
@@ -236,6 +244,8 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
     -DLibArchive_INCLUDE_DIR="$archive_prefix/include" \
     -DLibArchive_LIBRARY="$archive_prefix/lib/libarchive_static.a" \
+    -DPUGIXML_INCLUDE_DIR="$pugixml_prefix/include" \
+    -DPUGIXML_LIBRARY="$pugixml_prefix/lib/libpugixml.a" \
     -DTALLOWICK_ARCHIVE_LINK_LIBRARIES="$zstd_prefix/lib/libzstd.a;$xz_prefix/lib/liblzma.a;$bzip2_prefix/lib/libbz2.a;$zlib_prefix/lib/libz.a" \
     -DTALLOWICK_LINUX_LOADER="$root/build/loader.exe" -DTALLOWICK_BENCHMARKS=ON >/dev/null
 cmake --build build-windows -j "$jobs"

@@ -12,6 +12,7 @@
 #include "app/style.h"
 #include <imgui_internal.h>  // ErrorCheckEndFrameRecover
 #include "ui/font_texture.h"
+#include "ui/picture_textures.h"
 #include "ui/sdl_window.h"
 #include "app/views.h"
 #include "common/background_work.h"
@@ -27,6 +28,7 @@
 #include "loader/unfinished_plays.h"
 #include "games/registered_games.h"
 #include "install/install_drop.h"
+#include "install/install_wizard.h"
 #include "storage/settings.h"
 
 #include <exception>
@@ -124,6 +126,28 @@ void install_frame_thread_wake()
         set_frame_thread_wake(wake_frame_loop);
 }
 
+// A picture's texture for the renderer, its pixels in RGBA byte order.
+void* create_picture_texture(const unsigned char* rgba, int width, int height)
+{
+    if (sdl_renderer == nullptr)
+        return nullptr;
+    SDL_Texture* texture =
+        SDL_CreateTexture(sdl_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (texture == nullptr)
+        return nullptr;
+    if (SDL_UpdateTexture(texture, nullptr, rgba, width * 4) != 0) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
+void destroy_picture_texture(void* texture)
+{
+    SDL_DestroyTexture(static_cast<SDL_Texture*>(texture));
+}
+
 void install_hit_test()
 {
     // A missing window fails here too (its own line came first).
@@ -208,6 +232,8 @@ void setup_imgui()
     ImGui_ImplSDLRenderer_Init(sdl_renderer);
     imgui_backends_ready = true;
     font_texture = create_font_texture(sdl_renderer, *io.Fonts, font_atlas_waits_to_be_kept(*io.Fonts));
+    picture_textures.create = create_picture_texture;
+    picture_textures.destroy = destroy_picture_texture;
     apply_style(ImGui::GetStyle());
 }
 
@@ -366,6 +392,9 @@ void shutdown_application()
         destroy_font_texture(font_texture, *ImGui::GetIO().Fonts);
         font_texture = nullptr;
     }
+    // The wizard's textures go before the renderer that made them.
+    wizard_cancel();
+    picture_textures = PictureTextures();
     if (imgui_backends_ready) {
         ImGui_ImplSDLRenderer_Shutdown();
         ImGui_ImplSDL2_Shutdown();

@@ -43,4 +43,5 @@ void draw_main_window()
     draw_load_order_window();
     draw_install_window();
     draw_opened_files_window();
+    draw_install_wizard();
 }

@@ -10,6 +10,7 @@
 #include "log/log.h"
 #include "modset/current_pack.h"
 #include "platform/platform.h"
+#include "storage/choices_files.h"
 #include "storage/data_directory.h"
 #include "storage/paths.h"
 #include "storage/filesystem.h"
@@ -179,6 +180,7 @@ void delete_chosen_pack()
         log_error(format_text("Could not delete the pack's order file %s: %s", order_file.c_str(),
                               failure_reason(error).c_str()));
     }
+    trash_choices_file(choices_folder(selection.game_name, selection.pack_name));
     std::vector<std::string>& packs = selection.packs;
     const auto found = std::find(packs.begin(), packs.end(), selection.pack_name);
     if (found != packs.end())

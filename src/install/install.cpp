@@ -219,7 +219,8 @@ InstallStatus resolve_install_target(const std::string& game, const std::string&
 }
 
 StagedMod stage_mod(const std::string& source, const InstallTarget& target, const InstallLimits& limits,
-                    const InstallProgress& progress, const std::atomic<bool>* cancelled)
+                    const InstallProgress& progress, const std::atomic<bool>* cancelled,
+                    const SelectedFiles* selected)
 {
     StagedMod staged;
     staged.source = source;
@@ -250,8 +251,9 @@ StagedMod stage_mod(const std::string& source, const InstallTarget& target, cons
                           format_text("Could not install \"%s\": no install folder: %s", source.c_str(), error.c_str()));
         const std::string content = staged.folder.path + "/" + staged.name;
         make_directory(content);
-        ExtractReport report = is_folder ? copy_folder(source, source, content, limits, progress, cancelled)
-                                         : extract_archive(source, source, content, limits, progress, cancelled);
+        ExtractReport report = is_folder ? copy_folder(source, source, content, limits, progress, cancelled, selected)
+                                         : extract_archive(source, source, content, limits, progress, cancelled,
+                                                           selected);
         staged.lines.insert(staged.lines.end(), report.lines.begin(), report.lines.end());
         staged.status = report.status;
         staged.files = report.files;
@@ -268,7 +270,7 @@ StagedMod stage_mod(const std::string& source, const InstallTarget& target, cons
         // entry of that name: then it is the mod's own folder.
         staged.content = content;
         const auto top = top_entries(content);
-        if (top.size() == 1 && top[0].kind == SetEntryKind::folder &&
+        if (selected == nullptr && top.size() == 1 && top[0].kind == SetEntryKind::folder &&
             !game_has_top_entry(target.game_folder, top[0].name))
             staged.content = content + "/" + top[0].name;
     } catch (const std::exception& failure) {

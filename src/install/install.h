@@ -13,6 +13,8 @@
 #include "modset/mod_set.h"
 #include "storage/install_folders.h"
 
+struct SelectedFiles;  // an installer script's choices (install_script_plan.h)
+
 // How an install ended; the command line's exit status follows from it.
 enum class InstallStatus { installed, usage_error, refused, cannot_write, damaged, cancelled };
 
@@ -83,9 +85,11 @@ struct StagedMod {
 // FIFOs with a line each. Calls `progress` (may be empty) as it goes and
 // stops with status cancelled soon after `cancelled` (may be null) is set.
 // Any status but installed leaves nothing behind. Touches no program record:
-// safe off the frame thread. Never raises.
+// safe off the frame thread. Never raises. With `selected`, only the files
+// an installer script chose, at the paths it gives (no wrapper is dropped).
 StagedMod stage_mod(const std::string& source, const InstallTarget& target, const InstallLimits& limits,
-                    const InstallProgress& progress, const std::atomic<bool>* cancelled);
+                    const InstallProgress& progress, const std::atomic<bool>* cancelled,
+                    const SelectedFiles* selected = nullptr);
 
 // Moves a staged mod into its set: refuses a name taken meanwhile (unless
 // target.replace), places the new mod whole beside the old one (a copy where

@@ -1,15 +1,20 @@
 #include "install/install_command.h"
 
 #include <exception>
+#include <fstream>
+#include <sstream>
 
 #include "common/format_text.h"
 #include "install/install.h"
+#include "install/install_scripted.h"
 #include "log/log.h"
+#include "storage/filesystem.h"
 #include "storage/install_folders.h"
 #include "storage/paths.h"
 
 const char* const install_usage =
-    "Usage: tallowick --install FILE... --game GAME (--pack PACK | --global) [--replace]";
+    "Usage: tallowick --install FILE... --game GAME (--pack PACK | --global) [--replace] "
+    "[--choices FILE | --defaults]";
 
 namespace {
 
@@ -19,6 +24,8 @@ struct InstallCommand {
     std::string pack;
     bool global = false;
     bool replace = false;
+    std::string choices;  // a choices file for installer scripts
+    bool defaults = false;
 };
 
 // Fills `command`; false with the reason in `error` for a usage error.
@@ -34,7 +41,7 @@ bool parse_install_command(const std::vector<std::string>& arguments, InstallCom
         command.files.push_back(arguments[i]);
     for (; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
-        const bool takes_value = option == "--game" || option == "--pack";
+        const bool takes_value = option == "--game" || option == "--pack" || option == "--choices";
         if (takes_value && i + 1 >= arguments.size()) {
             error = option + " needs a value";
             return false;
@@ -49,6 +56,14 @@ bool parse_install_command(const std::vector<std::string>& arguments, InstallCom
             command.global = true;
         } else if (option == "--replace" && !command.replace) {
             command.replace = true;
+        } else if (option == "--choices" && command.choices.empty() && !command.defaults) {
+            command.choices = arguments[++i];
+            if (command.choices.empty()) {
+                error = "--choices needs a file";
+                return false;
+            }
+        } else if (option == "--defaults" && !command.defaults && command.choices.empty()) {
+            command.defaults = true;
         } else {
             error = format_text("unexpected \"%s\"", option.c_str());
             return false;
@@ -69,6 +84,74 @@ void print_lines(const std::vector<InstallLine>& lines)
 {
     for (const InstallLine& line : lines)
         log_line(line.level, line.text);
+}
+
+std::string choice_name(const NamedChoice& choice)
+{
+    return choice.step + " / " + choice.group + " / " + choice.option;
+}
+
+// One archive or folder: through its installer script when it has one,
+// with the choices from --choices, else those remembered for the mod, else
+// the defaults with --defaults.
+InstallStatus install_one(const std::string& file, const InstallTarget& target, const InstallCommand& command,
+                          const std::vector<NamedChoice>* given, std::vector<InstallLine>& lines)
+{
+    InstallPreparation preparation = prepare_install(file, target, InstallLimits(), InstallProgress(), nullptr);
+    const ScriptProbe& probe = preparation.probe;
+    ScriptChoices choices;
+    if (probe.status == InstallStatus::installed && probe.found) {
+        const FileStateOf file_state = target_file_state(target);
+        choices = default_choices(probe.script, file_state);
+        std::vector<InstallLine> refusal;
+        if (script_has_options(probe.script)) {
+            std::vector<NamedChoice> unknown;
+            if (given != nullptr) {
+                choices = named_choices(probe.script, *given, file_state, unknown);
+                for (const NamedChoice& choice : unknown)
+                    refusal.push_back({"ERROR", format_text("Refused \"%s\": the installer has no option \"%s\".",
+                                                            file.c_str(), choice_name(choice).c_str())});
+            } else if (probe.remembered) {
+                choices = named_choices(probe.script, probe.remembered_choices, file_state, unknown);
+                for (const NamedChoice& choice : unknown)
+                    lines.push_back({"WARNING", format_text("\"%s\": the remembered option \"%s\" is no longer "
+                                                            "offered.",
+                                                            file.c_str(), choice_name(choice).c_str())});
+            } else if (!command.defaults) {
+                refusal.push_back({"ERROR", format_text("Refused \"%s\": the archive holds an installer with "
+                                                        "options: give --choices FILE or --defaults.",
+                                                        file.c_str())});
+            }
+        }
+        if (!refusal.empty()) {
+            lines.insert(lines.end(), probe.lines.begin(), probe.lines.end());
+            lines.insert(lines.end(), refusal.begin(), refusal.end());
+            abandon_install(preparation);
+            return InstallStatus::refused;
+        }
+    }
+    return install_prepared_mod(preparation, file, target, choices, InstallLimits(), lines);
+}
+
+// The --choices file's lines; false after a line when it cannot be read.
+bool read_choices_option(const std::string& file, std::vector<NamedChoice>& named)
+{
+    std::ifstream in(native_path(file), std::ios::binary);
+    std::string text;
+    if (in) {
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        text = bytes.str();
+    }
+    if (!in) {
+        log_error(format_text("Cannot read the choices file \"%s\".", file.c_str()));
+        return false;
+    }
+    std::vector<std::string> problems;
+    named = parse_choices_text(text, problems);
+    for (const std::string& problem : problems)
+        log_error(format_text("The choices file \"%s\": %s.", file.c_str(), problem.c_str()));
+    return problems.empty();
 }
 
 }  // namespace
@@ -96,10 +179,14 @@ int run_install_command(const std::vector<std::string>& arguments)
         print_lines(lines);
         if (resolved != InstallStatus::installed)
             return install_exit_status(resolved);
+        std::vector<NamedChoice> given;
+        if (!command.choices.empty() && !read_choices_option(command.choices, given))
+            return install_exit_status(InstallStatus::refused);
         int exit_status = 0;
         for (const std::string& file : command.files) {
             lines.clear();
-            const InstallStatus status = install_mod(file, target, InstallLimits(), lines);
+            const InstallStatus status =
+                install_one(file, target, command, command.choices.empty() ? nullptr : &given, lines);
             print_lines(lines);
             if (exit_status == 0)
                 exit_status = install_exit_status(status);

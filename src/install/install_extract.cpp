@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <system_error>
+#include <tuple>
 
 #include "common/format_text.h"
 #include "install/install_names.h"
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t chunk_size = 1 << 16;
+constexpr size_t skipping_block_size = 10240;
 
 bool is_cancelled(const std::atomic<bool>* cancelled)
 {
@@ -113,7 +115,8 @@ private:
 // the C library's "C" locale libarchive there gives a name as wide text only
 // when it knows its character set, and as narrow text only within Latin-1.
 // Elsewhere such names stay bytes.
-ArchiveReader open_reader(const std::string& archive, bool declared_utf8, std::string& error)
+ArchiveReader open_reader(const std::string& archive, bool declared_utf8, std::string& error,
+                          size_t block_size = chunk_size)
 {
     ArchiveReader reader(archive_read_new());
     if (!reader) {
@@ -132,9 +135,9 @@ ArchiveReader open_reader(const std::string& archive, bool declared_utf8, std::s
     int opened = ARCHIVE_FATAL;
     try {
 #ifdef _WIN32
-        opened = archive_read_open_filename_w(reader.get(), native_path(archive).c_str(), chunk_size);
+        opened = archive_read_open_filename_w(reader.get(), native_path(archive).c_str(), block_size);
 #else
-        opened = archive_read_open_filename(reader.get(), native_path(archive).c_str(), chunk_size);
+        opened = archive_read_open_filename(reader.get(), native_path(archive).c_str(), block_size);
 #endif
     } catch (const std::exception& failure) {
         error = failure.what();
@@ -216,9 +219,11 @@ bool is_indexed_format(struct archive* reader)
 class Extraction {
 public:
     Extraction(const std::string& archive, const std::string& label, const std::string& destination,
-               const InstallLimits& limits, const InstallProgress& progress, const std::atomic<bool>* cancelled)
+               const InstallLimits& limits, const InstallProgress& progress, const std::atomic<bool>* cancelled,
+               const SelectedFiles* selected = nullptr, ArchiveListing* listing = nullptr,
+               const ArchiveWanted* wanted = nullptr)
         : archive_(archive), label_(label), destination_(destination), limits_(limits), progress_(progress),
-          cancelled_(cancelled)
+          cancelled_(cancelled), selected_(selected), listing_(listing), wanted_(wanted)
     {
     }
 
@@ -228,16 +233,19 @@ public:
         archive_bytes_ = fs::file_size(native_path(archive_), code);
         if (code)
             archive_bytes_ = 0;
-        free_ = free_bytes(destination_, limits_);
+        // A listing writes nothing (and has no folder to ask about).
+        free_ = listing_ != nullptr ? UINT64_MAX : free_bytes(destination_, limits_);
         room_ = writable_bytes(free_, limits_);
         // Zip and 7z name every entry and its size up front: the total is
         // judged before anything is written (a zip's from its central
         // directory, a 7z's from its headers).
         bool indexed = false;
-        if (!pass(false, indexed))
+        if (!pass(false, indexed) || stop_)
             return report_;
         if (indexed && !pass(true, indexed))
             return report_;
+        if (selected_ != nullptr)
+            finish_selection();
         return report_;
     }
 
@@ -300,7 +308,11 @@ private:
     bool pass(bool write, bool& indexed)
     {
         std::string error;
-        ArchiveReader reader = open_reader(archive_, true, error);
+        // Where most entries are passed over (a listing, an installer's
+        // selection), each is a seek in a zip and every seek reads a whole
+        // block: small blocks then.
+        const bool skipping = listing_ != nullptr || selected_ != nullptr;
+        ArchiveReader reader = open_reader(archive_, true, error, skipping ? skipping_block_size : chunk_size);
         if (!reader)
             return fail(InstallStatus::damaged,
                         format_text("Refused \"%s\": the archive is damaged: %s.", label_.c_str(), error.c_str()));
@@ -323,6 +335,12 @@ private:
             note_name_warning(reader.get(), status);
             if (first && !write) {
                 first = false;
+                if (listing_ != nullptr && listing_->zip_only &&
+                    (archive_format(reader.get()) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) {
+                    listing_->not_zip = true;
+                    stop_ = true;
+                    return true;
+                }
                 indexed = is_indexed_format(reader.get());
                 if (!indexed)
                     return extract_from(reader.get(), entry);
@@ -345,6 +363,8 @@ private:
             }
             if (!write_entry(reader.get(), entry, check))
                 return false;
+            if (stop_)
+                return true;
         }
         if (!write)
             return !over_limits(declared);
@@ -362,6 +382,8 @@ private:
                 return false;
             if (!write_entry(reader, entry, check))
                 return false;
+            if (stop_)
+                return true;
             if (is_cancelled(cancelled_))
                 return cancel();
             const int status = archive_read_next_header(reader, &entry);
@@ -442,13 +464,92 @@ private:
     }
 #endif
 
+    // An installer's selection: every source met, and each path of the mod
+    // counted once (a later entry of a higher rank wrote over it).
+    void finish_selection()
+    {
+        const std::string missing = selected_->missing_source();
+        if (!missing.empty()) {
+            refuse(missing);
+            return;
+        }
+        report_.files = places_.count();
+        report_.bytes = 0;
+        for (const auto& [path, bytes] : target_bytes_)
+            report_.bytes += bytes;
+    }
+
+    // The size of what now lies at a path of the mod (letter case aside).
+    void note_target_bytes(const std::vector<std::string>& targets, uint64_t bytes)
+    {
+        for (const std::string& target : targets) {
+            std::string folded = target;
+            for (char& c : folded)
+                c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            target_bytes_[folded] = bytes;
+        }
+    }
+
+    // A listing keeps the file entries' paths and the wanted files' bytes.
+    bool list_entry(struct archive* reader, const EntryCheck& check)
+    {
+        if (check.kind != EntryCheck::file)
+            return true;
+        if (listing_->enough && listing_->enough(check.path)) {
+            stop_ = true;
+            return true;
+        }
+        listing_->files.push_back(check.path);
+        if (wanted_ == nullptr || !*wanted_ || !(*wanted_)(check.path))
+            return true;
+        std::string bytes;
+        std::unique_ptr<char[]> buffer(new char[chunk_size]);
+        for (;;) {
+            const la_ssize_t got = archive_read_data(reader, buffer.get(), chunk_size);
+            if (got < 0)
+                return damaged(reader);
+            if (got == 0)
+                break;
+            if (bytes.size() + static_cast<size_t>(got) > listing_->most) {
+                listing_->too_large.push_back(check.path);
+                return true;
+            }
+            bytes.append(buffer.get(), static_cast<size_t>(got));
+            if (is_cancelled(cancelled_))
+                return cancel();
+        }
+        listing_->contents[check.path] = std::move(bytes);
+        return true;
+    }
+
     bool write_entry(struct archive* reader, struct archive_entry*, const EntryCheck& check)
     {
         if (check.kind == EntryCheck::skipped) {
-            report_.lines.push_back({"WARNING", check.reason});
+            if (listing_ == nullptr)
+                report_.lines.push_back({"WARNING", check.reason});
             return true;
         }
-        const std::string path = destination_ + "/" + check.path;
+        if (listing_ != nullptr)
+            return list_entry(reader, check);
+        // With an installer's selection, folders come with their files and
+        // the entries not chosen are passed over unread.
+        std::vector<std::string> chosen;
+        const std::vector<std::string>* targets = nullptr;
+        if (selected_ != nullptr) {
+            if (check.kind == EntryCheck::folder)
+                return true;
+            std::vector<SelectedTarget> offered;
+            std::string problem;
+            if (!selected_->targets_of(check.path, offered, problem))
+                return refuse(problem);
+            for (const SelectedTarget& target : offered)
+                if (places_.claim(target))
+                    chosen.push_back(target.path);
+            if (chosen.empty())
+                return true;
+            targets = &chosen;
+        }
+        const std::string path = destination_ + "/" + (targets != nullptr ? targets->front() : check.path);
         try {
             if (check.kind == EntryCheck::folder) {
                 make_directories(path);
@@ -523,6 +624,33 @@ private:
         restrict_permissions(path, check.runnable);
         ++report_.files;
         written_[check.path] = report_.bytes - bytes_before;
+        if (targets != nullptr) {
+            note_target_bytes(*targets, report_.bytes - bytes_before);
+            return targets->size() == 1 || copy_to_other_targets(path, *targets, check.runnable);
+        }
+        return true;
+    }
+
+    // An entry an installer places at several paths: copies of the first.
+    bool copy_to_other_targets(const std::string& first, const std::vector<std::string>& targets, bool runnable)
+    {
+        for (size_t i = 1; i < targets.size(); ++i) {
+            const std::string copy = destination_ + "/" + targets[i];
+            try {
+                make_directories(copy.substr(0, copy.rfind('/')));
+                std::error_code code;
+                fs::copy_file(native_path(first), native_path(copy), fs::copy_options::overwrite_existing, code);
+                if (code)
+                    throw filesystem_error("copy", code, first, copy);
+                restrict_permissions(copy, runnable);
+                report_.bytes += fs::file_size(native_path(copy));
+                ++report_.files;
+            } catch (const std::exception& failure) {
+                return fail(InstallStatus::cannot_write,
+                            format_text("Could not install \"%s\": %s", label_.c_str(), failure.what()));
+            }
+        }
+        made_folder_.clear();
         return true;
     }
 
@@ -532,6 +660,12 @@ private:
     const InstallLimits& limits_;
     const InstallProgress& progress_;
     const std::atomic<bool>* cancelled_;
+    const SelectedFiles* selected_;
+    SelectedPlaces places_;
+    std::map<std::string, uint64_t> target_bytes_;  // folded path in the mod -> its size
+    ArchiveListing* listing_;
+    bool stop_ = false;  // a listing has what it needs
+    const ArchiveWanted* wanted_;
     uint64_t archive_bytes_ = 0;
     uint64_t room_ = 0;
     uint64_t free_ = 0;
@@ -551,17 +685,38 @@ private:
 
 ExtractReport extract_archive(const std::string& archive, const std::string& label, const std::string& destination,
                               const InstallLimits& limits, const InstallProgress& progress,
-                              const std::atomic<bool>* cancelled)
+                              const std::atomic<bool>* cancelled, const SelectedFiles* selected)
 {
     Utf8Text utf8;
     try {
-        return Extraction(archive, label, destination, limits, progress, cancelled).run();
+        return Extraction(archive, label, destination, limits, progress, cancelled, selected).run();
     } catch (const std::exception& failure) {
         ExtractReport report;
         report.status = InstallStatus::cannot_write;
         report.lines.push_back({"ERROR", format_text("Could not install \"%s\": %s", label.c_str(), failure.what())});
         return report;
     }
+}
+
+ArchiveListing list_archive(const std::string& archive, const std::string& label, const ArchiveWanted& wanted,
+                            size_t most, const std::atomic<bool>* cancelled,
+                            const std::function<bool(const std::string&)>& enough, bool zip_only)
+{
+    Utf8Text utf8;
+    ArchiveListing listing;
+    listing.most = most;
+    listing.enough = enough;
+    listing.zip_only = zip_only;
+    try {
+        listing.report =
+            Extraction(archive, label, std::string(), InstallLimits(), InstallProgress(), cancelled, nullptr, &listing,
+                       &wanted)
+                .run();
+    } catch (const std::exception& failure) {
+        listing.report.status = InstallStatus::cannot_write;
+        listing.report.lines.push_back({"ERROR", format_text("Could not read \"%s\": %s", label.c_str(), failure.what())});
+    }
+    return listing;
 }
 
 namespace {
@@ -614,9 +769,43 @@ bool plan_folder_copy(const std::string& source, const std::string& label, Folde
 
 }  // namespace
 
+ArchiveListing list_folder_files(const std::string& source, const std::string& label, const ArchiveWanted& wanted,
+                                 size_t most)
+{
+    ArchiveListing listing;
+    listing.most = most;
+    try {
+        FolderPlan plan;
+        if (!plan_folder_copy(source, label, plan, listing.report))
+            return listing;
+        for (const auto& [relative, is_folder] : plan.entries) {
+            if (is_folder)
+                continue;
+            listing.files.push_back(relative);
+            if (!wanted || !wanted(relative))
+                continue;
+            std::error_code code;
+            const uint64_t size = fs::file_size(native_path(source + "/" + relative), code);
+            if (code || size > most) {
+                listing.too_large.push_back(relative);
+                continue;
+            }
+            std::ifstream in(native_path(source + "/" + relative), std::ios::binary);
+            std::string bytes(static_cast<size_t>(size), '\0');
+            in.read(&bytes[0], static_cast<std::streamsize>(size));
+            bytes.resize(static_cast<size_t>(in.gcount()));
+            listing.contents[relative] = std::move(bytes);
+        }
+    } catch (const std::exception& failure) {
+        listing.report.status = InstallStatus::refused;
+        listing.report.lines.push_back({"ERROR", format_text("Could not read \"%s\": %s", label.c_str(), failure.what())});
+    }
+    return listing;
+}
+
 ExtractReport copy_folder(const std::string& source, const std::string& label, const std::string& destination,
                           const InstallLimits& limits, const InstallProgress& progress,
-                          const std::atomic<bool>* cancelled)
+                          const std::atomic<bool>* cancelled, const SelectedFiles* selected)
 {
     ExtractReport report;
     try {
@@ -632,9 +821,49 @@ ExtractReport copy_folder(const std::string& source, const std::string& label, c
         }
         for (const std::string& line : plan.skipped)
             report.lines.push_back({"WARNING", line});
-        std::unique_ptr<char[]> buffer(new char[chunk_size]);
+        // What is copied where: every entry, or an installer's selection.
+        std::vector<std::tuple<std::string, std::string, bool>> copies;  // from, to (relative), is folder
+        std::map<std::string, std::pair<size_t, size_t>> winners;         // folded to -> rank, index in copies
         for (const auto& [relative, is_folder] : plan.entries) {
-            const std::string to = destination + "/" + relative;
+            if (selected == nullptr) {
+                copies.emplace_back(relative, relative, is_folder);
+                continue;
+            }
+            if (is_folder)
+                continue;
+            std::vector<SelectedTarget> targets;
+            std::string problem;
+            if (!selected->targets_of(relative, targets, problem)) {
+                report.status = InstallStatus::refused;
+                report.lines.push_back({"ERROR", format_text("Refused \"%s\": %s.", label.c_str(), problem.c_str())});
+                return report;
+            }
+            for (const SelectedTarget& target : targets) {
+                std::string folded = target.path;
+                for (char& c : folded)
+                    c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+                const auto [place, fresh] = winners.emplace(folded, std::make_pair(target.rank, copies.size()));
+                if (fresh) {
+                    copies.emplace_back(relative, target.path, false);
+                } else if (place->second.first <= target.rank) {
+                    place->second.first = target.rank;
+                    copies[place->second.second] = std::make_tuple(relative, target.path, false);
+                }
+            }
+        }
+        if (selected != nullptr) {
+            const std::string missing = selected->missing_source();
+            if (!missing.empty()) {
+                report.status = InstallStatus::refused;
+                report.lines.push_back({"ERROR", format_text("Refused \"%s\": %s.", label.c_str(), missing.c_str())});
+                return report;
+            }
+        }
+        std::unique_ptr<char[]> buffer(new char[chunk_size]);
+        for (const auto& [relative, target, is_folder] : copies) {
+            const std::string to = destination + "/" + target;
+            if (selected != nullptr)
+                make_directories(to.substr(0, to.rfind('/')));
             if (is_folder) {
                 make_directories(to);
                 restrict_folder_permissions(to);

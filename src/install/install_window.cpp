@@ -9,6 +9,8 @@
 #include "common/program_state.h"
 #include "games/selection.h"
 #include "install/install.h"
+#include "install/install_scripted.h"
+#include "install/install_wizard.h"
 #include "log/log.h"
 #include "mods/chosen_sets.h"
 #include "platform/platform.h"
@@ -51,9 +53,18 @@ void deliver_progress(unsigned long generation, size_t index, uint64_t done, uin
     w.current = current;
 }
 
-void deliver_staged_mod(unsigned long generation, const std::shared_ptr<StagedMod>& staged,
+// A staged mod and, when an installer script chose its files, the text of
+// the choices to remember once it is placed.
+struct StagedInstall {
+    StagedMod staged;
+    bool scripted = false;
+    std::string choices_text;
+};
+
+void deliver_staged_mod(unsigned long generation, const std::shared_ptr<StagedInstall>& install,
                         const InstallTarget& target)
 {
+    const std::shared_ptr<StagedMod> staged(install, &install->staged);
     InstallWindow& w = install_window;
     const bool current = w.running && generation == w.generation;
     if (!current || (w.cancel && w.cancel->load())) {
@@ -65,7 +76,10 @@ void deliver_staged_mod(unsigned long generation, const std::shared_ptr<StagedMo
             log_install_lines(staged->lines);
         return;
     }
-    place_staged_mod(*staged, target);
+    if (install->scripted)
+        place_scripted_mod(*staged, target, install->choices_text);
+    else
+        place_staged_mod(*staged, target);
     log_install_lines(staged->lines);
     // The new mod is a new row of the mod windows and the Load Order window.
     if (selection.game_name == target.game)
@@ -78,8 +92,60 @@ void deliver_end(unsigned long generation)
     InstallWindow& w = install_window;
     if (!w.running || generation != w.generation)
         return;
+    close_install_wizard(generation);
     w.running = false;
     w.cancel.reset();
+}
+
+void deliver_wizard(unsigned long generation, const std::string& source, const std::shared_ptr<const ScriptProbe>& probe,
+                    const InstallTarget& target, const std::shared_ptr<WizardAnswer>& answer)
+{
+    InstallWindow& w = install_window;
+    if (!w.running || generation != w.generation) {
+        answer->give(WizardAnswer::cancel);
+        return;
+    }
+    open_install_wizard(generation, source, probe, target, answer);
+}
+
+StagedInstall refused_install(const std::string& source, InstallStatus status, std::vector<InstallLine> lines)
+{
+    StagedInstall install;
+    install.staged.source = source;
+    install.staged.status = status;
+    install.staged.lines = std::move(lines);
+    return install;
+}
+
+// Off the frame thread: a source with an installer script of options opens
+// the wizard and waits for its answer; its choices select what is staged.
+StagedInstall stage_with_script(unsigned long generation, const std::string& source, const InstallTarget& target,
+                                const InstallProgress& progress, const std::atomic<bool>& cancelled)
+{
+    InstallPreparation preparation = prepare_install(source, target, InstallLimits(), progress, &cancelled);
+    const ScriptProbe& probe = preparation.probe;
+    StagedInstall install;
+    ScriptChoices choices;
+    if (probe.status == InstallStatus::installed && probe.found) {
+        const FileStateOf file_state = target_file_state(target);
+        choices = default_choices(probe.script, file_state);
+        if (script_has_options(probe.script)) {
+            auto answer = std::make_shared<WizardAnswer>();
+            auto shown = std::make_shared<const ScriptProbe>(probe);
+            post_to_frame_thread([generation, source, shown, target, answer] {
+                deliver_wizard(generation, source, shown, target, answer);
+            });
+            if (answer->wait(cancelled, choices) != WizardAnswer::install) {
+                abandon_install(preparation);
+                return refused_install(source, InstallStatus::cancelled,
+                                       {{"INFO", format_text("Cancelled the install of \"%s\".", source.c_str())}});
+            }
+        }
+        install.scripted = true;
+        install.choices_text = remembered_text(probe, choices, file_state);
+    }
+    install.staged = finish_staging(preparation, source, target, choices, InstallLimits(), progress, &cancelled);
+    return install;
 }
 
 }  // namespace
@@ -195,8 +261,8 @@ bool start_install_of(const std::vector<std::string>& sources, ModScope scope)
                     deliver_progress(generation, index, done, total, entry);
                 });
             };
-            auto staged =
-                std::make_shared<StagedMod>(stage_mod(sources[index], target, InstallLimits(), progress, &cancelled));
+            auto staged = std::make_shared<StagedInstall>(
+                stage_with_script(generation, sources[index], target, progress, cancelled));
             post_to_frame_thread([generation, staged, target] { deliver_staged_mod(generation, staged, target); });
         }
         post_to_frame_thread([generation] { deliver_end(generation); });

@@ -15,6 +15,7 @@
 #include "mods/overwrite_folder.h"
 #include "modset/letter_case.h"
 #include "platform/platform.h"
+#include "storage/choices_files.h"
 #include "storage/paths.h"
 
 LoadOrderWindow load_order_window;
@@ -113,6 +114,8 @@ void rebuild_rows()
             row.set = set;
             row.entry = i;
             row.position = position;
+            if (entry.kind == SetEntryKind::folder)
+                row.version = remembered_mod_version(w.game, set_folder_name(set, w.pack), entry.name);
             const auto found = positions.find(entry_key(set == ModScope::global, entry.name));
             if (entry.enabled && index_fits && found != positions.end()) {
                 row.marked = true;

@@ -21,6 +21,7 @@ struct LoadOrderRow {
     bool marked = false;    // the index names it: wins and losses below count
     size_t wins = 0;
     size_t losses = 0;
+    std::string version;    // from the mod's installer (info.xml), when it had one
 };
 
 // The entry the user selected, by name (moves keep it selected), or the

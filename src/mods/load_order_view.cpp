@@ -218,6 +218,10 @@ void draw_row(const LoadOrderRow& row, RowAction& action)
     ImGui::SetCursorScreenPos(name_place);
     ImGui::AlignTextToFramePadding();
     text(one_line(entry.name));
+    if (!row.version.empty()) {
+        ImGui::SameLine();
+        ImGui::TextDisabled("%s", one_line(row.version).c_str());
+    }
 
     ImGui::TableSetColumnIndex(3);
     ImGui::AlignTextToFramePadding();

@@ -8,6 +8,7 @@
 #include "log/log.h"
 #include "mods/chosen_sets.h"
 #include "platform/platform.h"
+#include "storage/choices_files.h"
 #include "storage/data_directory.h"
 #include "storage/paths.h"
 #include "storage/filesystem.h"
@@ -107,6 +108,7 @@ bool delete_mod_entry(ModScope scope, size_t index)
         log_error(format_text("Could not delete %s: %s", path.c_str(), failure_reason(error).c_str()));
         return false;
     }
+    trash_choices_file(choices_file_path(selection.game_name, scope_folder_name(scope), name));
     // The entry keeps its place in the set (gone from disk), so the other
     // rows keep theirs.
     drop_set_entry(chosen_set(scope), entry);

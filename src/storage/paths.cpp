@@ -129,6 +129,16 @@ std::string order_file_path(const std::string& game, const std::string& set)
     return below(order_folder(game), "/" + set + ".txt");
 }
 
+std::string choices_folder(const std::string& game, const std::string& set)
+{
+    return in_data_directory("choices/" + game + "/" + set);
+}
+
+std::string choices_file_path(const std::string& game, const std::string& set, const std::string& mod)
+{
+    return below(choices_folder(game, set), "/" + mod + ".txt");
+}
+
 const char* const game_file_app_id_key = "SteamAppId";
 
 std::string current_pack_path(const std::string& game)

@@ -120,6 +120,15 @@ std::string order_folder(const std::string& game);
 // (global_folder_name or a pack).
 std::string order_file_path(const std::string& game, const std::string& set);
 
+// DATA + "choices/" + game + "/" + set: the folder of the installer choices
+// remembered for the mods of one set (no "/" at the end). Outside the mods
+// folder, like the order files.
+std::string choices_folder(const std::string& game, const std::string& set);
+
+// choices_folder(game, set) + "/" + mod + ".txt": the choices an installer
+// script was last run with for that mod.
+std::string choices_file_path(const std::string& game, const std::string& set, const std::string& mod);
+
 // DATA + "current-packs/" + game + ".txt": the pack last loaded in the
 // program for the game (modset/current_pack.h), which the loader takes when
 // it is given no pack.

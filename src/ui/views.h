@@ -55,6 +55,10 @@ void draw_load_order_window();
 void draw_install_mod_item();
 void draw_install_window();
 
+// The installer wizard of an archive with an installer script, drawn while
+// it is open.
+void draw_install_wizard();
+
 // "Put Back Now" in the Manage menu: put_back_now for the loaded game.
 void draw_put_back_item();
 

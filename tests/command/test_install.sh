@@ -91,4 +91,38 @@ grep -qE 'cannot write ".*big.bin": File too large\.' "$work/out" ||
     { echo "FAIL: no reason for the refused write"; cat "$work/out"; fail=1; }
 head -c 100 "$work/Tex.tar.gz" >"$work/Cut.tar.gz"
 check 74 "damaged" "$program" --install "$work/Cut.tar.gz" --game Game --global
+check 0 "a plain archive ignores --defaults" "$program" --install "$work/Tex.tar.gz" --game Game --global --defaults
+
+# An archive with an installer script of one choice.
+mkdir -p "$work/src/Scripted/fomod" "$work/src/Scripted/red" "$work/src/Scripted/blue"
+echo red >"$work/src/Scripted/red/colour.txt"
+echo blue >"$work/src/Scripted/blue/colour.txt"
+cat >"$work/src/Scripted/fomod/ModuleConfig.xml" <<'XML'
+<config><moduleName>Colours</moduleName><installSteps><installStep name="Look">
+<optionalFileGroups><group name="Colour" type="SelectExactlyOne"><plugins order="Explicit">
+<plugin name="Red"><description>Red</description><files><file source="red\colour.txt" destination="Data\colour.txt"/></files>
+<typeDescriptor><type name="Optional"/></typeDescriptor></plugin>
+<plugin name="Blue"><description>Blue</description><files><file source="blue\colour.txt" destination="Data\colour.txt"/></files>
+<typeDescriptor><type name="Optional"/></typeDescriptor></plugin>
+</plugins></group></optionalFileGroups></installStep></installSteps></config>
+XML
+(cd "$work/src/Scripted" && bsdtar --format zip -cf "$work/Colours.zip" fomod red blue)
+colour="$data/mods/Game/Main/Colours/Data/colour.txt"
+check 65 "an installer without choices" "$program" --install "$work/Colours.zip" --game Game --pack Main
+grep -q 'holds an installer with options' "$work/out" || { echo "FAIL: no line for the options"; cat "$work/out"; fail=1; }
+printf 'Look\tColour\tGreen\n' >"$work/green.txt"
+check 65 "a choice the installer lacks" "$program" --install "$work/Colours.zip" --game Game --pack Main --choices "$work/green.txt"
+grep -q 'no option "Look / Colour / Green"' "$work/out" || { echo "FAIL: the option not named"; cat "$work/out"; fail=1; }
+check 64 "both --choices and --defaults" "$program" --install "$work/Colours.zip" --game Game --pack Main --choices "$work/green.txt" --defaults
+check 0 "the defaults" "$program" --install "$work/Colours.zip" --game Game --pack Main --defaults
+[ "$(cat "$colour")" = red ] || { echo "FAIL: the default not installed"; fail=1; }
+check 65 "a taken name before any choice" "$program" --install "$work/Colours.zip" --game Game --pack Main
+grep -q 'already holds a mod named Colours' "$work/out" || { echo "FAIL: no line for the taken name"; cat "$work/out"; fail=1; }
+printf '# mine\nLook\tColour\tBlue\n' >"$work/blue.txt"
+check 0 "choices from a file" "$program" --install "$work/Colours.zip" --game Game --pack Main --replace --choices "$work/blue.txt"
+[ "$(cat "$colour")" = blue ] || { echo "FAIL: the chosen option not installed"; fail=1; }
+grep -q "Look	Colour	Blue" "$data/choices/Game/Main/Colours.txt" || { echo "FAIL: the choices not remembered"; fail=1; }
+check 0 "the remembered choices on Replace" "$program" --install "$work/Colours.zip" --game Game --pack Main --replace
+[ "$(cat "$colour")" = blue ] || { echo "FAIL: the remembered choice not used"; fail=1; }
+[ ! -e "$data/mods/Game/Main/Colours/fomod" ] || { echo "FAIL: the script installed"; fail=1; }
 exit $fail

@@ -113,6 +113,19 @@ TEST_F(LoadOrderActions, OpeningReadsBothSetsInPlayOrderAndNumbersThemAcross)
     EXPECT_EQ(load_order_window.layer_count, 5u);
 }
 
+TEST_F(LoadOrderActions, RowsShowTheVersionTheModsInstallerGave)
+{
+    fs::create_directories(choices_folder("G", "P"));
+    write_text_file(choices_file_path("G", "P", "y"), "# Version: 2.1b\r\n# The options chosen\nS\tG\tO\n");
+    write_text_file(choices_file_path("G", "P", "z"), "# The options chosen\nS\tG\tO\n");
+    refresh_load_order();
+    ASSERT_NE(row_of("y"), nullptr);
+    EXPECT_EQ(row_of("y")->version, "2.1b");
+    EXPECT_EQ(row_of("z")->version, "");
+    EXPECT_EQ(row_of("x")->version, "");
+    EXPECT_EQ(row_of("base")->version, "");
+}
+
 TEST_F(LoadOrderActions, ToggleWritesTheOrderFileAtOnce)
 {
     ASSERT_TRUE(toggle_load_order_entry(ModScope::pack, entry_index(ModScope::pack, "y")));

@@ -347,9 +347,13 @@ TEST_F(ModListTest, DeleteMovesTheEntryToTheTrash)
 {
     write_text_file(pack_folder() + "mod.esp", "mod");
     show_rows(ModScope::pack, {{RowKind::file, "mod.esp"}});
+    const std::string choices = choices_file_path(selection.game_name, selection.pack_name, "mod.esp");
+    fs::create_directories(fs::path(choices).parent_path());
+    write_text_file(choices, "S\tG\tO\n");
 
     EXPECT_TRUE(delete_mod_entry(ModScope::pack, 0));
 
+    EXPECT_FALSE(fs::exists(choices)) << "its installer choices go with it";
     EXPECT_FALSE(fs::exists(pack_folder() + "mod.esp"));
     EXPECT_EQ(read_text_file(trashed("mod.esp")), "mod");
     EXPECT_TRUE(console_lines.empty());

@@ -216,12 +216,18 @@ TEST_F(PackTest, DeleteRemovesTheFolderWithItsModsAndForgetsThePack)
     fs::create_directories(order_folder(selection.game_name));
     write_text_file(order_file_path(selection.game_name, "Extra"), "-mod.ini\n");
     write_text_file(order_file_path(selection.game_name, "Other"), "+x\n");
+    fs::create_directories(choices_folder(selection.game_name, "Extra"));
+    fs::create_directories(choices_folder(selection.game_name, "Other"));
+    write_text_file(choices_file_path(selection.game_name, "Extra", "textures"), "S\tG\tO\n");
+    write_text_file(choices_file_path(selection.game_name, "Other", "x"), "S\tG\tO\n");
     selection.packs = {"_global", "Extra", "Other", "Extra"};
     selection.pack_name = "Extra";
     show_mod_windows = true;
 
     delete_chosen_pack();
 
+    EXPECT_FALSE(fs::exists(choices_folder(selection.game_name, "Extra"))) << "its installer choices go with it";
+    EXPECT_TRUE(fs::exists(choices_file_path(selection.game_name, "Other", "x")));
     EXPECT_FALSE(fs::exists(game_folder() + "Extra"));
     EXPECT_FALSE(fs::exists(order_file_path(selection.game_name, "Extra"))) << "its order goes with it";
     EXPECT_TRUE(fs::exists(order_file_path(selection.game_name, "Other")));

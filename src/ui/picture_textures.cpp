@@ -1,0 +1,3 @@
+#include "ui/picture_textures.h"
+
+PictureTextures picture_textures;
