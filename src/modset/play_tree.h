@@ -14,8 +14,9 @@
 //   - two names of one entry that meet (letter case ignored) are told apart
 //     by byte order, the later as if laid after the earlier: folders merge,
 //     else the later wins, with a line naming both;
-//   - a link inside a folder entry is a name of its own, never followed (the
-//     overlay shows it as a link; the Windows lay-in skips it).
+//   - a link inside a folder entry is a name of its own, never followed, where
+//     the overlay shows it as a link (Linux); the Windows lay-in leaves it
+//     out, with a line, so a lower entry's file there shows (links_show).
 // The overwrite folder, as play_plan adds it, is one more entry, above all.
 #include <atomic>
 #include <cstdint>
@@ -65,6 +66,7 @@ struct PlayTreeOptions {
     bool fold_case = false;                // names meet with letter case ignored
     bool full = false;                     // every path, not only those two entries provide
     std::string game_folder;               // lends its spellings; "" for none
+    bool links_show = true;                // false: links inside folder entries are left out (Windows)
     NameLister lister;                     // empty: the disk, links never followed
     const std::atomic<bool>* cancelled = nullptr;  // polled; stops the walk early
 };
@@ -72,6 +74,7 @@ struct PlayTreeOptions {
 struct PlayTree {
     WinnerIndex index;                     // the claims (paths two entries provide) and problem lines
     size_t unreadable = 0;                 // folders that could not be read (each a problem line)
+    std::vector<std::string> skipped;      // links left out (without links_show), one line each
     std::vector<PlayFile> files;           // full: every file the game sees from an entry, in tree order
     std::vector<EntryLayout> entries;      // full: per plan entry
 };
@@ -82,3 +85,7 @@ struct PlayTree {
 // a thread of its own. Unreadable folders become problem lines (the entry
 // then provides nothing there); so do two names of one entry that meet.
 PlayTree build_play_tree(const std::vector<PlanEntry>& plan, const PlayTreeOptions& options);
+
+// Whether the game sees links inside folder entries on this system: on Linux
+// (the overlay), not on Windows (the lay-in leaves them out).
+bool links_show_on_this_system();

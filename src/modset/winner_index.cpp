@@ -114,6 +114,11 @@ void list_provider(Walk& walk, const MergedFolder& folder, size_t provider, std:
         return;
     }
     for (ListedName& listed : names) {
+        if (listed.link && !listed.folder && !walk.options.links_show) {
+            // A link, a pipe or a device: a pipe would never end being copied.
+            walk.tree->skipped.push_back("skipped: \"" + path + "/" + listed.name + "\" is not a plain file");
+            continue;
+        }
         children.emplace_back();
         Child& child = children.back();
         child.name = std::move(listed.name);
@@ -322,6 +327,15 @@ PlayTree build_play_tree(const std::vector<PlanEntry>& plan, const PlayTreeOptio
     return tree;
 }
 
+bool links_show_on_this_system()
+{
+#ifdef _WIN32
+    return false;
+#else
+    return true;
+#endif
+}
+
 WinnerIndex build_winner_index(const std::vector<PlanEntry>& plan, bool fold_case,
                                const std::atomic<bool>* cancelled)
 {
@@ -334,6 +348,7 @@ WinnerIndex build_winner_index_for_game(const std::vector<PlanEntry>& plan, cons
     PlayTreeOptions options;
     options.fold_case = fold_case;
     options.game_folder = game_folder;
+    options.links_show = links_show_on_this_system();
     options.cancelled = cancelled;
     return std::move(build_play_tree(plan, options).index);
 }

@@ -430,11 +430,16 @@ TEST_F(NoPlainFileInAMod, IsSkippedWithALine)
     fs::create_symlink(fs::u8path(mod_set_folder_slashed("G", "P") + "/top/data/A.esp"), fs::u8path(link), code);
     if (code)
         GTEST_SKIP() << "no links here: " << code.message();
+    // A link over a lower mod's file leaves that file showing.
+    const std::string over = mod_set_folder_slashed("G", "P") + "/top/Data/Meshes/tree.nif";
+    fs::create_directories(fs::u8path(over).parent_path());
+    fs::create_symlink(fs::u8path(link), fs::u8path(over), code);
     DeployOptions options;
     options.force_copy = true;
     ASSERT_EQ(lay_in(options), 0) << all_lines();
     EXPECT_TRUE(said("\"" + link + "\" is not a plain file")) << all_lines();
     EXPECT_FALSE(fs::exists(game("Data/link.esp")));
+    EXPECT_EQ(read_file(game("Data/Meshes/tree.nif")), "base's tree");
     EXPECT_EQ(put_back(), 0) << all_lines();
 }
 

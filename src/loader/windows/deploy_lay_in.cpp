@@ -53,8 +53,11 @@ bool plan_winners(const std::vector<PlanEntry>& plan, const std::string& game_fo
     options.fold_case = true;
     options.full = true;
     options.game_folder = game_folder;
+    options.links_show = false;
     options.lister = list_for_tree;
     const PlayTree tree = build_play_tree(plan, options);
+    for (const std::string& line : tree.skipped)
+        say(line);
     for (const std::string& problem : tree.index.problems)
         say((tree.unreadable > 0 ? "refused: " : "") + problem);
     if (tree.unreadable > 0)
@@ -73,10 +76,6 @@ bool plan_winners(const std::vector<PlanEntry>& plan, const std::string& game_fo
                 continue;
             }
             source = real.u8string();
-        } else if (file.link) {
-            // A link, a pipe or a device: a pipe would never end being copied.
-            say("skipped: \"" + file.source + "\" is not a plain file");
-            continue;
         } else {
             state.exists = true;
             state.regular = true;
