@@ -1,6 +1,12 @@
 #pragma once
 #include <string>
 
+// New Pack's rules for a pack's name, shared by every action that makes one:
+// logs why and returns false for an empty name (while a game is loaded or
+// not), a missing game, a name that is not a plain folder name, and one
+// holding "##". Whether the folder is free is the caller's check.
+bool pack_name_acceptable(const std::string& name);
+
 // "Finish##pack": logs the pack folder as a WARNING line, then refuses an
 // empty name, a missing game, a name that is not a plain folder name or holds
 // "##", an existing folder and a game folder that is gone, each with an error

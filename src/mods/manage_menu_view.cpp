@@ -14,5 +14,9 @@ void draw_manage_menu()
     draw_load_order_item();
     draw_install_mod_item();
     draw_game_item();
+    ImGui::Separator();
+    draw_duplicate_pack_item();
+    draw_rename_pack_item();
+    draw_copy_mod_list_item();
     ImGui::EndMenu();
 }

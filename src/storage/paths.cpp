@@ -118,3 +118,18 @@ std::string order_file_path(const std::string& game, const std::string& set)
 {
     return below(order_folder(game), "/" + set + ".txt");
 }
+
+std::vector<PackPlace> pack_places(const std::string& game, const std::string& pack)
+{
+    if (data_directory().empty())
+        return {};
+    return {
+        {mod_set_folder_slashed(game, pack), "pack folder", true},
+        {order_file_path(game, pack), "order file", true},
+        {in_data_directory("choices/" + game + "/" + pack), "installer choices", true},
+        {overwrite_path(game, pack), "overwrite folder", true},
+        {overwrite_path(game, "." + pack + ".work"), "loader's work folder", false},
+        {overwrite_path(game, "." + pack + ".stage"), "loader's staging folder", false},
+        {overwrite_path(game, "." + pack + ".lock"), "loader's lock", false},
+    };
+}

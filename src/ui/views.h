@@ -47,6 +47,14 @@ void draw_mod_windows();
 void draw_manage_menu();
 void draw_load_order_item();
 
+// The Manage menu's pack items: "Duplicate Pack..." and "Rename Pack..."
+// (which open the pack window) and "Copy Mod List", each enabled with a pack;
+// the pack window, drawn while pack_window.open is set.
+void draw_duplicate_pack_item();
+void draw_rename_pack_item();
+void draw_copy_mod_list_item();
+void draw_pack_window();
+
 // The Load Order window, drawn while it is open.
 void draw_load_order_window();
 
