@@ -36,7 +36,7 @@ void draw_pack_window()
     // One window for both; the title names the pack.
     const std::string title = format_text(duplicate ? "Duplicate Pack %s###pack_name" : "Rename Pack %s###pack_name",
                                           pack_window.pack.c_str());
-    if (begin_dialog_window(title.c_str(), pack_window_size)) {
+    if (begin_own_dialog_window(title.c_str(), pack_window_size)) {
         ImGui::TextUnformatted(duplicate ? "Name of the copy:" : "New name:");
         ImGui::SameLine(0.0f, -1.0f);
         ImGui::InputText("##pack_name", pack_window.name, sizeof pack_window.name, 0);

@@ -1,5 +1,6 @@
 #include <imgui.h>
 
+#include "ui/name_button.h"
 #include "ui/views.h"
 #include "games/selection.h"
 #include "mods/launch.h"
@@ -21,6 +22,7 @@ bool pack_chosen()
 
 void draw_main_menu_bar()
 {
+    answer_shortcut_keys();
     if (!ImGui::BeginMenuBar())
         return;
     draw_file_menu();
@@ -28,7 +30,7 @@ void draw_main_menu_bar()
     // Each test reads the selection when it is reached: a pack picked in Load
     // Pack brings the delete item, "Mods" and "Play" into the same frame.
     if (game_loaded() && ImGui::BeginMenu("Packs", true)) {
-        if (ImGui::Button("New Pack", ImVec2(0, 0)))
+        if (whole_text_button("New Pack"))
             show_new_pack = true;  // never cleared here
         draw_load_pack_menu();
         if (pack_chosen()) {

@@ -16,6 +16,11 @@ void draw_main_window();
 // then Manage (with a game).
 void draw_main_menu_bar();
 
+// The keyboard shortcuts, once per frame (while no menu or popup is open):
+// Ctrl+I opens Install Mod (with a game), Ctrl+L the Load Order window and F5
+// rebuilds the mod lists and the Load Order window (both with a pack).
+void answer_shortcut_keys();
+
 // The console panel at the bottom of the main window.
 void draw_console();
 
