@@ -4,6 +4,7 @@
 #include "common/format_text.h"
 #include "games/pack_window.h"
 #include "games/selection.h"
+#include "mods/running_plays.h"
 #include "ui/dialog_window.h"
 #include "ui/views.h"
 
@@ -24,7 +25,9 @@ void draw_duplicate_pack_item()
 
 void draw_rename_pack_item()
 {
-    if (ImGui::MenuItem("Rename Pack...", nullptr, false, pack_chosen()))
+    // Not while a Play of the game runs: its loader uses the pack's folders.
+    const bool running = running_play_of(selection.game_name) != nullptr;
+    if (ImGui::MenuItem("Rename Pack...", nullptr, false, pack_chosen() && !running))
         open_pack_window(PackWindowKind::rename);
 }
 

@@ -12,6 +12,8 @@
 #include "common/frame_thread.h"
 #include "log/log.h"
 #include "loader/loader_exit_codes.h"
+#include "mods/loader_advice.h"
+#include "mods/running_plays.h"
 
 namespace {
 
@@ -67,9 +69,7 @@ std::string ending_text(std::int64_t status)
     case loader_exit_system:
         return format_text(" failed: a system error (status %d)", loader_exit_system);
     case loader_exit_busy:
-        return format_text(" refused: this game and pack are already running, or a wineserver outside the "
-                           "loader holds the prefix (status %d)",
-                           loader_exit_busy);
+        return format_text(" refused: another Play of this game and pack is running (status %d)", loader_exit_busy);
     case loader_exit_not_started:
         return format_text(": the game could not be started (status %d)", loader_exit_not_started);
     default: break;
@@ -159,8 +159,11 @@ void follow_loader(WatchedProcess loader, const std::string& game, const std::st
     }
     if (!pending.empty())
         post_lines({pending});
-    LoaderEnding ending = loader_ending(game, pack, platform_wait_watched_process(loader));
-    post_report([ending = std::move(ending)] {
+    const std::int64_t status = platform_wait_watched_process(loader);
+    LoaderEnding ending = loader_ending(game, pack, status);
+    ending.message += loader_ending_advice(game, status);
+    post_report([ending = std::move(ending), game, pack] {
+        play_ended(game, pack);
         if (ending.error)
             log_error(ending.message);
         else
@@ -183,6 +186,7 @@ void follow_loader_in_background(WatchedProcess loader, const std::string& game,
     } catch (const std::exception& error) {
         --followed;
         platform_close_watched_output(loader);
+        play_ended(game, pack);  // its end cannot be seen
         log_error(format_text("Loader for %s with %s: its lines cannot be shown (%s)", game.c_str(), pack.c_str(),
                               error.what()));
     }

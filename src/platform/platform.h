@@ -152,6 +152,11 @@ bool platform_write_new_file(const std::string& path, const std::string& bytes, 
 // MOVEFILE_WRITE_THROUGH). False with a readable reason in `error`.
 bool platform_replace_file(const std::string& source, const std::string& target, std::string& error);
 
+// True when this user may run the file at `path` as a program: its execute
+// permission (POSIX, access X_OK). Always true on Windows, where a file's
+// type decides.
+bool platform_may_execute(const std::string& path);
+
 // How platform_clone_file made its copy.
 enum class CloneKind { reflink, kernel_copy, plain_copy };
 

@@ -471,6 +471,11 @@ int copy_in_kernel(int source, int target, std::string& error)
 
 }  // namespace
 
+bool platform_may_execute(const std::string& path)
+{
+    return access(path.c_str(), X_OK) == 0;
+}
+
 bool platform_clone_file(const std::string& source, const std::string& target, CloneKind& kind,
                          std::string& error)
 {

@@ -366,6 +366,11 @@ bool with_wide_paths(std::string& error, Step step)
 
 }  // namespace
 
+bool platform_may_execute(const std::string&)
+{
+    return true;
+}
+
 bool platform_clone_file(const std::string& source, const std::string& target, CloneKind& kind,
                          std::string& error)
 {
