@@ -68,7 +68,6 @@ TEST_P(PlayCheckTable, SaysWhatIsWrongAndWhereToSetIt)
     EXPECT_EQ(console_lines, (std::vector<std::string>{line}));
 }
 
-#ifndef _WIN32
 INSTANTIATE_TEST_SUITE_P(
     Games, PlayCheckTable,
     ::testing::Values(
@@ -83,9 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ExecutableIsAFolder", "Data", "game/",
                   "[ ERROR ] Play for Demo: the game's executable \"GAME/Data\" is not a file. Manage > \"Game...\" "
                   "sets it."},
+#ifdef _WIN32
+        // A file's type decides there, not a permission.
+        CheckCase{"NotMarkedAsAProgram", "plain.sh", "game/", ""},
+#else
         CheckCase{"NotMarkedAsAProgram", "plain.sh", "game/",
                   "[ ERROR ] Play for Demo: the game's executable \"GAME/plain.sh\" cannot run: it is not marked as "
                   "a program (chmod +x). Mark it so, or choose another in Manage > \"Game...\"."},
+#endif
         CheckCase{"NoFolder", "run.sh", "-",
                   "[ ERROR ] Play for Demo: the folder the mods go over is not set. Manage > \"Game...\" sets it."},
         CheckCase{"MissingFolder", "run.sh", "gone/",
@@ -95,7 +99,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "[ ERROR ] Play for Demo: the folder the mods go over, \"ROOT/game/run.sh\", is missing or not a "
                   "folder. Manage > \"Game...\" sets it."}),
     [](const auto& info) { return std::string(info.param.fault); });
-#endif
 
 TEST_F(PlayChecksTest, ASecondPlayOfTheGameIsRefusedNamingTheRunningOne)
 {
