@@ -14,6 +14,11 @@
 // menu item does.
 bool whole_text_button(const std::string& text);
 
+// ImGui::Button(label) that, in a menu, closes the menu when clicked (and the
+// menus it was opened from), as whole_text_button does: for fixed labels
+// with a "##" part.
+bool menu_button(const char* label);
+
 // Pushes an identity made of every byte of `name` (pair with ImGui::PopID),
 // so that labels built from the name below it cannot collide with those of
 // another name through a "###" inside either.

@@ -22,6 +22,11 @@ bool whole_text_button(const std::string& text)
     return closing_menu(whole_text_button_in_place(text));
 }
 
+bool menu_button(const char* label)
+{
+    return closing_menu(ImGui::Button(label));
+}
+
 namespace {
 
 bool whole_text_button_in_place(const std::string& text)

@@ -3,6 +3,7 @@
 // own: opaque, and opening where they hide no other.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -245,6 +246,24 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenuPickUi,
                                            MenuPick{"LoadGame", {"File", "Load Game"}, "Demo"},
                                            MenuPick{"ManageItem", {"Manage"}, "Game..."}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// (Windows would open its file manager.)
+TEST_F(KeysUi, TheModWindowsMenuClosesAfterItsPick)
+{
+    // No file manager can be found: the pick only logs that it could not open.
+    const char* path = std::getenv("PATH");
+    const std::string saved = path == nullptr ? "" : path;
+    set_environment("PATH", root());
+    show_mod_windows = true;
+    frame();
+    ASSERT_TRUE(open_menu("File##pack"));
+    ASSERT_TRUE(click("Open Directory##pack"));
+    frame();
+    set_environment("PATH", saved);
+    EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
+}
+#endif
 
 // The alpha of the first thing drawn in a window: its background.
 unsigned background_alpha(ImGuiWindow* shown)
