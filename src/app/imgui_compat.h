@@ -111,4 +111,22 @@ inline bool compat_init_sdl_platform(SDL_Window* window, SDL_Renderer* renderer)
     return ImGui_ImplSDL2_InitForSDLRenderer(window);
 #endif
 }
+
+// Hands one SDL event to the platform back end. 1.86's back end takes a key
+// event's modifiers (Ctrl, Shift, Alt) from SDL's state when it processes
+// the event, which is already the state after every queued event: Ctrl+I sent
+// at once would reach ImGui without its Ctrl. The event's own modifiers are
+// the ones held when the key went; 1.87 and later queue them with the key.
+inline void compat_process_sdl_event(SDL_Event& event)
+{
+    ImGui_ImplSDL2_ProcessEvent(&event);
+#if IMGUI_VERSION_NUM < 18700
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.KeyCtrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
+        io.KeyShift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+        io.KeyAlt = (event.key.keysym.mod & KMOD_ALT) != 0;
+    }
+#endif
+}
 #endif
