@@ -2,6 +2,7 @@
 // A Play that a crash, a kill or a power cut cut short on Windows leaves its
 // pack laid into the game folder, with a journal that says how to undo it.
 // The program undoes such Plays at start-up, never a live one.
+#include <string>
 
 // For each DATA/deploy/GAME/ that holds a journal: tries the game's lock
 // without waiting; when it is taken, undoes the unfinished Play from its
@@ -11,3 +12,9 @@
 // logged. Never raises: a folder that cannot be read, or a lock that cannot
 // be taken, is a logged line.
 void undo_unfinished_plays();
+
+// "Put Back Now" (the Manage menu): the same for `game` alone, at once, under
+// its lock, with a line also when there is nothing to put back or when a
+// Play of it is still running (its loader puts the folder back itself).
+// Never raises.
+void put_back_now(const std::string& game);

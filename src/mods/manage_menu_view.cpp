@@ -14,6 +14,7 @@ void draw_manage_menu()
     draw_load_order_item();
     draw_install_mod_item();
     draw_game_item();
+    draw_put_back_item();
     ImGui::Separator();
     draw_duplicate_pack_item();
     draw_rename_pack_item();

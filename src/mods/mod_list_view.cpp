@@ -10,5 +10,8 @@ void draw_copy_mod_list_item()
 {
     const bool pack_chosen = !selection.game_name.empty() && !selection.pack_name.empty();
     if (ImGui::MenuItem("Copy Mod List", nullptr, false, pack_chosen))
-        copy_mod_list(put_on_clipboard);
+        copy_mod_list([](const std::string& text) {
+            std::string reason;
+            return set_clipboard_text(text, reason);
+        });
 }

@@ -27,6 +27,21 @@ constexpr char path_separator = '/';
 // with the Windows error code.
 std::wstring platform_widen(const std::string& text);
 std::string platform_narrow(const std::wstring& text);
+
+// The form of the absolute path `path` that the file functions take beyond
+// MAX_PATH: from 248 characters on (the longest folder CreateDirectoryW
+// makes without it), "\\?\" (or "\\?\UNC\" for a share) before the path
+// with its separators as backslashes and its "." and ".." parts resolved, as
+// the system would without the prefix. A shorter, relative or prefixed path
+// comes back as it is. platform_short_path undoes the prefix, for lines.
+std::wstring platform_long_path(const std::wstring& path);
+std::wstring platform_short_path(const std::wstring& path);
+
+// Removes the file, link or folder at `path` with all it holds (read-only
+// files too, a link as a link), however deep: paths beyond MAX_PATH are
+// reached in their long form. A missing entry is no error. False with the
+// system's error in `error` (what was removed stays removed).
+bool platform_remove_tree(const std::wstring& path, std::error_code& error);
 #endif
 
 // The native handle of the program window (HWND on Windows), owner of shell
@@ -213,6 +228,15 @@ struct FileLock {
     std::intptr_t handle = -1;
 };
 
+// Empty when no part of `path` after `root` (a folder `path` begins with;
+// the root itself may be a link, the user's choice) is a link or, before the
+// last part, anything but a folder, each looked at from its folder without
+// following a link (POSIX: openat with O_NOFOLLOW|O_DIRECTORY, part by part;
+// Windows: a link is any reparse point). A missing part ends the walk: what
+// is created there is reached through no link. Otherwise the first such part
+// and why, ready for a line: "\"ROOT/overwrite/G\": it is a link to \"X\"".
+std::string platform_link_on_the_way(const std::string& root, const std::string& path);
+
 // Tries, without waiting, to take an exclusive lock on the file `path`
 // (created when missing, never through a link): flock on POSIX, so it
 // excludes the Linux loader's lock on the same file; LockFileEx on Windows.
@@ -250,3 +274,17 @@ std::string platform_fold_case(const std::string& text);
 // process that started it, when there is one (otherwise they stay where
 // they were, a redirection included). Nothing elsewhere.
 void platform_use_parent_console();
+
+// The user's home folder, without a separator at the end (but "/" for a home
+// at the root): HOME, else the password database, on POSIX; USERPROFILE on
+// Windows. Empty when nothing names it.
+std::string platform_home_folder();
+
+// The folders Steam may be installed in, to be read in this order (some may
+// not exist): on POSIX ~/.local/share/Steam, ~/.steam/steam (a link to the
+// first on most systems) and the Flatpak's
+// ~/.var/app/com.valvesoftware.Steam/.local/share/Steam, under $HOME (none
+// without it); on Windows the folder the registry names (HKEY_CURRENT_USER
+// Software\Valve\Steam, SteamPath), then Steam's default folder under
+// "Program Files (x86)".
+std::vector<std::string> platform_steam_folders();

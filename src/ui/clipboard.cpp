@@ -1,11 +1,11 @@
 #include "ui/clipboard.h"
 
-#include <imgui.h>
+#include <SDL.h>
 
-bool put_on_clipboard(const std::string& text)
+bool set_clipboard_text(const std::string& text, std::string& error)
 {
-    if (ImGui::GetCurrentContext() == nullptr)
-        return false;
-    ImGui::SetClipboardText(text.c_str());
-    return true;
+    if (SDL_SetClipboardText(text.c_str()) == 0)
+        return true;
+    error = SDL_GetError();
+    return false;
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include <string>
 
-// Puts `text` on the system's clipboard (SDL's, through ImGui's back end; in
-// a bare ImGui context ImGui's own). True when it was handed over.
-bool put_on_clipboard(const std::string& text);
+// Puts `text` on the system's clipboard through SDL (the video subsystem
+// must be running). False with SDL's reason in `error`.
+bool set_clipboard_text(const std::string& text, std::string& error);

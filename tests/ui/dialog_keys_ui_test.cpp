@@ -34,7 +34,7 @@ protected:
         fs::create_directories(mod_set_folder_slashed("Demo", "_global"));
         fs::create_directories(mod_set_entry_path("Demo", "Night", "Trees"));
         write_text_file(game_file_path("Demo"), "[game]\nPath = \"x\"\nCWD = \"y\"\n");
-        selection = Selection{"Demo", "x", "y", "Night", {"_global", "Night"}};
+        selection = Selection{"Demo", "x", "y", "Night", {"_global", "Night"}, ""};
         game_list = {"Demo"};
         frame();
     }

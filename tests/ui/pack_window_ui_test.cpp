@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "games/pack_window.h"
 #include "games/selection.h"
 #include "log/log.h"
@@ -26,7 +28,7 @@ protected:
         fs::create_directories(mod_set_folder_slashed("Demo", "_global"));
         fs::create_directories(mod_set_entry_path("Demo", "Night", "RedMenu-1.3"));
         write_text_file(game_file_path("Demo"), "[game]\nPath = \"x\"\nCWD = \"y\"\n");
-        selection = Selection{"Demo", "x", "y", "Night", {"_global", "Night"}};
+        selection = Selection{"Demo", "x", "y", "Night", {"_global", "Night"}, ""};
         frame();
     }
 
@@ -68,12 +70,17 @@ TEST_F(PackWindowUi, RenameToATakenNameKeepsTheWindowOpen)
     EXPECT_NE(console_lines.back().find("alrady exists!"), std::string::npos);
 }
 
+// The list goes on SDL's clipboard (the video subsystem's, as in the program).
 TEST_F(PackWindowUi, CopyModListPutsTheListOnTheClipboard)
 {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     pick("Copy Mod List");
-    const char* copied = ImGui::GetClipboardText();
-    ASSERT_NE(copied, nullptr);
-    EXPECT_EQ(std::string(copied),
+    char* copied = SDL_GetClipboardText();
+    const std::string clipboard = copied != nullptr ? copied : "";
+    SDL_free(copied);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    EXPECT_EQ(clipboard,
               "Mods of pack Night for Demo, in load order (the last wins):\n"
               "1. [on]  RedMenu-1.3  (version 1.3)\n");
 }

@@ -26,7 +26,7 @@ protected:
         fs::create_directories(mod_set_folder_slashed("Demo", "_global"));
         fs::create_directories(mod_set_folder_slashed("Demo", "Night"));
         // A game that cannot be played: a press that gets through says so.
-        selection = Selection{"Demo", root() + "/gone.sh", root() + "/", "Night", {"_global", "Night"}};
+        selection = Selection{"Demo", root() + "/gone.sh", root() + "/", "Night", {"_global", "Night"}, ""};
         frame();
     }
 

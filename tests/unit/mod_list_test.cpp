@@ -25,7 +25,7 @@ protected:
         fs::create_directories(fs::path(order_file_path("Demo", "Night")).parent_path());
         // Trees first and off; a line for a mod that is gone is left out.
         write_text_file(order_file_path("Demo", "Night"), "-Trees\n+Gone-1.0\n+Sky Fix v2\n+RedMenu-1.3\n");
-        selection = Selection{"Demo", "x", "y", "Night", {"_global", "Night"}};
+        selection = Selection{"Demo", "x", "y", "Night", {"_global", "Night"}, ""};
     }
 };
 

@@ -49,7 +49,7 @@ protected:
         put(overwrite_path("Demo", "Night/save1.sav"), "save");
         put(overwrite_path("Demo", ".Night.work/work.tmp"), "w");
         put(overwrite_path("Demo", ".Night.lock"), "");
-        selection = Selection{"Demo", "x", "y", "Night", {"_global", "Night", "Other"}};
+        selection = Selection{"Demo", "x", "y", "Night", {"_global", "Night", "Other"}, ""};
         show_mod_windows = true;
     }
 

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PlayChecksTest, ASecondPlayOfTheGameIsRefusedNamingTheRunningOne)
 {
-    selection = Selection{"Demo", folder_ + "/run.sh", folder_ + "/", "Night", {"_global", "Night"}};
+    selection = Selection{"Demo", folder_ + "/run.sh", folder_ + "/", "Night", {"_global", "Night"}, ""};
     play_started("Demo", "Day");
 
     play_loaded_game();

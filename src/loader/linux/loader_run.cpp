@@ -253,9 +253,22 @@ int prepare_overwrite(const LoaderRequest& request, const LoaderSay& say, Overwr
 {
     const std::string& game = request.arguments.game;
     const std::string& pack = request.arguments.pack;
+    folders.lock = overwrite_path(game, "." + pack + ".lock");
+    folders.upper = overwrite_path(game, pack);
+    folders.work = overwrite_path(game, "." + pack + ".work");
+    folders.stage = overwrite_path(game, "." + pack + ".stage");
+    // Every part below the data directory, not only the last: a link at
+    // overwrite/GAME would put the lock, the writes and the emptied staging
+    // folder elsewhere.
+    for (const std::string& path : {folders.lock, folders.upper, folders.work, folders.stage}) {
+        const std::string link = link_in_data_directory(path);
+        if (!link.empty()) {
+            say("refused: " + link + ", on the way to \"" + path + "\"");
+            return loader_exit_refused;
+        }
+    }
     if (!make_folder(overwrite_path(game, std::string()), say))
         return loader_exit_system;
-    folders.lock = overwrite_path(game, "." + pack + ".lock");
     const std::string lock_problem = platform_not_own(folders.lock, false);
     if (!lock_problem.empty()) {
         say("refused: the lock \"" + folders.lock + "\": " + lock_problem);
@@ -267,9 +280,6 @@ int prepare_overwrite(const LoaderRequest& request, const LoaderSay& say, Overwr
                                         say);
     if (locked != loader_go_on)
         return locked;
-    folders.upper = overwrite_path(game, pack);
-    folders.work = overwrite_path(game, "." + pack + ".work");
-    folders.stage = overwrite_path(game, "." + pack + ".stage");
     if (!make_own_folders({folders.upper, folders.work, folders.stage}, say).empty())
         return loader_exit_refused;
     // The kernel would take these inside the game folder; never let it.
@@ -346,10 +356,22 @@ int run_checked_loader(const LoaderRequest& request, const LoaderSay& say)
     launch.work = folders.work;
     launch.target = request.target;
     launch.legacy_only = environment("TALLOWICK_LOADER_MOUNT") == "legacy";
-    launch.cwd = request.arguments.cwd;
-    // The executable is read inside the namespace, where a mod may provide it.
-    launch.exe = request.arguments.exe;
-    launch.choose_command = game_command_chooser(request.arguments.exe, say);
+    if (request.wrapper) {
+        // The launcher's command, as given, in the launcher's working folder.
+        std::error_code code;
+        launch.cwd = fs::current_path(code).string();
+        if (code) {
+            say("refused: the working folder cannot be read: " + code.message());
+            return loader_exit_system;
+        }
+        launch.wrapper = true;
+        launch.command = request.command;
+    } else {
+        launch.cwd = request.arguments.cwd;
+        // The executable is read inside the namespace, where a mod may provide it.
+        launch.exe = request.arguments.exe;
+        launch.choose_command = game_command_chooser(request.arguments.exe, say);
+    }
 
     say("layers, highest first:");
     for (size_t i = 0; i < plan.layers.size(); ++i)

@@ -63,6 +63,31 @@ int take_game_lock(const std::string& game, FileLock& lock, const LoaderSay& say
     return take_loader_lock(path, lock, "another Play of game \"" + game + "\" is running (" + path + ")", say);
 }
 
+// Starts the game in its job and waits for all of it: in the wrapper form
+// the launcher's command line after "--" as it came; from Play the
+// executable, a Steam game with the variables Steam gives the games it
+// starts, so that the Steam API does not restart it through Steam.
+int run_game(const LoaderRequest& request, const LoaderSay& say)
+{
+    if (request.wrapper) {
+        const std::string command_line =
+            command_line_tail(platform_loader_command_line(), request.command_index);
+        if (command_line.empty()) {
+            say("cannot start the command: the loader's command line cannot be read");
+            return loader_exit_not_started;
+        }
+        say("the command line: " + command_line);
+        return platform_run_command_line_in_job(command_line, say);
+    }
+    if (!request.steam_app_id.empty()) {
+        for (const char* name : {"SteamAppId", "SteamGameId"})
+            if (!platform_set_environment(name, request.steam_app_id))
+                say(std::string("cannot set ") + name + " for the game");
+        say("a Steam game: SteamAppId and SteamGameId are " + request.steam_app_id);
+    }
+    return platform_run_game_in_job(request.arguments.exe, request.arguments.cwd, say);
+}
+
 }  // namespace
 
 int run_checked_loader(const LoaderRequest& request, const LoaderSay& say)
@@ -98,7 +123,7 @@ int run_checked_loader(const LoaderRequest& request, const LoaderSay& say)
     say("the pack is laid into \"" + target.game_folder + "\"; the game's new and changed files go to \"" +
         overwrite_path(game, target.pack) + "\"");
 
-    const int game_status = platform_run_game_in_job(request.arguments.exe, request.arguments.cwd, say);
+    const int game_status = run_game(request, say);
     say("the game has ended (exit status " + std::to_string(game_status) + "); putting the game folder back");
     status = deploy_put_back(target, options, say);
     if (status == deploy_stopped)
