@@ -10,6 +10,7 @@
 #include "games/packs.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "modset/current_pack.h"
 #include "platform/platform.h"
 #include "storage/copy_tree.h"
 #include "storage/filesystem.h"
@@ -143,6 +144,7 @@ void take_new_name(const std::string& game, const std::string& pack, const std::
     } else {
         selection.packs.push_back(name);
         selection.pack_name = name;
+        record_chosen_pack();
     }
     // The mod windows' rows name the old folders.
     show_mod_windows = false;
@@ -227,10 +229,18 @@ bool duplicate_pack(const std::string& game, const std::string& pack, const std:
     return true;
 }
 
-bool rename_pack_records(const std::string&, const std::string&, const std::string&, std::string&)
+bool rename_pack_records(const std::string& game, const std::string& from, const std::string& to,
+                         std::string& error)
 {
-    // No record holds a pack's name in its contents yet.
-    return true;
+    // The recorded current pack follows only when it is the renamed one; a
+    // record that cannot be read is another pack's business and stays.
+    std::string recorded, unread;
+    if (read_current_pack(game, recorded, unread) != CurrentPackRead::read || recorded != from)
+        return true;
+    if (write_current_pack(game, to, error))
+        return true;
+    error = "the current pack of " + game + " could not be recorded as " + to + ": " + error;
+    return false;
 }
 
 bool rename_pack(const std::string& game, const std::string& pack, const std::string& name)

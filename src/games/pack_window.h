@@ -41,9 +41,10 @@ bool finish_pack_window();
 // \"%s\" alrady exists! ..." with the folder's full path). Everything is
 // copied under hidden temporary names first, then renamed into place; on any
 // failure the copies are removed and the original is untouched. On success
-// the copy is added to selection.packs and chosen (as New Pack chooses the
-// pack it makes), the mod windows close, and one line says how many files
-// share the original's blocks. Never raises.
+// the copy is added to selection.packs, chosen and recorded as the game's
+// current pack (as New Pack chooses and records the pack it makes; nothing
+// else changes the record), the mod windows close, and one line says how
+// many files share the original's blocks. Never raises.
 bool duplicate_pack(const std::string& game, const std::string& pack, const std::string& name);
 
 // Renames the pack `pack` of `game` to `name`: every place of pack_places
@@ -56,8 +57,9 @@ bool duplicate_pack(const std::string& game, const std::string& pack, const std:
 bool rename_pack(const std::string& game, const std::string& pack, const std::string& name);
 
 // The records that hold a pack's name in their contents (rather than in a
-// path), brought along by Rename Pack after its folders moved: the place
-// where such a record (the game's recorded current pack, say) is renamed.
+// path), brought along by Rename Pack after its folders moved: the game's
+// recorded current pack (modset/current_pack.h) becomes `to` when it is
+// `from`; any other record, or one that cannot be read, stays as it is.
 // False with the reason in `error` when one could not be; Rename Pack then
 // moves the folders back.
 bool rename_pack_records(const std::string& game, const std::string& from, const std::string& to,

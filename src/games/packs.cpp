@@ -48,8 +48,8 @@ bool create_pack_folder(const std::string& game_folder, const std::string& folde
     return false;
 }
 
-// Keeps the chosen pack as the loaded game's current pack, for the loader
-// started without one; a failure is a line, and the pack stays chosen.
+}  // namespace
+
 void record_chosen_pack()
 {
     std::string reason;
@@ -57,8 +57,6 @@ void record_chosen_pack()
         log_error(format_text("Could not keep pack %s as the current pack of %s: %s", selection.pack_name.c_str(),
                               selection.game_name.c_str(), reason.c_str()));
 }
-
-}  // namespace
 
 bool pack_name_acceptable(const std::string& name)
 {

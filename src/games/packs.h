@@ -25,6 +25,11 @@ void close_new_pack_window();
 // Finish records the pack it creates so too.
 void pick_pack(const std::string& name);
 
+// Keeps the chosen pack as the loaded game's current pack, for the loader
+// started without one: every way of choosing a pack records it so. A
+// failure is a line, and the pack stays chosen.
+void record_chosen_pack();
+
 // Start-up, after the default game is loaded: chooses its current pack and
 // logs "Pack %s loaded!". Nothing recorded: nothing happens; a recorded pack
 // that is no longer among the game's packs, or a file that cannot be read:

@@ -10,6 +10,7 @@
 #include "games/pack_window.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "modset/current_pack.h"
 #include "platform/platform.h"
 #include "storage/paths.h"
 #include "support/temp_data_dir.h"
@@ -213,6 +214,53 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(action_name(std::get<0>(info.param))) + std::get<1>(info.param).fault;
     });
+
+// The game's recorded current pack (what a launcher's Play takes) after a
+// Rename or a Duplicate: a rename carries it along only when it names the
+// renamed pack; a duplicate records the copy, which it chooses.
+struct RecordedPack {
+    const char* fault;
+    Action action;
+    std::string before;  // "" nothing recorded; "<folder>" a folder in its place
+    std::string after;   // as before
+};
+
+class RecordedPackTest : public PackPlacesTest, public ::testing::WithParamInterface<RecordedPack> {
+protected:
+    static std::string recorded()
+    {
+        if (fs::is_directory(current_pack_path("Demo")))
+            return "<folder>";
+        std::string pack, error;
+        return read_current_pack("Demo", pack, error) == CurrentPackRead::read ? pack : "";
+    }
+};
+
+TEST_P(RecordedPackTest, FollowsThePackChosen)
+{
+    const RecordedPack& step = GetParam();
+    std::string error;
+    if (step.before == "<folder>") {
+        fs::create_directories(current_pack_path("Demo"));
+    } else if (!step.before.empty()) {
+        ASSERT_TRUE(write_current_pack("Demo", step.before, error)) << error;
+    }
+
+    ASSERT_TRUE(run(step.action, "Day"));
+
+    EXPECT_EQ(recorded(), step.after);
+    EXPECT_EQ(selection.pack_name, "Day");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, RecordedPackTest,
+    ::testing::Values(RecordedPack{"RenameOfTheRecordedPack", Action::rename, "Night", "Day"},
+                      RecordedPack{"RenameOfAnotherPack", Action::rename, "Other", "Other"},
+                      RecordedPack{"RenameWithNothingRecorded", Action::rename, "", ""},
+                      RecordedPack{"RenameBesideAnUnreadableRecord", Action::rename, "<folder>", "<folder>"},
+                      RecordedPack{"DuplicateRecordsTheChosenCopy", Action::duplicate, "Night", "Day"},
+                      RecordedPack{"DuplicateWithNothingRecorded", Action::duplicate, "", "Day"}),
+    [](const auto& info) { return std::string(info.param.fault); });
 
 TEST_F(PackPlacesTest, OpeningTheDuplicateWindowOffersAFreeName)
 {
