@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -291,17 +292,35 @@ void take_drop_event(const SDL_Event& event)
 
 }  // namespace
 
+// Key events held back for the next frame. ImGui 1.86 reads the keys' state
+// (and Ctrl, Shift, Alt) once a frame: a key pressed and released between two
+// frames (a quick tap, keys sent by a tool) would never be seen down. So once
+// a key went down in a frame, a release and every key event after it wait
+// for the next one, in their order.
+std::vector<SDL_Event> held_back_keys;
+
 void pump_events()
 {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    std::vector<SDL_Event> events;
+    events.swap(held_back_keys);
+    SDL_Event polled;
+    while (SDL_PollEvent(&polled))
+        events.push_back(polled);
+    bool pressed = false;
+    for (SDL_Event& event : events) {
         last_event_tick = SDL_GetTicks();
+        const bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+        if (key && (!held_back_keys.empty() || (event.type == SDL_KEYUP && pressed))) {
+            held_back_keys.push_back(event);
+            continue;
+        }
+        pressed = pressed || event.type == SDL_KEYDOWN;
         if (event.type == SDL_QUIT)
             quit_requested = true;
         if (event.type >= SDL_DROPFILE && event.type <= SDL_DROPCOMPLETE)
             take_drop_event(event);
         else
-            ImGui_ImplSDL2_ProcessEvent(&event);
+            compat_process_sdl_event(event);
     }
 }
 

@@ -39,6 +39,7 @@ void draw_main_window()
     draw_new_game_window();
     draw_new_pack_window();
     draw_game_window();
+    draw_pack_window();
     draw_mod_windows();
     draw_load_order_window();
     draw_install_window();

@@ -16,11 +16,11 @@ void draw_file_menu()
 {
     if (!ImGui::BeginMenu("File"))
         return;
-    if (ImGui::Button("New Game"))
+    if (whole_text_button("New Game"))
         show_new_game = true;
     load_game("");
     ImGui::NewLine();
-    if (ImGui::Button("Open Directory"))
+    if (whole_text_button("Open Directory"))
         open_data_directory();
     if (!selection.game_name.empty()) {
         if (whole_text_button(format_text("Open %s On Startup", selection.game_name.c_str())))
@@ -31,9 +31,9 @@ void draw_file_menu()
     }
     ImGui::Separator();
     ImGui::NewLine();
-    if (ImGui::Button("Minimize"))
+    if (whole_text_button("Minimize"))
         SDL_MinimizeWindow(sdl_window);
-    if (ImGui::Button("Exit"))
+    if (whole_text_button("Exit"))
         quit_requested = true;
     ImGui::EndMenu();
 }

@@ -60,7 +60,7 @@ void draw_game_window()
         return;
     // One window whatever the game's name; the title names it.
     const std::string title = format_text("Game %s###game_file", game_window.game.c_str());
-    if (begin_dialog_window(title.c_str(), game_window_size)) {
+    if (begin_own_dialog_window(title.c_str(), game_window_size)) {
         ImGui::TextUnformatted("Game Path:");
         ImGui::InputText("##game_file_path", game_window.path, sizeof game_window.path, 0);
         ImGui::SameLine(0.0f, -1.0f);

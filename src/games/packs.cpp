@@ -49,8 +49,8 @@ bool create_pack_folder(const std::string& game_folder, const std::string& folde
     return false;
 }
 
-// Keeps the chosen pack as the loaded game's current pack, for the loader
-// started without one; a failure is a line, and the pack stays chosen.
+}  // namespace
+
 void record_chosen_pack()
 {
     std::string reason;
@@ -59,15 +59,8 @@ void record_chosen_pack()
                               selection.game_name.c_str(), reason.c_str()));
 }
 
-}  // namespace
-
-bool finish_new_pack()
+bool pack_name_acceptable(const std::string& name)
 {
-    const std::string name = typed_pack_name();
-    const std::string game_folder = game_folder_path(selection.game_name);
-    const std::string folder = game_folder.empty() ? game_folder : game_folder + path_separator + name;
-    log_line("WARNING", folder);
-
     if (name.empty()) {
         log_error("Pack Name invalid. Did you insert a pack name?");
         return false;
@@ -92,6 +85,18 @@ bool finish_new_pack()
                               name.c_str()));
         return false;
     }
+    return true;
+}
+
+bool finish_new_pack()
+{
+    const std::string name = typed_pack_name();
+    const std::string game_folder = game_folder_path(selection.game_name);
+    const std::string folder = game_folder.empty() ? game_folder : game_folder + path_separator + name;
+    log_line("WARNING", folder);
+
+    if (!pack_name_acceptable(name))
+        return false;
     // Without a data directory the folder would be made below the root.
     if (game_folder.empty()) {
         log_error(format_text("Unable to create pack %s: %s.", name.c_str(), no_data_directory));

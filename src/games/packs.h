@@ -1,6 +1,12 @@
 #pragma once
 #include <string>
 
+// New Pack's rules for a pack's name, shared by every action that makes one:
+// logs why and returns false for an empty name (while a game is loaded or
+// not), a missing game, a name that is not a plain folder name, and one
+// holding "##". Whether the folder is free is the caller's check.
+bool pack_name_acceptable(const std::string& name);
+
 // "Finish##pack": logs the pack folder as a WARNING line, then refuses an
 // empty name, a missing game, a name that is not a plain folder name or holds
 // "##", an existing folder and a game folder that is gone, each with an error
@@ -18,6 +24,11 @@ void close_new_pack_window();
 // (modset/current_pack.h; a failure to record it is a line). New Pack's
 // Finish records the pack it creates so too.
 void pick_pack(const std::string& name);
+
+// Keeps the chosen pack as the loaded game's current pack, for the loader
+// started without one: every way of choosing a pack records it so. A
+// failure is a line, and the pack stays chosen.
+void record_chosen_pack();
 
 // Start-up, after the default game is loaded: chooses its current pack and
 // logs "Pack %s loaded!". Nothing recorded: nothing happens; a recorded pack

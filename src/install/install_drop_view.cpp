@@ -9,6 +9,7 @@
 #include "common/format_text.h"
 #include "games/selection.h"
 #include "install/install_drop.h"
+#include "ui/dialog_window.h"
 #include "ui/views.h"
 
 namespace {
@@ -45,8 +46,10 @@ void draw_opened_files_window()
         return;
     // Where the New Game window opens, over the middle of the main window.
     ImGui::SetNextWindowPos(ImVec2(440, 210), ImGuiCond_Appearing);
+    place_own_window("Install Opened Files###opened files", 440, 210, 400, 150);
     if (ImGui::Begin("Install Opened Files###opened files", nullptr,
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+        answer_dialog_keys(dismiss_opened_files, [] { install_opened_files(); });
         ImGui::TextUnformatted(format_text("Install into pack %s of %s:", selection.pack_name.c_str(),
                                            selection.game_name.c_str())
                                    .c_str());

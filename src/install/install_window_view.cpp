@@ -6,12 +6,13 @@
 #include "common/format_text.h"
 #include "games/selection.h"
 #include "install/install_window.h"
+#include "ui/dialog_window.h"
 #include "ui/views.h"
 
 void draw_install_mod_item()
 {
     // "..." not "…": the interface font has no ellipsis.
-    if (ImGui::MenuItem("Install Mod..."))
+    if (ImGui::MenuItem("Install Mod...", "Ctrl+I"))
         open_install_window();
 }
 
@@ -24,8 +25,10 @@ void draw_install_window()
     // a drop lands on the window under the pointer.
     ImGui::SetNextWindowPos(ImVec2(760, 60), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(510, 250), ImGuiCond_FirstUseEver);
+    place_own_window("Install Mod###install mod", 760, 60, 510, 250);
     bool open = true;
     if (ImGui::Begin("Install Mod###install mod", &open, ImGuiWindowFlags_NoCollapse)) {
+        answer_dialog_keys(close_install_window, [] { if (!install_window.running) start_install_from_window(); });
         ImGui::TextUnformatted(format_text("Game: %s", selection.game_name.c_str()).c_str());
         // Read once: "Install" below starts the work, and the disabled block
         // must end as it began.

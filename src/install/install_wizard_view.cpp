@@ -8,6 +8,7 @@
 
 #include "common/format_text.h"
 #include "install/install_wizard.h"
+#include "ui/dialog_window.h"
 #include "ui/picture_textures.h"
 #include "ui/views.h"
 
@@ -212,6 +213,14 @@ void draw_install_wizard()
             wizard_install();
         else if (cancel_clicked)
             wizard_cancel();
+        else
+            // Enter goes on as the one button that leads on would.
+            answer_dialog_keys(wizard_cancel, [] {
+                if (wizard_has_next())
+                    wizard_next();
+                else
+                    wizard_install();
+            });
     }
     ImGui::End();
     if (!open)

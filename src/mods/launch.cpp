@@ -7,6 +7,8 @@
 #include "games/selection.h"
 #include "log/log.h"
 #include "mods/loader_report.h"
+#include "mods/play_checks.h"
+#include "mods/running_plays.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
 #include "storage/filesystem.h"
@@ -15,6 +17,19 @@ std::vector<std::string> loader_arguments(const std::string& exe, const std::str
                                           const std::string& game, const std::string& pack)
 {
     return {"--exe", exe, "--cwd", cwd, "--game", game, "--modpack", pack};
+}
+
+void play_loaded_game()
+{
+    // One Play of a game at a time: the second would find the first's lock.
+    if (const RunningPlay* running = running_play_of(selection.game_name)) {
+        log_error(format_text("Play refused: %s with %s is running (for %s). Press Play again once it has ended.",
+                              running->game.c_str(), running->pack.c_str(), running_time_text(*running).c_str()));
+        return;
+    }
+    if (!game_ready_to_play(selection.game_name, selection.game_path, selection.cwd))
+        return;
+    launch_game();
 }
 
 void launch_game()
@@ -45,5 +60,6 @@ void launch_game()
         log_error(format_text("Could not start the loader %s: %s", loader.c_str(), reason.c_str()));
         return;
     }
+    play_started(selection.game_name, selection.pack_name);
     follow_loader_in_background(started, selection.game_name, selection.pack_name);
 }

@@ -8,7 +8,7 @@
 std::vector<std::string> loader_arguments(const std::string& exe, const std::string& cwd,
                                           const std::string& game, const std::string& pack);
 
-// "Play": drops one trailing separator from selection.cwd (in place, for the
+// Starts the loader: drops one trailing separator from selection.cwd (in place, for the
 // rest of the run), then starts current_directory() + "loader.exe" in the
 // current directory without waiting for it. On Windows the loader gets those
 // pairs joined into one command line (join_option_pairs, each value between
@@ -17,5 +17,11 @@ std::vector<std::string> loader_arguments(const std::string& exe, const std::str
 // Its standard error is followed in the background (mods/loader_report.h):
 // its lines and how it ended reach the console on the frame thread. A loader
 // that cannot be started is logged with its path and the reason; nothing is
-// ever raised. Each press starts one more loader.
+// ever raised. Each call starts one more loader; a started loader is a
+// running Play (running_plays.h) until its end is seen.
 void launch_game();
+
+// "Play": refuses, naming it, while a Play of the loaded game runs, and,
+// with game_ready_to_play's line, an executable or folder that cannot serve;
+// otherwise launch_game.
+void play_loaded_game();

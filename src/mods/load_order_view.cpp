@@ -379,7 +379,7 @@ void draw_overwrite_mod_window()
 void draw_load_order_item()
 {
     const bool pack_chosen = !selection.game_name.empty() && !selection.pack_name.empty();
-    if (ImGui::MenuItem("Load Order...", nullptr, load_order_window.open, pack_chosen))
+    if (ImGui::MenuItem("Load Order...", "Ctrl+L", load_order_window.open, pack_chosen))
         open_load_order_window();
 }
 
@@ -390,9 +390,12 @@ void draw_load_order_window()
         return;
     ImGui::SetNextWindowPos(load_order_window_place, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(load_order_window_size, ImGuiCond_FirstUseEver);
+    place_own_window("Load Order###load order", load_order_window_place.x, load_order_window_place.y,
+                     load_order_window_size.x, load_order_window_size.y);
     bool open = true;
     RowAction action;
     if (ImGui::Begin("Load Order###load order", &open)) {
+        answer_dialog_keys(close_load_order_window, nullptr);
         draw_toolbar();
         draw_rows(ImGui::GetContentRegionAvail().y * 0.7f, action);
         draw_details();

@@ -13,6 +13,8 @@
 #include "log/log.h"
 #include "loader/loader_exit_codes.h"
 #include "loader/loader_report.h"
+#include "mods/loader_advice.h"
+#include "mods/running_plays.h"
 
 namespace {
 
@@ -68,9 +70,7 @@ std::string ending_text(std::int64_t status)
     case loader_exit_system:
         return format_text(" failed: a system error (status %d)", loader_exit_system);
     case loader_exit_busy:
-        return format_text(" refused: this game and pack are already running, or a wineserver outside the "
-                           "loader holds the prefix (status %d)",
-                           loader_exit_busy);
+        return format_text(" refused: another Play of this game and pack is running (status %d)", loader_exit_busy);
     case loader_exit_not_started:
         return format_text(": the game could not be started (status %d)", loader_exit_not_started);
     default: break;
@@ -197,8 +197,12 @@ void follow_loader(WatchedProcess loader, const std::string& game, const std::st
             post_lines(std::move(rest));
     }
     const std::int64_t status = platform_wait_watched_process(loader);
+    // What to do follows a known end; a Play cut short says its own.
     LoaderEnding ending = closed ? loader_ending(game, pack, status) : cut_short_ending(game, pack, status);
-    post_report([ending = std::move(ending)] {
+    if (closed)
+        ending.message += loader_ending_advice(game, status);
+    post_report([ending = std::move(ending), game, pack] {
+        play_ended(game, pack);
         if (ending.error)
             log_error(ending.message);
         else
@@ -221,6 +225,7 @@ void follow_loader_in_background(WatchedProcess loader, const std::string& game,
     } catch (const std::exception& error) {
         --followed;
         platform_close_watched_output(loader);
+        play_ended(game, pack);  // its end cannot be seen
         log_error(format_text("Loader for %s with %s: its lines cannot be shown (%s)", game.c_str(), pack.c_str(),
                               error.what()));
     }

@@ -50,9 +50,10 @@ bool take_closing_line(std::vector<std::string>& lines);
 // Reads `loader`'s standard error until the pipe ends, posting each read's
 // finished lines to the frame thread (the closing line aside), then the
 // unfinished rest as a line, then waits for the loader and posts its ending
-// line: loader_ending's when the closing line came, cut_short_ending's when
-// it did not. Blocks until the
-// loader has ended: never call it on the frame thread.
+// line: loader_ending's with loader_ending_advice when the closing line
+// came, cut_short_ending's when it did not; the frame thread takes the Play
+// off the running ones (play_ended) as it logs it. Blocks until the loader
+// has ended: never call it on the frame thread.
 void follow_loader(WatchedProcess loader, const std::string& game, const std::string& pack);
 
 // follow_loader on a thread of its own (frame thread). Should no thread be

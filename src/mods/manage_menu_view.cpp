@@ -15,5 +15,9 @@ void draw_manage_menu()
     draw_install_mod_item();
     draw_game_item();
     draw_put_back_item();
+    ImGui::Separator();
+    draw_duplicate_pack_item();
+    draw_rename_pack_item();
+    draw_copy_mod_list_item();
     ImGui::EndMenu();
 }

@@ -53,7 +53,7 @@ void draw_mod_menu_bar(const ModWindow& window)
     if (!ImGui::BeginMenuBar())
         return;
     if (ImGui::BeginMenu(window.menu_label, true)) {
-        if (ImGui::Button(window.menu_item))
+        if (menu_button(window.menu_item))
             open_mod_folder(window.scope);
         ImGui::EndMenu();
     }

@@ -167,6 +167,23 @@ bool platform_write_new_file(const std::string& path, const std::string& bytes, 
 // MOVEFILE_WRITE_THROUGH). False with a readable reason in `error`.
 bool platform_replace_file(const std::string& source, const std::string& target, std::string& error);
 
+// True when this user may run the file at `path` as a program: its execute
+// permission (POSIX, access X_OK). Always true on Windows, where a file's
+// type decides.
+bool platform_may_execute(const std::string& path);
+
+// How platform_clone_file made its copy.
+enum class CloneKind { reflink, kernel_copy, plain_copy };
+
+// Copies the regular file `source` to the new file `target` (which must not
+// exist yet, nor a link there), its permission bits kept: on Linux first as a
+// reflink sharing the source's blocks (FICLONE, where the file system can),
+// else through copy_file_range, else by reading and writing; on Windows with
+// CopyFileW. Sets `kind` to the way that worked. False with a readable reason
+// in `error`; a part-written target may then be left for the caller to remove.
+bool platform_clone_file(const std::string& source, const std::string& target, CloneKind& kind,
+                         std::string& error);
+
 // Moves the entry at `path` (a file, a link, or a folder with all it holds)
 // into the desktop's trash, where the user can restore it: the freedesktop
 // trash through GLib on Linux, the recycle bin on Windows. Never asks, never

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <memory>
 #include <pwd.h>
 #include <spawn.h>
@@ -19,6 +20,9 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>  // FICLONE
+#endif
 
 void* native_window = nullptr;
 
@@ -416,6 +420,126 @@ bool platform_write_new_file(const std::string& path, const std::string& bytes, 
     }
     // A failed close can be the first report of a failed write (NFS, quotas).
     if (close(file) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Copies what is left of `source` into `target` with read and write.
+bool copy_by_reading(int source, int target, std::string& error)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t count = read(source, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        if (count == 0)
+            return true;
+        ssize_t written = 0;
+        while (written < count) {
+            const ssize_t step = write(target, buffer + written, static_cast<size_t>(count - written));
+            if (step < 0 && errno == EINTR)
+                continue;
+            if (step <= 0) {
+                error = step < 0 ? std::strerror(errno) : "nothing could be written";
+                return false;
+            }
+            written += step;
+        }
+    }
+}
+
+#ifdef __linux__
+// Copies `source` into `target` in the kernel. 1 when done, 0 when the
+// kernel cannot do it for these files (nothing written: the caller reads and
+// writes instead), -1 with `error` set on a real failure.
+int copy_in_kernel(int source, int target, std::string& error)
+{
+    bool copied_any = false;
+    for (;;) {
+        const ssize_t count = copy_file_range(source, nullptr, target, nullptr, 1 << 30, 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            if (!copied_any && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP ||
+                                errno == EINVAL || errno == EBADF))
+                return 0;
+            error = std::strerror(errno);
+            return -1;
+        }
+        if (count == 0)
+            return 1;
+        copied_any = true;
+    }
+}
+#endif
+
+}  // namespace
+
+bool platform_may_execute(const std::string& path)
+{
+    return access(path.c_str(), X_OK) == 0;
+}
+
+bool platform_clone_file(const std::string& source, const std::string& target, CloneKind& kind,
+                         std::string& error)
+{
+    const int from = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat state {};
+    if (fstat(from, &state) != 0 || !S_ISREG(state.st_mode)) {
+        error = fstat(from, &state) != 0 ? std::strerror(errno) : "not a regular file";
+        close(from);
+        return false;
+    }
+    const int to = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        state.st_mode & 07777);
+    if (to < 0) {
+        error = std::strerror(errno);
+        close(from);
+        return false;
+    }
+    bool copied = false;
+#ifdef __linux__
+    if (ioctl(to, FICLONE, from) == 0) {
+        kind = CloneKind::reflink;
+        copied = true;
+    } else {
+        const int in_kernel = copy_in_kernel(from, to, error);
+        if (in_kernel < 0) {
+            close(from);
+            close(to);
+            return false;
+        }
+        if (in_kernel > 0) {
+            kind = CloneKind::kernel_copy;
+            copied = true;
+        }
+    }
+#endif
+    if (!copied) {
+        if (!copy_by_reading(from, to, error)) {
+            close(from);
+            close(to);
+            return false;
+        }
+        kind = CloneKind::plain_copy;
+    }
+    close(from);
+    // The mode given to open is cut by the umask; the copy keeps the source's.
+    fchmod(to, state.st_mode & 07777);
+    // A failed close can be the first report of a failed write.
+    if (close(to) != 0) {
         error = std::strerror(errno);
         return false;
     }

@@ -366,6 +366,25 @@ bool with_wide_paths(std::string& error, Step step)
 
 }  // namespace
 
+bool platform_may_execute(const std::string&)
+{
+    return true;
+}
+
+bool platform_clone_file(const std::string& source, const std::string& target, CloneKind& kind,
+                         std::string& error)
+{
+    return with_wide_paths(error, [&] {
+        // TRUE: never over an existing file.
+        if (!CopyFileW(platform_widen(source).c_str(), platform_widen(target).c_str(), TRUE)) {
+            error = win32_error_text(GetLastError());
+            return false;
+        }
+        kind = CloneKind::plain_copy;
+        return true;
+    });
+}
+
 bool platform_write_new_file(const std::string& path, const std::string& bytes, std::string& error)
 {
     return with_wide_paths(error, [&] {

@@ -139,6 +139,21 @@ std::string choices_file_path(const std::string& game, const std::string& set, c
     return below(choices_folder(game, set), "/" + mod + ".txt");
 }
 
+std::vector<PackPlace> pack_places(const std::string& game, const std::string& pack)
+{
+    if (data_directory().empty())
+        return {};
+    return {
+        {mod_set_folder_slashed(game, pack), "pack folder", true},
+        {order_file_path(game, pack), "order file", true},
+        {choices_folder(game, pack), "installer choices", true},
+        {overwrite_path(game, pack), "overwrite folder", true},
+        {overwrite_path(game, "." + pack + ".work"), "loader's work folder", false},
+        {overwrite_path(game, "." + pack + ".stage"), "loader's staging folder", false},
+        {overwrite_path(game, "." + pack + ".lock"), "loader's lock", false},
+    };
+}
+
 const char* const game_file_app_id_key = "SteamAppId";
 
 std::string current_pack_path(const std::string& game)

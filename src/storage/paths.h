@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // Every path of the data directory's layout, built from names in one place:
 //
@@ -128,6 +129,23 @@ std::string choices_folder(const std::string& game, const std::string& set);
 // choices_folder(game, set) + "/" + mod + ".txt": the choices an installer
 // script was last run with for that mod.
 std::string choices_file_path(const std::string& game, const std::string& set, const std::string& mod);
+
+// One place on disk that carries a pack's name: its path, what it is (for
+// log lines) and whether Duplicate Pack copies it (the loader's working
+// folders and its lock belong to one run and are never copied).
+struct PackPlace {
+    std::string path;
+    const char* what;
+    bool duplicated;
+};
+
+// Every place named after the pack `pack` of `game`, the pack folder first:
+// the pack folder, its order file, its remembered installer choices
+// (DATA/choices/GAME/PACK), its overwrite folder and the loader's dot-files
+// beside it (.PACK.work, .PACK.stage, .PACK.lock). Rename Pack moves each that
+// exists, Duplicate Pack copies those marked. A new per-pack place is added
+// here and both follow. Empty without a data directory.
+std::vector<PackPlace> pack_places(const std::string& game, const std::string& pack);
 
 // DATA + "current-packs/" + game + ".txt": the pack last loaded in the
 // program for the game (modset/current_pack.h), which the loader takes when

@@ -9,8 +9,15 @@
 // A button that shows `text` whole. A text without "##" is an ordinary
 // ImGui::Button(text). Otherwise the button looks the same, takes its
 // identity from every byte of `text`, and carries the label "##" + text
-// (what the interface tests look it up by). Returns true when clicked.
+// (what the interface tests look it up by). Returns true when clicked. In a
+// menu, a click also closes the menu (and the menus it was opened from), as a
+// menu item does.
 bool whole_text_button(const std::string& text);
+
+// ImGui::Button(label) that, in a menu, closes the menu when clicked (and the
+// menus it was opened from), as whole_text_button does: for fixed labels
+// with a "##" part.
+bool menu_button(const char* label);
 
 // Pushes an identity made of every byte of `name` (pair with ImGui::PopID),
 // so that labels built from the name below it cannot collide with those of

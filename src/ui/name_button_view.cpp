@@ -3,7 +3,33 @@
 #include <imgui.h>
 #include <imgui_internal.h>  // RenderTextClippedEx, LogRenderedText
 
+namespace {
+
+// A pick in a menu closes it, with the menus it opened from.
+bool closing_menu(bool pressed)
+{
+    if (pressed && (ImGui::GetCurrentWindowRead()->Flags & ImGuiWindowFlags_Popup) != 0)
+        ImGui::CloseCurrentPopup();
+    return pressed;
+}
+
+bool whole_text_button_in_place(const std::string& text);
+
+}  // namespace
+
 bool whole_text_button(const std::string& text)
+{
+    return closing_menu(whole_text_button_in_place(text));
+}
+
+bool menu_button(const char* label)
+{
+    return closing_menu(ImGui::Button(label));
+}
+
+namespace {
+
+bool whole_text_button_in_place(const std::string& text)
 {
     if (text.find("##") == std::string::npos)
         return ImGui::Button(text.c_str());
@@ -31,6 +57,8 @@ bool whole_text_button(const std::string& text)
     }
     return pressed;
 }
+
+}  // namespace
 
 void push_name_id(const std::string& name)
 {

@@ -16,6 +16,11 @@ void draw_main_window();
 // then Manage (with a game).
 void draw_main_menu_bar();
 
+// The keyboard shortcuts, once per frame (while no menu or popup is open):
+// Ctrl+I opens Install Mod (with a game), Ctrl+L the Load Order window and F5
+// rebuilds the mod lists and the Load Order window (both with a pack).
+void answer_shortcut_keys();
+
 // The console panel at the bottom of the main window.
 void draw_console();
 
@@ -46,6 +51,14 @@ void draw_mod_windows();
 // "Load Order..." (enabled with a pack), which opens the Load Order window.
 void draw_manage_menu();
 void draw_load_order_item();
+
+// The Manage menu's pack items: "Duplicate Pack..." and "Rename Pack..."
+// (which open the pack window) and "Copy Mod List", each enabled with a pack;
+// the pack window, drawn while pack_window.open is set.
+void draw_duplicate_pack_item();
+void draw_rename_pack_item();
+void draw_copy_mod_list_item();
+void draw_pack_window();
 
 // The Load Order window, drawn while it is open.
 void draw_load_order_window();

@@ -47,7 +47,8 @@ e2e_click $OPEN_ON_STARTUP
 e2e_wait_for 10 "the default game in the settings file" \
     grep -qxF 'default_game = "Demo"' "$E2E_DATA/config.ini"
 
-# File > Exit ends the program.
+# File > Exit ends the program (the pick above closed the menu).
+e2e_click $FILE_MENU
 e2e_click $EXIT_WITH_GAME
 set +e
 timeout 10 tail --pid="$E2E_PID" -f /dev/null

@@ -44,7 +44,7 @@ e2e_load_game_and_pack "Demo (1 packs)" Night "$FIRST_LISTED_PACK"
 rmdir "$mods/Night"
 e2e_click $PLAY
 e2e_wait_for_line "[ ERROR ] loader: refused: the mod folder \"$E2E_DATA/mods/Demo/Night\" does not exist"
-e2e_wait_for_line "[ ERROR ] Loader for Demo with Night refused: a name or folder did not pass its checks (status 65)"
+e2e_wait_for_line "[ ERROR ] Loader for Demo with Night refused: a name or folder did not pass its checks (status 65); the loader's line above says which, and Manage > \"Game...\" sets the game's executable and folder"
 e2e_stdout_has_line "[ INFO ] loader: game \"Demo\", pack \"Night\": \"$game/game.sh\" in \"$game\"" ||
     e2e_fail "the loader's first line is not in the console"
 

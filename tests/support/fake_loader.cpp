@@ -6,7 +6,9 @@
 // in pieces split at each "|", each flushed on its own after a short pause
 // (so a reader gets them in separate reads), then the loader's closing line
 // (left out with FAKE_LOADER_CUT_SHORT set, as a killed loader leaves it
-// out), and ends with the status in FAKE_LOADER_STATUS (0 without it).
+// out), and ends with the status in FAKE_LOADER_STATUS (0 without it). With
+// FAKE_LOADER_HOLD naming a file, it first waits while that file exists (at
+// most a minute), as a running game.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +56,11 @@ int main(int argc, char** argv)
         return 1;
     std::fwrite(record.data(), 1, record.size(), file);
     std::fclose(file);
+    if (const char* hold = std::getenv("FAKE_LOADER_HOLD")) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (*hold != '\0' && std::filesystem::exists(hold) && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     const char* said = std::getenv("FAKE_LOADER_STDERR");
     if (said != nullptr)
         write_in_pieces(said);

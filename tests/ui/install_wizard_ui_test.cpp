@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/imgui_compat.h"
 #include "install/install_window.h"
 #include "install/install_wizard.h"
 #include "log/log.h"
@@ -191,6 +192,41 @@ TEST_F(InstallWizardUi, preselects_the_remembered_choices_by_name_and_names_the_
     ASSERT_TRUE(click("Install##wizard"));
     finish();
     EXPECT_EQ(read_text_file(mod("Data/Blue.txt")), "x");
+}
+
+// Enter goes on as the button that leads on (Next, then Install); Escape is
+// Cancel.
+class WizardKeysUi : public InstallWizardUi {
+protected:
+    void press(ProgramKey key)
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        compat_set_key(io, key, true);
+        frame();
+        compat_set_key(io, key, false);
+        frame();
+    }
+};
+
+TEST_F(WizardKeysUi, enter_goes_to_the_next_step_then_installs)
+{
+    start();
+    ASSERT_TRUE(wizard_has_next());
+    press(ProgramKey::enter);
+    EXPECT_EQ(step_name(), "Shade");
+    press(ProgramKey::enter);
+    EXPECT_FALSE(install_wizard.open);
+    finish();
+    EXPECT_EQ(read_text_file(mod("Data/Red.txt")), "x");
+}
+
+TEST_F(WizardKeysUi, escape_cancels_the_install)
+{
+    start();
+    press(ProgramKey::escape);
+    EXPECT_FALSE(install_wizard.open);
+    finish();
+    EXPECT_FALSE(fs::exists(mod("")));
 }
 
 // The Install Mod window is one of the ways in; a Cancel there (the whole

@@ -261,7 +261,9 @@ TEST_F(LaunchTest, LoaderLinesAndItsEndReachTheConsoleOnTheFrameThread)
               (std::vector<std::string>{
                   "[ INFO ] loader: game \"Demo\"", "[ ERROR ] loader: refused: no pack",
                   "[ INFO ] loader: without end",
-                  "[ ERROR ] Loader for Demo with Extra refused: a name or folder did not pass its checks (status 65)"}));
+                  "[ ERROR ] Loader for Demo with Extra refused: a name or folder did not pass its checks (status 65); "
+                                        "the loader's line above says which, and Manage > \"Game...\" sets the "
+                                        "game's executable and folder"}));
 }
 
 // Killed, the Windows loader once reported status 0 as an ordinary ending

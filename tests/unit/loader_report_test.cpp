@@ -112,8 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "(status 69)"},
         EndingCase{"System", loader_exit_system, true, "Loader for Demo with Night failed: a system error (status 71)"},
         EndingCase{"Busy", loader_exit_busy, true,
-                   "Loader for Demo with Night refused: this game and pack are already running, or a wineserver "
-                   "outside the loader holds the prefix (status 75)"},
+                   "Loader for Demo with Night refused: another Play of this game and pack is running (status 75)"},
         EndingCase{"NotStarted", loader_exit_not_started, true,
                    "Loader for Demo with Night: the game could not be started (status 127)"},
 #ifndef _WIN32

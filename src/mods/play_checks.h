@@ -1,0 +1,11 @@
+#pragma once
+// What Play checks itself before it starts the loader: what the user can
+// mend in Manage > "Game..." is said before a loader is started at all.
+#include <string>
+
+// Logs one error line and returns false when the executable `exe` or the
+// folder `folder` the mods go over (both as the game file gives them) of
+// `game` cannot serve: not set, missing, not a file or a folder, or, for a
+// program that does not run through Wine, one this user may not run. Each
+// line names what is wrong and that Manage > "Game..." sets it. Never raises.
+bool game_ready_to_play(const std::string& game, const std::string& exe, const std::string& folder);
