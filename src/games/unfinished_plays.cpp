@@ -6,6 +6,7 @@
 
 #include "common/format_text.h"
 #include "deploy/deploy.h"
+#include "platform/deploy_files.h"
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/filesystem.h"
@@ -29,6 +30,12 @@ std::vector<std::string> games_with_journal()
 void undo_unfinished_play(const std::string& game)
 {
     const std::string lock_path = deploy_lock_path(game);
+    if (lock_path.empty()) {
+        log_error(format_text("Could not check the unfinished Play of %s: its folder \"%s\" is no plain folder "
+                              "(a link?); nothing was changed.",
+                              game.c_str(), deploy_path(game, "").c_str()));
+        return;
+    }
     FileLock lock;
     std::string error;
     const int locked = platform_try_lock_file(lock_path, lock, error);
@@ -53,6 +60,12 @@ void undo_unfinished_play(const std::string& game)
 }  // namespace
 
 void undo_unfinished_plays()
+{
+    if (deploy_plays_lay_in())
+        undo_unfinished_laid_in_plays();
+}
+
+void undo_unfinished_laid_in_plays()
 {
     std::vector<std::string> games;
     try {

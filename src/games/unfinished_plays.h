@@ -10,4 +10,9 @@
 // Play still running), leaves the game alone. Each line the undoing says is
 // logged. Never raises: a folder that cannot be read, or a lock that cannot
 // be taken, is a logged line.
+// Only where Play lays packs in (Windows: deploy_plays_lay_in); elsewhere
+// it reads no journal at all and says nothing.
 void undo_unfinished_plays();
+
+// What undo_unfinished_plays does on Windows, on any system (the tests').
+void undo_unfinished_laid_in_plays();

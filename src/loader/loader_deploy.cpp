@@ -53,6 +53,11 @@ int stopped_by_switch(const DeployOptions& options, const LoaderSay& say)
 int take_game_lock(const std::string& game, FileLock& lock, const LoaderSay& say)
 {
     const std::string path = deploy_lock_path(game);
+    if (path.empty()) {
+        say("refused: the folder \"" + deploy_path(game, "") + "\" is no plain folder (a link or a file is "
+            "there); remove it and start again");
+        return loader_exit_refused;
+    }
     std::error_code code;
     fs::create_directories(loader_native_path(path).parent_path(), code);
     if (code) {
@@ -94,8 +99,17 @@ int run_loader(const std::vector<std::string>& argv)
 
     // What a killed run left is undone before anything else.
     std::string unfinished_pack;
-    if (recover_unfinished_deploy(game, unfinished_pack, say))
+    if (recover_unfinished_deploy(game, unfinished_pack, say)) {
         say("an unfinished Play of " + game + " with " + unfinished_pack + " was undone");
+    } else {
+        // Not undone (its lines said why): no Play lays in over it.
+        std::error_code code;
+        const std::string journal = deploy_path(game, "journal");
+        if (fs::symlink_status(loader_native_path(journal), code).type() != fs::file_type::not_found && !code) {
+            say("refused: the unfinished Play in \"" + journal + "\" could not be undone");
+            return loader_exit_refused;
+        }
+    }
 
     const std::vector<PlanEntry> plan = read_deploy_plan(game, request.arguments.pack, say);
     DeployTarget target;

@@ -1,6 +1,7 @@
 // The deploy engine's file operations with Win32 calls. Paths arrive as
-// UTF-8 and reach Windows in their wide form; the long-path prefix is not
-// added, so a path stays within the system's usual length.
+// UTF-8 and reach Windows in their wide form, a long one (a game folder deep
+// enough that its files pass the system's usual length) with the long-path
+// prefix.
 #include "platform/deploy_files.h"
 
 #include <windows.h>
@@ -12,7 +13,7 @@
 namespace {
 
 // The wide form of the UTF-8 `text`; false when it is not valid UTF-8.
-bool widen(const std::string& text, std::wstring& wide)
+bool widen_text(const std::string& text, std::wstring& wide)
 {
     wide.clear();
     if (text.empty())
@@ -25,6 +26,35 @@ bool widen(const std::string& text, std::wstring& wide)
         return false;
     wide.resize(static_cast<size_t>(wide_length));
     return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, &wide[0], wide_length) != 0;
+}
+
+// Paths this long may pass MAX_PATH once a name is added (a folder's limit
+// is 12 less): they go to the system as "\\?\C:\..." or "\\?\UNC\...",
+// made absolute and with backslashes first, since the prefix turns off the
+// system's own clean-up of a path.
+constexpr size_t long_path_from = MAX_PATH - 20;
+
+// The wide form of the UTF-8 path `text`, with the long-path prefix when it
+// is long; false when it is not valid UTF-8.
+bool widen(const std::string& text, std::wstring& wide)
+{
+    if (!widen_text(text, wide))
+        return false;
+    if (wide.size() < long_path_from || wide.compare(0, 4, L"\\\\?\\") == 0)
+        return true;
+    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return true;
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), needed, &full[0], nullptr);
+    if (length == 0 || length >= needed)
+        return true;
+    full.resize(length);
+    if (full.compare(0, 2, L"\\\\") == 0)
+        wide = L"\\\\?\\UNC\\" + full.substr(2);
+    else if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\')
+        wide = L"\\\\?\\" + full;
+    return true;
 }
 
 std::string narrow(const std::wstring& wide)
@@ -305,21 +335,132 @@ bool deploy_copy_new(const std::string& from, const std::string& to, bool flush,
     return ok;
 }
 
+bool deploy_read_regular_file(const std::string& path, std::string& text, bool& found, std::string& error)
+{
+    text.clear();
+    found = false;
+    std::wstring wide;
+    if (!widen(path, wide))
+        return bad_path(error, path);
+    // A folder or a reparse point is refused before it is opened (a folder
+    // opens for no reading at all).
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    if (GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &attributes) &&
+        (attributes.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        found = true;
+        error = "\"" + path + "\" is not a plain file";
+        return false;
+    }
+    // The entry itself: a reparse point is opened, not followed, and refused.
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+            return true;
+        found = true;
+        return failed(error, "cannot open", path, code);
+    }
+    found = true;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information) ||
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        CloseHandle(handle);
+        error = "\"" + path + "\" is not a plain file";
+        return false;
+    }
+    bool ok = true;
+    char buffer[1 << 16];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) {
+            ok = failed(error, "cannot read", path);
+            break;
+        }
+        if (got == 0)
+            break;
+        text.append(buffer, got);
+    }
+    CloseHandle(handle);
+    return ok;
+}
+
+bool deploy_set_time(const std::string& path, std::int64_t time, std::string& error)
+{
+    std::wstring wide;
+    if (!widen(path, wide))
+        return bad_path(error, path);
+    HANDLE handle = CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return failed(error, "cannot set the time of", path);
+    FILETIME written;
+    written.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(time) & 0xffffffffu);
+    written.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(time) >> 32);
+    const bool ok = SetFileTime(handle, nullptr, nullptr, &written) != 0;
+    const DWORD code = GetLastError();
+    CloseHandle(handle);
+    return ok || failed(error, "cannot set the time of", path, code);
+}
+
+bool deploy_flush_files(const std::vector<std::string>& paths, std::string& error)
+{
+    for (const std::string& path : paths) {
+        std::wstring wide;
+        if (!widen(path, wide))
+            return bad_path(error, path);
+        HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            // A read-only copy takes no handle for writing, which a flush
+            // needs: it stays unflushed (its identity still tells it).
+            if (GetLastError() == ERROR_ACCESS_DENIED)
+                continue;
+            return failed(error, "cannot flush", path);
+        }
+        const bool ok = FlushFileBuffers(handle) != 0;
+        const DWORD code = GetLastError();
+        CloseHandle(handle);
+        if (!ok)
+            return failed(error, "cannot flush", path, code);
+    }
+    return true;
+}
+
 bool deploy_folder_writable(const std::string& folder)
 {
     // Asking is unreliable (virtualisation, ACLs); trying is not. The probe
     // deletes itself when closed.
+    // The folder's time goes back afterwards: a check changes nothing.
     std::wstring wide;
     if (!widen(folder, wide))
         return false;
-    if (!wide.empty() && wide.back() != L'\\' && wide.back() != L'/')
-        wide += L'\\';
-    wide += L".tallowick-write-probe-" + std::to_wstring(GetCurrentProcessId());
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+    WIN32_FILE_ATTRIBUTE_DATA before;
+    const bool time_known = GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &before) != 0;
+    std::wstring probe = wide;
+    if (!probe.empty() && probe.back() != L'\\' && probe.back() != L'/')
+        probe += L'\\';
+    probe += L".tallowick-write-probe-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE handle = CreateFileW(probe.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     CloseHandle(handle);
+    if (time_known) {
+        HANDLE own = CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (own != INVALID_HANDLE_VALUE) {
+            SetFileTime(own, nullptr, nullptr, &before.ftLastWriteTime);
+            CloseHandle(own);
+        }
+    }
+    return true;
+}
+
+bool deploy_plays_lay_in()
+{
     return true;
 }
 
@@ -344,10 +485,18 @@ bool DeployAppendFile::open(const std::string& path, std::string& error)
     std::wstring wide;
     if (!widen(path, wide))
         return bad_path(error, path);
-    HANDLE handle = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(wide.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return failed(error, "cannot open", path);
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information) ||
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        CloseHandle(handle);
+        error = "\"" + path + "\" is not a plain file";
+        return false;
+    }
     handle_ = reinterpret_cast<std::intptr_t>(handle);
     return true;
 }
