@@ -211,10 +211,14 @@ bool take_step(JournalStep& step, const std::string& game_folder, const DeployFi
             return false;
         [[fallthrough]];
     case StepKind::copy: {
+        // A piece left by a kill is removed by the undo before a new Play;
+        // one there all the same is removed and the copy tried again.
         const std::string part = part_name(path);
-        std::string ignored;
-        remove_entry(part, ignored);
-        return deploy_copy_new(step.source, part, false, error);
+        if (deploy_copy_new(step.source, part, false, error))
+            return true;
+        DeployFileState left;
+        return deploy_file_state(part, false, left, error) && left.exists && !left.folder &&
+               remove_entry(part, error) && deploy_copy_new(step.source, part, false, error);
     }
     default:
         return true;

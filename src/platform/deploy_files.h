@@ -80,9 +80,14 @@ bool deploy_read_regular_file(const std::string& path, std::string& text, bool& 
 // not followed, to `time` (the unit of DeployFileState::time).
 bool deploy_set_time(const std::string& path, std::int64_t time, std::string& error);
 
-// Brings the bytes of the files `paths` (all on one volume) to the disk:
-// one call for the whole volume where the system has one (syncfs), else a
-// flush of each file.
+// Brings the bytes of the laid-in copies `paths` (all on one volume) to the
+// disk where one call does it for the whole volume (syncfs). Windows has no
+// such call for a user, and a flush of each of thousands of files would
+// cost more than the copies: there the copies are left to the system's own
+// writing. (A power cut can then leave a copy with the identity, size and
+// time recorded but bytes lost: it is still removed as laid in, and its
+// source is the mod's file. Backups and returns, the game's own files, are
+// flushed one by one: deploy_copy_new with `flush`.)
 bool deploy_flush_files(const std::vector<std::string>& paths, std::string& error);
 
 // True when the current user may create and delete files in `folder`.

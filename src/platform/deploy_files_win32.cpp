@@ -404,27 +404,8 @@ bool deploy_set_time(const std::string& path, std::int64_t time, std::string& er
     return ok || failed(error, "cannot set the time of", path, code);
 }
 
-bool deploy_flush_files(const std::vector<std::string>& paths, std::string& error)
+bool deploy_flush_files(const std::vector<std::string>&, std::string&)
 {
-    for (const std::string& path : paths) {
-        std::wstring wide;
-        if (!widen(path, wide))
-            return bad_path(error, path);
-        HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) {
-            // A read-only copy takes no handle for writing, which a flush
-            // needs: it stays unflushed (its identity still tells it).
-            if (GetLastError() == ERROR_ACCESS_DENIED)
-                continue;
-            return failed(error, "cannot flush", path);
-        }
-        const bool ok = FlushFileBuffers(handle) != 0;
-        const DWORD code = GetLastError();
-        CloseHandle(handle);
-        if (!ok)
-            return failed(error, "cannot flush", path, code);
-    }
     return true;
 }
 
