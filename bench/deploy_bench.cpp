@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "deploy/deploy.h"
-#include "platform/deploy_files.h"
+#include "loader/windows/deploy.h"
+#include "loader/windows/deploy_files.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;

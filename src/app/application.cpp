@@ -22,7 +22,7 @@
 #include "platform/platform.h"
 #include "storage/data_directory.h"
 #include "storage/filesystem.h"
-#include "games/unfinished_plays.h"
+#include "loader/unfinished_plays.h"
 #include "games/registered_games.h"
 #include "install/install_drop.h"
 #include "storage/settings.h"

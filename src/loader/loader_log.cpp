@@ -8,7 +8,7 @@
 
 #include "loader/loader_plan.h"
 #include "loader/loader_request.h"
-#include "platform/loader_files.h"
+#include "loader/loader_files.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;

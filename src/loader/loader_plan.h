@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "modset/mod_set.h"              // PlanEntry, the plan for Play, max_overlay_layers
-#include "platform/loader_exit_codes.h"  // the loader_exit_ statuses
+#include "loader/loader_exit_codes.h"  // the loader_exit_ statuses
 
 // The four values the program passes.
 struct LoaderArguments {

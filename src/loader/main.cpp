@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "loader/run_loader.h"
-#include "platform/loader_report.h"
+#include "loader/loader_report.h"
 
 int main(int argc, char** argv)
 {

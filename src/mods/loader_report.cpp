@@ -11,7 +11,7 @@
 #include "common/format_text.h"
 #include "common/frame_thread.h"
 #include "log/log.h"
-#include "platform/loader_exit_codes.h"
+#include "loader/loader_exit_codes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // through the system calls. It links neither SDL nor GLib, so loader.exe can
 // use it; the window's handle and the trash are in platform_desktop_posix.cpp.
 #include "platform/platform.h"
-#include "platform/loader_report.h"
+#include "loader/loader_report.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "loader/loader_plan.h"
-#include "loader/loader_run.h"
+#include "loader/linux/loader_run.h"
 #include "support/temp_data_dir.h"
 
 namespace fs = std::filesystem;

@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/loader_exit_codes.h"
-#include "platform/loader_report.h"
+#include "loader/loader_exit_codes.h"
+#include "loader/loader_report.h"
 #include "support/temp_data_dir.h"
 
 namespace fs = std::filesystem;

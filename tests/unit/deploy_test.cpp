@@ -14,12 +14,12 @@
 #include <tuple>
 #include <vector>
 
-#include "deploy/deploy.h"
-#include "deploy/deploy_journal.h"
-#include "deploy/deploy_names.h"
-#include "games/unfinished_plays.h"
+#include "loader/windows/deploy.h"
+#include "loader/windows/deploy_journal.h"
+#include "loader/windows/deploy_names.h"
+#include "loader/unfinished_plays.h"
 #include "log/log.h"
-#include "platform/deploy_files.h"
+#include "loader/windows/deploy_files.h"
 #include "storage/paths.h"
 #include "support/temp_data_dir.h"
 
@@ -415,7 +415,7 @@ TEST_F(GameWritesDuringTheRun, ALinkedModFileTheGameChangedIsNamed)
 
 // A step of the lay-in that fails (here a moved-aside file's place in the
 // backup folder is taken) puts back every step taken before it.
-// (Invariant 3 of deploy/deploy.h.)
+// (Invariant 3 of loader/windows/deploy.h.)
 class StepFailingWhileLayingIn : public DeployGame {};
 
 TEST_F(StepFailingWhileLayingIn, PutsBackWhatWasLaidSoFar)
@@ -453,7 +453,7 @@ TEST_F(NoPlainFileInAMod, IsSkippedWithALine)
 // laid in. The file at that path is then another one, the game's write: it
 // goes to the overwrite folder (never removed), the mod's file stays as it
 // was, and the game's own original returns. (Invariants 5 and 6 of
-// deploy/deploy.h.)
+// loader/windows/deploy.h.)
 struct SaveRenamedOverCase {
     const char* label;
     std::string path;        // laid in, in the game folder
@@ -509,7 +509,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A lay-in cut short: the game never ran, so a file other than the one laid
 // in (a copy cut short, say) is no write of the game's. It stays, and is
 // never laid in again from the overwrite folder. (Invariants 5 and 7 of
-// deploy/deploy.h.)
+// loader/windows/deploy.h.)
 class OtherFileAfterALayInCutShort : public DeployGame {};
 
 TEST_F(OtherFileAfterALayInCutShort, IsLeftInPlaceWithALineAndTheOriginalIsKept)
@@ -541,7 +541,7 @@ TEST_F(OtherFileAfterALayInCutShort, IsLeftInPlaceWithALineAndTheOriginalIsKept)
 // aside and back by copying), the game having written a save, changed a
 // copied file and saved over a laid-in one by writing a new file and
 // renaming it; then the next start's recovery. (Invariants 1, 3, 4 and 9
-// of deploy/deploy.h.)
+// of loader/windows/deploy.h.)
 class KilledAfterEachStep : public DeployGame,
                             public ::testing::WithParamInterface<std::tuple<int, bool, bool>> {};
 
@@ -603,7 +603,7 @@ std::string start_name(NextStart start)
 // A journal that lies, or whose listing cannot be trusted, is not acted on:
 // nothing outside the game's own folder is touched, nothing inside it
 // changes, one line says why and what to do, and the journal stays.
-// (Invariant 2 of deploy/deploy.h; 5 for the claims of the game's own
+// (Invariant 2 of loader/windows/deploy.h; 5 for the claims of the game's own
 // files, 8 for the FIFO and the link.)
 struct UntrustedJournalCase {
     const char* label;
@@ -817,7 +817,7 @@ INSTANTIATE_TEST_SUITE_P(
 // game's own file into the backup folder across volumes. Copies are made
 // under a temporary name and placed only once whole, flushed and recorded:
 // the next start finds the game's file where it was, removes the piece, and
-// leaves the folder as it was. (Invariant 4 of deploy/deploy.h, with 3
+// leaves the folder as it was. (Invariant 4 of loader/windows/deploy.h, with 3
 // and 7.)
 enum class CutCopy { mod_file, mod_file_on_another_volume, backup_across_volumes };
 
@@ -936,7 +936,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A journal whose last record a kill or a power cut cut short. (Invariants
-// 1 and 3 of deploy/deploy.h.)
+// 1 and 3 of loader/windows/deploy.h.)
 class TornJournal : public DeployGame, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TornJournal, IsReadUpToItsLastWholeStepAndTheRestCheckedOnTheDisk)

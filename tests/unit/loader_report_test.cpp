@@ -7,7 +7,7 @@
 
 #include "log/log.h"
 #include "mods/loader_report.h"
-#include "platform/loader_exit_codes.h"
+#include "loader/loader_exit_codes.h"
 #include "support/temp_data_dir.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "deploy/deploy.h"
-#include "games/unfinished_plays.h"
+#include "loader/windows/deploy.h"
+#include "loader/unfinished_plays.h"
 #include "log/log.h"
 #include "modset/mod_set.h"
-#include "platform/deploy_files.h"
+#include "loader/windows/deploy_files.h"
 #include "platform/platform.h"
 #include "storage/paths.h"
 #include "support/temp_data_dir.h"
@@ -104,7 +104,7 @@ TEST_F(UnfinishedPlayLeftByKilledLoader, IsLeftAloneWhileItsPlayHoldsTheLock)
 
 // Play on Linux lays nothing into a game folder: the program's start there
 // reads no journal at all, whatever DATA/deploy holds (Invariant 10 of
-// deploy/deploy.h.)
+// loader/windows/deploy.h.)
 TEST_F(UnfinishedPlayLeftByKilledLoader, IsNoneOfTheProgramsOnASystemWherePlayLaysNothingIn)
 {
     if (deploy_plays_lay_in())

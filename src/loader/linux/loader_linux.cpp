@@ -1,7 +1,7 @@
 // The loader's Linux side: every system call it makes lives here.
-#include "platform/loader_linux.h"
+#include "loader/linux/loader_linux.h"
 
-#include "platform/loader_exit_codes.h"
+#include "loader/loader_exit_codes.h"
 #include "platform/platform.h"
 
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "deploy/deploy.h"
-#include "deploy/deploy_journal.h"
-#include "platform/deploy_files.h"
+#include "loader/windows/deploy.h"
+#include "loader/windows/deploy_journal.h"
+#include "loader/windows/deploy_files.h"
 
 namespace deploy_detail {
 

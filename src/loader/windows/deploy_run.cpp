@@ -1,10 +1,10 @@
-#include "deploy/deploy_run.h"
+#include "loader/windows/deploy_run.h"
 
 #include <filesystem>
 
 #include "common/plain_name.h"
-#include "deploy/deploy_folder.h"
-#include "deploy/deploy_names.h"
+#include "loader/windows/deploy_folder.h"
+#include "loader/windows/deploy_names.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "deploy/deploy.h"
+#include "loader/windows/deploy.h"
 #include "loader/loader_log.h"
 #include "loader/loader_request.h"
 #include "modset/mod_set.h"
-#include "platform/loader_exit_codes.h"
-#include "platform/loader_windows.h"
+#include "loader/loader_exit_codes.h"
+#include "loader/windows/loader_windows.h"
 #include "platform/platform.h"
 #include "storage/paths.h"
 

@@ -4,10 +4,10 @@
 #include <set>
 
 #include "common/plain_name.h"
-#include "deploy/deploy_folder.h"
-#include "deploy/deploy_names.h"
-#include "deploy/deploy_run.h"
-#include "platform/loader_exit_codes.h"
+#include "loader/windows/deploy_folder.h"
+#include "loader/windows/deploy_names.h"
+#include "loader/windows/deploy_run.h"
+#include "loader/loader_exit_codes.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;

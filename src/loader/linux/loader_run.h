@@ -9,7 +9,7 @@
 #include "loader/loader_log.h"
 #include "loader/loader_plan.h"
 #include "loader/loader_request.h"
-#include "platform/loader_linux.h"
+#include "loader/linux/loader_linux.h"
 
 // Creates each of `folders` (the game's writes, the work and staging
 // folders) when missing, never through a link, and checks each is a folder of

@@ -1,4 +1,4 @@
-#include "deploy/deploy_journal.h"
+#include "loader/windows/deploy_journal.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // The deploy engine's file operations with POSIX calls (and renameat2 on Linux).
-#include "platform/deploy_files.h"
+#include "loader/windows/deploy_files.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,11 +1,11 @@
-#include "deploy/deploy.h"
+#include "loader/windows/deploy.h"
 
 #include <filesystem>
 
 #include "common/plain_name.h"
-#include "deploy/deploy_names.h"
-#include "deploy/deploy_run.h"
-#include "platform/deploy_files.h"
+#include "loader/windows/deploy_names.h"
+#include "loader/windows/deploy_run.h"
+#include "loader/windows/deploy_files.h"
 #include "storage/ini_file.h"
 #include "storage/paths.h"
 

@@ -1,10 +1,10 @@
-#include "deploy/deploy_folder.h"
+#include "loader/windows/deploy_folder.h"
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "platform/deploy_files.h"
+#include "loader/windows/deploy_files.h"
 
 namespace fs = std::filesystem;
 

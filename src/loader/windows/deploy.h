@@ -1,7 +1,7 @@
 #pragma once
 // The Windows loader's engine: lays a plan's winning files into the game
 // folder for one run and always puts the folder back. Portable: the file
-// operations it needs come from platform/deploy_files.h, so it runs (and is
+// operations it needs come from loader/windows/deploy_files.h, so it runs (and is
 // tested) on Linux as on Windows.
 //
 //   DATA/deploy/GAME/journal     the steps of the Play under way
@@ -30,12 +30,13 @@
 //     before it acts and finds a step already taken done, so an undo cut
 //     short is finished by the next one (PutBack::take and its steps).
 //  4. Whole or not at all. A copy is written under a temporary name beside
-//     its target (part_name), flushed, its identity recorded and flushed,
-//     and only then renamed into place (take_step, place_copies); a move
-//     aside or a return across volumes is a flushed copy under a temporary
-//     name, renamed, before the original goes (take_step, return_original).
-//     A kill leaves the game's file, a whole laid-in file the undo knows,
-//     or a temporary file the undo removes.
+//     its target (part_name), its bytes flushed where one call flushes the
+//     volume (deploy_flush_files), its identity recorded and flushed, and
+//     only then renamed into place (take_step, place_copies); a move aside
+//     or a return across volumes is a copy flushed under a temporary name,
+//     renamed, before the original goes (take_step, return_original). A
+//     kill leaves the game's file, a whole laid-in file the undo knows, or a
+//     temporary file the undo removes.
 //  5. Removed only when laid in. A file is taken for the one laid in only by
 //     the identity (volume and file ID, with size and time) recorded before
 //     it was placed: a link's is the mod file's, a copy's its temporary

@@ -1,4 +1,4 @@
-#include "loader/loader_run.h"
+#include "loader/linux/loader_run.h"
 #include "loader/run_loader.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "modset/mod_set.h"
-#include "platform/loader_linux.h"
+#include "loader/linux/loader_linux.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;

@@ -1,12 +1,12 @@
-#include "games/unfinished_plays.h"
+#include "loader/unfinished_plays.h"
 
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "common/format_text.h"
-#include "deploy/deploy.h"
-#include "platform/deploy_files.h"
+#include "loader/windows/deploy.h"
+#include "loader/windows/deploy_files.h"
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/filesystem.h"

@@ -2,7 +2,7 @@
 // UTF-8 and reach Windows in their wide form, a long one (a game folder deep
 // enough that its files pass the system's usual length) with the long-path
 // prefix.
-#include "platform/deploy_files.h"
+#include "loader/windows/deploy_files.h"
 
 #include <windows.h>
 #include <climits>

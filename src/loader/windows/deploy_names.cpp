@@ -1,4 +1,4 @@
-#include "deploy/deploy_names.h"
+#include "loader/windows/deploy_names.h"
 
 #include "platform/platform.h"
 

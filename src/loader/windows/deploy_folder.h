@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "deploy/deploy_journal.h"  // ListedEntry
+#include "loader/windows/deploy_journal.h"  // ListedEntry
 
 // Every entry below `root` (links not followed, never entered), with its
 // path relative to `root` ("/" between names), each folder before what it

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/loader_files.h"
+#include "loader/loader_files.h"
 
 // Takes an exclusive lock on the file `path` (created when missing, never
 // through a link) for as long as this process and the children it forks (not

@@ -1,5 +1,5 @@
 // The loader's side of the report pipe (see loader_report.h).
-#include "platform/loader_report.h"
+#include "loader/loader_report.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,10 +1,10 @@
 // The Windows loader's system calls (loader_windows.h), the Win32 side of
 // its own-file checks (loader_files.h) and of the report pipe
 // (loader_report.h).
-#include "platform/loader_exit_codes.h"
-#include "platform/loader_files.h"
-#include "platform/loader_report.h"
-#include "platform/loader_windows.h"
+#include "loader/loader_exit_codes.h"
+#include "loader/loader_files.h"
+#include "loader/loader_report.h"
+#include "loader/windows/loader_windows.h"
 #include "platform/platform.h"
 
 #include <windows.h>
