@@ -19,7 +19,12 @@
 #   5. peak and steady memory (VmHWM, and VmRSS after the idle run), and the
 #      memory "Mods" adds per entry with 2 x 100,000 entries;
 #   6. the Linux loader's overhead: a game started through it with 1, 100 and
-#      499 mods against the same game started directly (bench/loader_bench.cpp);
+#      499 mods against the same game started directly (bench/loader_bench.cpp),
+#      and its 100 mods against the loader from before letter case was folded
+#      (built from that commit in build-bench-before, same run, interleaved);
+#      then "letter case:", preparing the respelled layers of 100 mods of
+#      10,000 files that all need respelling against a plain hard-link loop
+#      over the same files (bench/respell_bench.cpp, median of 7);
 #   7. the winner index of the load order: 500 mods of 200 files and one mod
 #      of 100,000 files, as ratios to a bare recursive listing of the same
 #      trees (bench/winner_index_bench.cpp, median of 7);
@@ -44,12 +49,13 @@ scripts/setup.sh >/dev/null
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTALLOWICK_BENCHMARKS=ON \
     -DTALLOWICK_TESTS=OFF >/dev/null
 cmake --build build-bench -j "$(nproc)" --target tallowick_bench frame_bench loader_bench \
-    tallowick_bench_stb frame_bench_stb winner_index_bench >/dev/null
+    tallowick_bench_stb frame_bench_stb winner_index_bench respell_bench >/dev/null
 program=$(realpath build-bench/bench/tallowick_bench)
 program_stb=$(realpath build-bench/bench/tallowick_bench_stb)
 frame_bench=$(realpath build-bench/bench/frame_bench)
 loader_bench=$(realpath build-bench/bench/loader_bench)
 winner_index_bench=$(realpath build-bench/bench/winner_index_bench)
+respell_bench=$(realpath build-bench/bench/respell_bench)
 frame_bench_stb=$(realpath build-bench/bench/frame_bench_stb)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-bench.XXXXXX")
@@ -226,7 +232,24 @@ echo "4/5 memory per entry after \"Mods\"" >&2
 memory_output=$("$frame_bench" --memory "$work/fonts")
 
 echo "5/5 the loader's overhead (21 runs of each, interleaved)" >&2
-loader_output=$("$loader_bench" 21 2>&1) || loader_output="loader: not measured: $loader_output"
+# The loader from before letter case was folded (the parent of the rule
+# book's first commit), for the same figure in the same run.
+before_commit=0e21ea8
+before_loader=""
+if git cat-file -e "$before_commit^{commit}" 2>/dev/null; then
+    mkdir -p "$work/before-source"
+    git archive "$before_commit" | tar -x -C "$work/before-source"
+    if cmake -S "$work/before-source" -B build-bench-before -DCMAKE_BUILD_TYPE=Release -DTALLOWICK_TESTS=OFF \
+            -DIMGUI_DIR="$(pwd)/.cache/imgui" >/dev/null 2>&1 &&
+       cmake --build build-bench-before -j "$(nproc)" --target loader >/dev/null 2>&1; then
+        before_loader=$(realpath build-bench-before/loader.exe)
+    fi
+fi
+loader_output=$("$loader_bench" 21 $before_loader 2>&1) || loader_output="loader: not measured: $loader_output"
+[ -n "$before_loader" ] || loader_output="$loader_output
+(the loader before letter case was folded could not be built from $before_commit: no comparison)"
+echo "letter case: the respelled layers against a plain hard-link loop (7 runs each)" >&2
+respell_output=$("$respell_bench" 7 2>&1) || respell_output="letter case: not measured: $respell_output"
 echo "the winner index against a bare listing (7 runs each)" >&2
 index_output=$("$winner_index_bench" 7) || index_output="winner index: not measured"
 echo "the installs against bsdtar -x (7 runs each, interleaved)" >&2
@@ -308,6 +331,8 @@ printf '%-58s %-10s %-10s %s\n' "  the same, cache cold; no font files" "" \
     "$(megabytes "$peak_cold_kb"), $(megabytes "$peak_none_kb") MB" ""
 echo
 echo "$loader_output"
+echo
+echo "$respell_output"
 echo
 echo "$index_output"
 echo

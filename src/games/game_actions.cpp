@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/format_text.h"
-#include "common/plain_name.h"
+#include "modset/windows_names.h"
 #include "games/selection.h"
 #include "log/log.h"
 #include "platform/platform.h"

@@ -8,24 +8,20 @@
 #include "games/new_game.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "modset/letter_case.h"
 #include "platform/platform.h"
 #include "storage/filesystem.h"
 #include "storage/ini_file.h"
 #include "storage/ini_files.h"
 #include "storage/paths.h"
 
-bool show_game_window = false;
-std::string game_window_game;
-char game_window_path[4096] = {};
-char game_window_folder[4096] = {};
-const WindowSize game_window_size = {560.0f, 200.0f};
+GameWindow game_window;
+const WindowSize game_window_size = {560.0f, 228.0f};
+const char* const game_window_letter_cases[3] = {"as the system does", "ignored (Windows game)", "automatic"};
 
 namespace {
 
-ProgramRecord show_game_window_record{"game_window", show_game_window};
-ProgramRecord game_window_game_record{"game_window", game_window_game};
-ProgramRecord game_window_path_record{"game_window", game_window_path};
-ProgramRecord game_window_folder_record{"game_window", game_window_folder};
+ProgramRecord game_window_record{"game_window", game_window};
 
 // Copies `text` into the field `buffer`; false when it does not fit.
 template <size_t N>
@@ -65,7 +61,8 @@ bool game_folder_valid(const std::string& folder)
 
 // Puts Path and CWD into game `name`'s file, keeping everything else in it.
 // False after a log line when the file cannot be read or written.
-bool rewrite_game_file(const std::string& name, const std::string& path, const std::string& cwd)
+bool rewrite_game_file(const std::string& name, const std::string& path, const std::string& cwd,
+                       LetterCase letter_case)
 {
     const std::string file = game_file_path(name);
     const IniFileHandle store{read_ini_file(file)};
@@ -75,6 +72,7 @@ bool rewrite_game_file(const std::string& name, const std::string& path, const s
     }
     std::string reason = "out of memory";
     if (!store->put("game", "Path", path.c_str()) || !store->put("game", "CWD", cwd.c_str()) ||
+        !store->put("game", letter_case_key, letter_case_text(letter_case)) ||
         !write_ini_file(*store, file, reason)) {
         log_error(format_text("Game %s not changed! Unable to write \"%s\": %s", name.c_str(), file.c_str(),
                               reason.c_str()));
@@ -89,12 +87,13 @@ void open_game_window()
 {
     if (selection.game_name.empty())
         return;
-    if (!fill_field(game_window_path, selection.game_path) || !fill_field(game_window_folder, selection.cwd)) {
+    if (!fill_field(game_window.path, selection.game_path) || !fill_field(game_window.folder, selection.cwd)) {
         log_error(format_text("Game %s: its paths are too long to be changed here.", selection.game_name.c_str()));
         return;
     }
-    game_window_game = selection.game_name;
-    show_game_window = true;
+    game_window.game = selection.game_name;
+    game_window.letter_case = static_cast<int>(game_letter_case(selection.game_name));
+    game_window.open = true;
 }
 
 void close_game_window()
@@ -104,24 +103,27 @@ void close_game_window()
 
 void browse_for_game_window_path()
 {
-    browse_into_field(game_window_path, sizeof game_window_path, platform_choose_executable,
-                      derive_working_directory(game_window_path));
+    browse_into_field(game_window.path, sizeof game_window.path, platform_choose_executable,
+                      derive_working_directory(game_window.path));
 }
 
 void browse_for_game_window_folder()
 {
-    browse_into_field(game_window_folder, sizeof game_window_folder, platform_choose_folder, game_window_folder);
+    browse_into_field(game_window.folder, sizeof game_window.folder, platform_choose_folder, game_window.folder);
 }
 
 bool finish_game_window()
 {
-    const std::string name = game_window_game;
+    const std::string name = game_window.game;
     try {
-        if (!game_path_valid(game_window_path) || !game_folder_valid(game_window_folder))
+        if (!game_path_valid(game_window.path) || !game_folder_valid(game_window.folder))
             return false;
-        const std::string path = absolute_path(game_window_path);
-        const std::string cwd = game_folder_form(game_window_folder);
-        if (!rewrite_game_file(name, path, cwd))
+        const std::string path = absolute_path(game_window.path);
+        const std::string cwd = game_folder_form(game_window.folder);
+        const int choice = game_window.letter_case;
+        const LetterCase letter_case = choice >= 0 && choice <= 2 ? static_cast<LetterCase>(choice)
+                                                                  : LetterCase::automatic;
+        if (!rewrite_game_file(name, path, cwd, letter_case))
             return false;
         log_info(format_text("Game %s now runs \"%s\" with the mods over \"%s\".", name.c_str(), path.c_str(),
                              cwd.c_str()));

@@ -8,15 +8,25 @@
 
 // Whether the window is shown, the game it edits (the loaded game when it was
 // opened) and its two fields. Reset with the other program records.
-extern bool show_game_window;
-extern std::string game_window_game;
-extern char game_window_path[4096];
-extern char game_window_folder[4096];
-extern const WindowSize game_window_size;  // 560 x 200
+struct GameWindow {
+    bool open = false;
+    std::string game;
+    char path[4096] = {};
+    char folder[4096] = {};
+    int letter_case = 2;  // the game file's LetterCase: an index into game_window_letter_cases
+};
+
+// The choices of "Letter case in paths:", in the order of LetterCase
+// (modset/letter_case.h): system, ignored, automatic.
+extern const char* const game_window_letter_cases[3];
+
+extern GameWindow game_window;
+extern const WindowSize game_window_size;  // 560 x 228
 
 // The "Game…" item: shows the window with the loaded game's executable and
-// folder as they are in memory (a folder Play has shortened shows so). Nothing
-// without a loaded game.
+// folder as they are in memory (a folder Play has shortened shows so), and
+// the letter case setting of its game file (automatic when it names none).
+// Nothing without a loaded game.
 void open_game_window();
 
 // "Close##game_file": hides the window and empties its fields.
@@ -33,7 +43,8 @@ void browse_for_game_window_folder();
 // something there) and the folder (given, a folder), each made absolute and
 // the folder ended with one separator as New Game writes it; logs the first
 // failure and keeps the window open. Then rewrites the game file atomically
-// in its own format, other keys kept, logs "Game %s now runs \"%s\" with the
+// in its own format (Path, CWD and the letter case setting as LetterCase in
+// [game]), other keys kept, logs "Game %s now runs \"%s\" with the
 // mods over \"%s\".", and, when that game is still the loaded one, sets
 // selection's game_path and cwd to the values written (the pack stays chosen),
 // and closes the window. A game file that cannot be read or written is

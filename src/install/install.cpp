@@ -6,7 +6,8 @@
 #include <system_error>
 
 #include "common/format_text.h"
-#include "common/plain_name.h"
+#include "modset/letter_case.h"
+#include "modset/windows_names.h"
 #include "install/install_extract.h"
 #include "install/install_names.h"
 #include "modset/mod_set.h"
@@ -78,7 +79,8 @@ void add_matches_nothing_line(const std::string& folder, const InstallTarget& ta
     const std::vector<std::string> mod_top = top_level_folders(folder, problem);
     std::string game_problem;
     const std::vector<std::string> game_top = top_level_folders(target.game_folder, game_problem);
-    if (!problem.empty() || !game_problem.empty() || !mod_matches_nothing(mod_top, game_top))
+    if (!problem.empty() || !game_problem.empty() ||
+        !mod_matches_nothing(mod_top, game_top, play_ignores_letter_case(target.game, target.exe, target.game_folder, {})))
         return;
     lines.push_back({"WARNING", format_text("%s matches nothing in the game folder: the mod holds %s; the game "
                                             "folder holds %s.",
@@ -136,6 +138,8 @@ InstallStatus resolve_install_target(const std::string& game, const std::string&
         return refuse(format_text("Game %s has no folder in \"%s\".", game.c_str(), file.c_str()));
     target.game = game;
     target.game_folder = folder;
+    const char* exe = store->value("game", "path");
+    target.exe = exe != nullptr ? exe : "";
     target.replace = replace;
     if (pack.empty()) {
         target.set = global_folder_name;

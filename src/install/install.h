@@ -46,6 +46,7 @@ struct InstallTarget {
     std::string game;
     std::string set;
     std::string game_folder;
+    std::string exe;           // the game's program, for the letter case decision
     bool replace = false;
 };
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "common/format_text.h"
-#include "common/plain_name.h"
-#include "platform/platform.h"
+#include "modset/windows_names.h"
+#include "modset/path_key.h"
 
 namespace {
 
@@ -172,5 +172,5 @@ std::string utf8_or_cp437(const std::string& name)
 
 std::string folded_path(const std::string& path)
 {
-    return platform_fold_case(path);
+    return path_key(path, true);
 }

@@ -30,8 +30,8 @@ std::vector<std::string> entry_path_parts(const std::string& path);
 // (the zip names of old tools, which carry no UTF-8 flag) in UTF-8.
 std::string utf8_or_cp437(const std::string& name);
 
-// `path` with letter case folded as the system's file names fold it
-// (platform_fold_case: Windows folds every letter, elsewhere ASCII ones):
-// two entries whose folded paths meet would land on one file where letter
-// case does not count.
+// `path` with letter case folded by the rule book's path key (path_key with
+// letter case ignored: Unicode's simple case folding, as Windows and Wine
+// compare names): two entries whose folded paths meet would land on one
+// file where letter case does not count.
 std::string folded_path(const std::string& path);

@@ -1,6 +1,6 @@
 #include "loader/loader_plan.h"
 
-#include "common/plain_name.h"
+#include "modset/windows_names.h"
 #include "storage/paths.h"
 
 namespace {
@@ -77,34 +77,6 @@ std::string check_names(const std::string& game, const std::string& pack)
     return std::string();
 }
 
-bool path_is_within(const std::string& inner, const std::string& outer)
-{
-    const std::string in = without_trailing_slash(inner);
-    const std::string out = without_trailing_slash(outer);
-    if (out == "/")
-        return !in.empty() && in[0] == '/';
-    return in == out || (in.size() > out.size() && in.compare(0, out.size(), out) == 0 &&
-                         in[out.size()] == '/');
-}
-
-std::string check_target(const std::string& target, const std::string& home, const std::string& data)
-{
-    const std::string folder = without_trailing_slash(target);
-    if (folder.empty() || folder[0] != '/')
-        return "the game folder \"" + target + "\" is not an absolute path";
-    if (folder == "/")
-        return "the game folder is the root folder \"/\"; refusing to lay mods over it";
-    if (!home.empty() && folder == without_trailing_slash(home))
-        return "the game folder \"" + folder + "\" is the home folder; refusing to lay mods over it";
-    if (!data.empty() && path_is_within(folder, data))
-        return "the game folder \"" + folder + "\" lies inside the data directory \"" +
-               without_trailing_slash(data) + "\"";
-    if (!data.empty() && path_is_within(data, folder))
-        return "the game folder \"" + folder + "\" holds the data directory \"" +
-               without_trailing_slash(data) + "\"";
-    return std::string();
-}
-
 LayerPlan plan_layers(const std::vector<PlanEntry>& plan, const std::string& stage_root,
                       const std::string& game_folder)
 {
@@ -117,7 +89,8 @@ LayerPlan plan_layers(const std::vector<PlanEntry>& plan, const std::string& sta
         int runs = 0;
         bool in_run = false;
         for (const PlanEntry& entry : plan) {
-            if (entry.global != global)
+            // The overwrite folder is the overlay's upper folder, above all.
+            if (entry.global != global || entry.overwrite)
                 continue;
             if (entry.kind == SetEntryKind::folder) {
                 lowest_first.push_back(entry.path);
@@ -210,9 +183,4 @@ std::string mount_point_below(const std::vector<std::string>& mount_points,
                 without_trailing_slash(point) != without_trailing_slash(folder))
                 return point;
     return std::string();
-}
-
-bool is_windows_program(const std::string& first_bytes)
-{
-    return first_bytes.size() >= 2 && first_bytes[0] == 'M' && first_bytes[1] == 'Z';
 }

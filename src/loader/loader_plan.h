@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "modset/game_folders.h"          // path_is_within, refused_game_folder
+#include "modset/letter_case.h"          // is_windows_program, the letter case decision
 #include "modset/mod_set.h"              // PlanEntry, the plan for Play, max_overlay_layers
 #include "loader/loader_exit_codes.h"  // the loader_exit_ statuses
 
@@ -31,16 +33,6 @@ std::string loader_usage();
 // An empty string when `game` and `pack` are plain folder names, else the
 // line that says which is not.
 std::string check_names(const std::string& game, const std::string& pack);
-
-// An empty string when the real path `target` (the game's folder) may be laid
-// over: not "/", not `home`, and neither inside nor holding the data
-// directory `data` (all absolute, resolved paths, `data` with or without a
-// trailing separator). Else the line that says why not.
-std::string check_target(const std::string& target, const std::string& home, const std::string& data);
-
-// True when `inner` is `outer` or lies below it (lexically; both absolute and
-// resolved, trailing separators ignored).
-bool path_is_within(const std::string& inner, const std::string& outer);
 
 // A file entry to be linked (or copied) into a staging folder.
 struct StagedFile {
@@ -87,5 +79,3 @@ std::vector<std::string> mount_points_of(const std::string& mountinfo);
 std::string mount_point_below(const std::vector<std::string>& mount_points,
                               const std::vector<std::string>& folders);
 
-// True when a file that begins with `first_bytes` is a Windows program ("MZ").
-bool is_windows_program(const std::string& first_bytes);

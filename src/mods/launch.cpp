@@ -3,7 +3,6 @@
 #include <exception>
 #include <vector>
 
-#include "common/command_line.h"
 #include "common/format_text.h"
 #include "games/selection.h"
 #include "log/log.h"
@@ -16,12 +15,6 @@ std::vector<std::string> loader_arguments(const std::string& exe, const std::str
                                           const std::string& game, const std::string& pack)
 {
     return {"--exe", exe, "--cwd", cwd, "--game", game, "--modpack", pack};
-}
-
-std::string loader_command_line(const std::string& exe, const std::string& cwd,
-                                const std::string& game, const std::string& pack)
-{
-    return join_option_pairs(loader_arguments(exe, cwd, game, pack));
 }
 
 void launch_game()

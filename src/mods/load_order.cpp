@@ -10,6 +10,7 @@
 #include "common/program_state.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "modset/letter_case.h"
 #include "platform/platform.h"
 #include "storage/paths.h"
 
@@ -147,12 +148,22 @@ void start_indexing()
     w.generation = ++last_generation;
     w.indexing = true;
     const unsigned long generation = w.generation;
-    const std::vector<PlanEntry> plan = play_plan(w.global_set, w.pack_set);
-    const bool fold_case = path_separator == '\\';
-    w.indexing_cancel = start_background_work([generation, plan, fold_case](const std::atomic<bool>& cancelled) {
+    // What Play would apply, links that leave their set left out as the
+    // loaders leave them out.
+    std::vector<std::string> ignored_lines;
+    const std::vector<PlanEntry> plan = plan_for_play(w.global_set, w.pack_set, std::string(), ignored_lines);
+    // Letter case and the spellings as the game will see them (the rule
+    // book's decision, the same the loader takes).
+    const std::string game = w.game, exe = selection.game_path, game_folder = selection.cwd;
+    w.indexing_cancel = start_background_work([generation, plan, game, exe, game_folder](
+                                                  const std::atomic<bool>& cancelled) {
         auto index = std::make_shared<WinnerIndex>();
         try {
-            *index = build_winner_index(plan, fold_case, &cancelled);
+            std::string folder = game_folder;
+            while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+                folder.pop_back();
+            const bool fold_case = play_ignores_letter_case(game, exe, folder, plan);
+            *index = build_winner_index_for_game(plan, folder, fold_case, &cancelled);
         } catch (const std::exception& e) {
             index->problems.push_back(format_text("Could not index the mods: %s", e.what()));
         }

@@ -91,12 +91,44 @@ struct PlanEntry {
     std::string name;
     SetEntryKind kind = SetEntryKind::folder;
     std::string path;                        // set folder + "/" + name
+    bool overwrite = false;                  // the game's writes (DATA/overwrite/GAME/PACK), above all
 };
+
+// Whether `entry` plays: present, on, and not a dot-name (".git" and
+// ".DS_Store" are never mods).
+bool entry_plays(const SetEntry& entry);
+
+// Leaves out of `set` each entry that plays and is a link leading outside
+// the set's folder (the game would see, and a staged hard link would keep, a
+// file from anywhere), and each folder link onto, into or around another
+// folder entry that plays (overlapping layers, which the overlay refuses; on
+// Windows the same files twice). Both loaders call it; the lines say what
+// was left out.
+std::vector<std::string> leave_out_links_outside_set(ModSet& set);
 
 // What Play applies, lowest first: the global set's entries below the pack's,
 // each set in its own order, entries that are off or not present left out,
 // names starting with a dot skipped.
 std::vector<PlanEntry> play_plan(const ModSet& global_set, const ModSet& pack_set);
+
+// The same, with the overwrite folder `overwrite_folder` (DATA/overwrite/
+// GAME/PACK: what the game wrote in earlier runs) as the highest layer, an
+// entry marked `overwrite` named after the folder's last name, when it is a
+// folder. Both loaders lay it above every mod (the Linux overlay as its upper
+// folder), and the winner index counts its wins.
+std::vector<PlanEntry> play_plan(const ModSet& global_set, const ModSet& pack_set,
+                                 const std::string& overwrite_folder);
+
+// What Play applies of the two sets as read, for everyone alike (the Load
+// Order window, both loaders): their order files' problems and the links
+// that leave their set left out (leave_out_links_outside_set) as `lines`,
+// then play_plan with the overwrite folder on top.
+std::vector<PlanEntry> plan_for_play(ModSet global_set, ModSet pack_set, const std::string& overwrite_folder,
+                                     std::vector<std::string>& lines);
+
+// `plan` with the overwrite folder `overwrite_folder` added on top as
+// play_plan does, unless its highest entry already is one.
+void add_overwrite_entry(std::vector<PlanEntry>& plan, const std::string& overwrite_folder);
 
 // The overlay takes at most this many lower layers (mods, staging folders and
 // the game folder): the loader refuses a plan over it, the program names it.
@@ -104,7 +136,8 @@ constexpr size_t max_overlay_layers = 500;
 
 // The overlay's lower layers the plan needs: one per folder entry, one per run
 // of consecutive file entries of one set (staged together), and the game
-// folder. The loader's plan_layers makes exactly this many.
+// folder; the overwrite folder is the overlay's upper folder, no lower layer.
+// The loader's plan_layers makes exactly this many.
 size_t plan_layer_count(const std::vector<PlanEntry>& plan);
 
 // The winner index of a plan: for every relative path that two or more
@@ -115,7 +148,7 @@ size_t plan_layer_count(const std::vector<PlanEntry>& plan);
 // A path that only one entry provides is no claim, and a folder that only one
 // entry provides is never listed. Links inside a folder entry count as files
 // (the overlay shows them as links). Paths use "/"; with `fold_case`
-// (Windows) they compare without regard to ASCII letter case.
+// (Windows) they compare by the path key with letter case ignored.
 struct PathClaim {
     std::string path;                        // as the winner (or the game) spells it
     size_t winner = 0;                       // index into the plan
@@ -150,12 +183,13 @@ std::vector<const PathClaim*> claims_won_by(const WinnerIndex& index, size_t ent
 std::vector<const PathClaim*> claims_lost_by(const WinnerIndex& index, size_t entry);
 
 // "Matches nothing": a folder mod none of whose top-level folders exists in
-// the game folder (names compared without regard to ASCII letter case). Loose
+// the game folder (names compared by the path key: with `fold_case`, the
+// rule book's letter case decision, letter case ignored). Loose
 // top-level files never count against a mod: a mod of loose files only (an
 // empty `mod_top_level`) matches. `mod_top_level` and `game_top_level` are
 // the names of the top-level folders on each side.
 bool mod_matches_nothing(const std::vector<std::string>& mod_top_level,
-                         const std::vector<std::string>& game_top_level);
+                         const std::vector<std::string>& game_top_level, bool fold_case);
 
 // The names of the folders (links followed) directly in `folder`, for
 // mod_matches_nothing. Empty with `problem` set when it cannot be listed.

@@ -1,12 +1,11 @@
-// The winner index: the overlay's merge, walked only where two entries meet.
+// The merged tree of a plan (play_tree.h), walked one folder at a time,
+// depth first in name order; the winner index is its claims.
 //
-// The walk goes down the merged tree one folder at a time, depth first in
-// name order. A folder that a single entry provides cannot hold a contested
-// path, so it is never listed; a folder that several entries provide is
-// listed in each of them and its names grouped. At a name that several
-// entries provide the highest one wins; below a file (or a folder under a
-// file) nothing of the lower entries shows, so the folders that go on merging
-// are only those above the highest file.
+// A folder that a single entry provides cannot hold a contested path, so the
+// winner index never lists it; a full walk (the loaders) does. At a name that
+// several entries provide the highest one wins; below a file (or a folder
+// under a file) nothing of the lower entries shows, so the folders that go on
+// merging are only those above the highest file.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +14,8 @@
 #include <utility>
 
 #include "modset/mod_set.h"
+#include "modset/path_key.h"
+#include "modset/play_tree.h"
 #include "platform/platform.h"
 #include "storage/filesystem.h"
 
@@ -26,105 +27,117 @@ namespace {
 struct Child {
     std::string name;         // as on disk
     uint32_t entry = 0;       // index into the plan
-    uint32_t provider = 0;    // index into the merged folder's providers (folders only)
+    uint32_t provider = 0;    // index into the merged folder's providers
     bool folder = false;
+    bool link = false;
+    bool top_file = false;    // a file entry itself (its source is the entry's path)
+    FileFacts facts;
 };
 
-// A folder of the merged tree that several entries provide.
+// A folder of the merged tree.
 struct MergedFolder {
-    std::string relative;                                  // "" at the top, else "a/b/"
+    std::string relative;                                  // "" at the top, else "a/b/" as decided
     std::string game;                                      // the game's same folder on disk, or ""
     std::vector<std::pair<size_t, std::string>> providers;  // (entry, path on disk), lowest first
 };
 
 struct Walk {
-    bool fold_case = false;
-    const std::atomic<bool>* cancelled = nullptr;
-    WinnerIndex* index = nullptr;
+    const std::vector<PlanEntry>* plan = nullptr;
+    PlayTreeOptions options;
+    PlayTree* tree = nullptr;
 
-    bool stopped() const { return cancelled != nullptr && cancelled->load(std::memory_order_relaxed); }
-
+    bool stopped() const
+    {
+        return options.cancelled != nullptr && options.cancelled->load(std::memory_order_relaxed);
+    }
+    std::string key(const std::string& name) const { return options.fold_case ? fold_letter_case(name) : name; }
 };
 
-struct Listing {
-    const Walk* walk;
-    size_t entry;
-    size_t provider;
-    const std::string* folder;
-    std::vector<Child>* children;
-};
-
-// Whether an entry the listing could not classify is a real folder (a link
-// is never followed: the overlay shows a link inside a layer as a link).
-bool is_real_folder(const std::string& folder, const char* name, size_t length)
+// Whether an entry the listing could not classify is a real folder or a
+// link (a link is never followed: the overlay shows a link inside a layer as
+// a link).
+void classify(const std::string& folder, const std::string& name, bool& is_folder, bool& is_link)
 {
     try {
         std::error_code code;
-        const fs::file_status status =
-            fs::symlink_status(native_path(folder + "/" + std::string(name, length)), code);
-        return !code && fs::is_directory(status);
+        const fs::file_status status = fs::symlink_status(native_path(folder + "/" + name), code);
+        is_folder = !code && fs::is_directory(status);
+        is_link = !code && fs::is_symlink(status);
     } catch (const std::exception&) {
-        return false;
+        is_folder = is_link = false;
     }
 }
 
-std::string folded(const std::string& name)
-{
-    std::string key = name;
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return key;
-}
+struct DiskListing {
+    const std::string* folder;
+    std::vector<ListedName>* names;
+};
 
 void list_into(void* context, const char* name, size_t length, ListedKind kind)
 {
-    const Listing& listing = *static_cast<const Listing*>(context);
-    listing.children->emplace_back();
-    Child& child = listing.children->back();
-    child.name.assign(name, length);
-    child.entry = static_cast<uint32_t>(listing.entry);
-    child.provider = static_cast<uint32_t>(listing.provider);
-    child.folder = kind == ListedKind::folder ||
-                   (kind == ListedKind::unknown && is_real_folder(*listing.folder, name, length));
+    const DiskListing& listing = *static_cast<const DiskListing*>(context);
+    listing.names->emplace_back();
+    ListedName& listed = listing.names->back();
+    listed.name.assign(name, length);
+    listed.folder = kind == ListedKind::folder;
+    listed.link = kind == ListedKind::link;
+    if (kind == ListedKind::unknown)
+        classify(*listing.folder, listed.name, listed.folder, listed.link);
+}
+
+bool list_disk(const std::string& folder, std::vector<ListedName>& names, std::string& error)
+{
+    DiskListing listing{&folder, &names};
+    std::error_code code;
+    FolderReadStage stage = FolderReadStage::opening;
+    try {
+        if (platform_read_folder(folder, list_into, &listing, code, stage))
+            return true;
+        error = code.message();
+    } catch (const std::exception& failure) {
+        error = failure.what();
+    }
+    return false;
 }
 
 // Lists one provider's folder into `children`; a problem line when it cannot.
 void list_provider(Walk& walk, const MergedFolder& folder, size_t provider, std::vector<Child>& children)
 {
-    const size_t before = children.size();
     const std::string& path = folder.providers[provider].second;
-    Listing listing{&walk, folder.providers[provider].first, provider, &path, &children};
-    std::error_code code;
-    FolderReadStage stage = FolderReadStage::opening;
-    bool read = false;
-    std::string reason;
-    try {
-        read = platform_read_folder(path, list_into, &listing, code, stage);
-        reason = code.message();
-    } catch (const std::exception& error) {
-        reason = error.what();
-    }
+    std::vector<ListedName> names;
+    std::string error;
+    const bool read = walk.options.lister ? walk.options.lister(path, names, error) : list_disk(path, names, error);
     if (!read) {
         // Nothing partial: the entry then provides nothing here.
-        children.resize(before);
-        walk.index->problems.push_back("The folder \"" + path + "\" could not be read: " + reason);
+        walk.tree->index.problems.push_back("The folder \"" + path + "\" could not be read: " + error);
+        ++walk.tree->unreadable;
+        return;
+    }
+    for (ListedName& listed : names) {
+        children.emplace_back();
+        Child& child = children.back();
+        child.name = std::move(listed.name);
+        child.entry = static_cast<uint32_t>(folder.providers[provider].first);
+        child.provider = static_cast<uint32_t>(provider);
+        child.folder = listed.folder;
+        child.link = listed.link && !listed.folder;
+        child.facts = listed.facts;
     }
 }
 
 void merge_folder(Walk& walk, const MergedFolder& folder, std::vector<Child> children);
 
-// The names of the game's folder `folder` by their folded form: how the game
-// spells each, and whether it is a folder. Empty when it cannot be read (the
-// game only lends its spelling).
+// The names of the game's folder `folder` by their key: how the game spells
+// each, and whether it is a folder. Empty when it cannot be read (the game
+// only lends its spelling).
 using GameNames = std::unordered_map<std::string, std::pair<std::string, bool>>;
-GameNames game_names_in(const std::string& folder)
+GameNames game_names_in(const Walk& walk, const std::string& folder)
 {
     GameNames names;
     try {
-        list_folder(folder, [&names](const char* name, size_t length, bool is_folder) {
+        list_folder(folder, [&](const char* name, size_t length, bool is_folder) {
             const std::string spelled(name, length);
-            names.emplace(folded(spelled), std::make_pair(spelled, is_folder));
+            names.emplace(walk.key(spelled), std::make_pair(spelled, is_folder));
         });
     } catch (const std::exception&) {
         names.clear();
@@ -132,63 +145,101 @@ GameNames game_names_in(const std::string& folder)
     return names;
 }
 
-// Settles one name (`key`, as compared) that several entries provide in
-// `folder`; `group` holds its children, lowest entry first; `game` the game's
-// names there, when it lends its spelling. Goes on into the folders that
-// merge.
-void settle(Walk& walk, const MergedFolder& folder, const std::string& key, const GameNames* game,
-            std::vector<const Child*>& group)
+std::string source_of(const Walk& walk, const MergedFolder& folder, const Child& child)
 {
-    // An entry that provides a name twice (two spellings that fold alike)
-    // counts once, with its first.
-    group.erase(std::unique(group.begin(), group.end(),
-                            [](const Child* a, const Child* b) { return a->entry == b->entry; }),
-                group.end());
-    if (group.size() < 2)
-        return;
+    if (child.top_file)
+        return (*walk.plan)[child.entry].path;
+    return folder.providers[child.provider].second + "/" + child.name;
+}
+
+// Settles one name (`key`, as compared) in `folder`; `group` holds the
+// children that provide it, lowest first (by entry, then byte order); `game`
+// the game's names there. Goes on into the folders that merge.
+void settle(Walk& walk, const MergedFolder& folder, const std::string& key, const GameNames* game,
+            const std::vector<const Child*>& group)
+{
+    PlayTree& tree = *walk.tree;
     const Child& highest = *group.back();
-    PathClaim claim;
-    claim.winner = highest.entry;
+    // As the game spells it, else as the lowest entry does.
+    std::string spelled = group.front()->name;
     MergedFolder below;
     const auto in_game = game == nullptr ? GameNames::const_iterator() : game->find(key);
     if (game != nullptr && in_game != game->end()) {
-        // The game's own spelling of a name it has too.
-        claim.path = folder.relative + in_game->second.first;
+        spelled = in_game->second.first;
         if (in_game->second.second)
             below.game = folder.game + "/" + in_game->second.first;
-    } else {
-        claim.path = folder.relative + highest.name;
     }
+    const std::string path = folder.relative + spelled;
+    PathClaim claim;
+    claim.path = path;
+    claim.winner = highest.entry;
     // Highest first: folders merge until the first file; it and everything
     // under it is hidden.
     bool hidden = false;
     for (auto it = group.rbegin(); it != group.rend(); ++it) {
         const Child& child = **it;
+        if (walk.options.full && child.name != spelled)
+            tree.entries[child.entry].respelled = true;
         if (!hidden && child.folder) {
-            below.providers.emplace_back(child.entry, folder.providers[child.provider].second + "/" + child.name);
+            below.providers.emplace_back(child.entry, source_of(walk, folder, child));
             continue;
         }
+        if (!hidden && &child == &highest && walk.options.full) {
+            // The highest is a file: the game sees it.
+            PlayFile file;
+            file.path = path;
+            file.source = source_of(walk, folder, child);
+            file.entry = child.entry;
+            file.link = child.link;
+            file.facts = child.facts;
+            tree.entries[child.entry].files.emplace_back(file.source, path);
+            tree.files.push_back(std::move(file));
+        }
         hidden = true;
-        if (child.entry != claim.winner)
-            claim.losers.push_back(child.entry);
+        if (&child == &highest)
+            continue;
+        if (child.entry != claim.winner) {
+            if (std::find(claim.losers.begin(), claim.losers.end(), child.entry) == claim.losers.end())
+                claim.losers.push_back(child.entry);
+            continue;
+        }
+        // Two names of one entry that meet: the later in byte order wins.
+        tree.index.problems.push_back("\"" + source_of(walk, folder, highest) + "\" and \"" +
+                                      source_of(walk, folder, child) +
+                                      "\" name one path where letter case is ignored; the first is used");
+        if (walk.options.full)
+            tree.entries[child.entry].respelled = true;
     }
-    below.relative = claim.path + "/";
+    // Two folders of one entry under names that meet merge as one.
+    for (size_t i = 1; i < below.providers.size(); ++i)
+        if (below.providers[i].first == below.providers[i - 1].first && walk.options.full)
+            tree.entries[below.providers[i].first].respelled = true;
     if (!claim.losers.empty()) {
-        ++walk.index->wins[claim.winner];
+        ++tree.index.wins[claim.winner];
         for (size_t loser : claim.losers)
-            ++walk.index->losses[loser];
-        walk.index->claims.push_back(std::move(claim));
+            ++tree.index.losses[loser];
+        tree.index.claims.push_back(std::move(claim));
     }
-    // A folder only one entry provides holds nothing contested.
-    if (below.providers.size() >= 2 && !walk.stopped()) {
-        std::reverse(below.providers.begin(), below.providers.end());
+    below.relative = path + "/";
+    std::reverse(below.providers.begin(), below.providers.end());
+    if (walk.options.full) {
+        size_t last_entry = SIZE_MAX;
+        for (const auto& provider : below.providers)
+            if (provider.first != last_entry)
+                tree.entries[last_entry = provider.first].folders.push_back(path);
+    }
+    // A folder that only one entry provides holds nothing contested.
+    std::size_t distinct = 0;
+    for (size_t i = 0; i < below.providers.size(); ++i)
+        distinct += i == 0 || below.providers[i].first != below.providers[i - 1].first;
+    if ((walk.options.full ? !below.providers.empty() : distinct >= 2) && !walk.stopped())
         merge_folder(walk, below, {});
-    }
 }
 
 // Lists `folder` in each of its providers (after `children`, the names
-// already known there) and settles every name two of them share, in name
-// order, so the claims come in tree order.
+// already known there) and settles every name in name order, so that the
+// claims come in tree order; without a full walk only the names two entries
+// share.
 void merge_folder(Walk& walk, const MergedFolder& folder, std::vector<Child> children)
 {
     for (size_t provider = 0; provider < folder.providers.size(); ++provider) {
@@ -197,15 +248,14 @@ void merge_folder(Walk& walk, const MergedFolder& folder, std::vector<Child> chi
         if (provider == 0 && children.capacity() < children.size() * folder.providers.size())
             children.reserve(children.size() * folder.providers.size());
     }
-    // The names compared: as they are, or folded (Windows).
-    std::vector<std::string> folded_names;
-    if (walk.fold_case) {
-        folded_names.reserve(children.size());
+    std::vector<std::string> keys;
+    if (walk.options.fold_case) {
+        keys.reserve(children.size());
         for (const Child& child : children)
-            folded_names.push_back(folded(child.name));
+            keys.push_back(fold_letter_case(child.name));
     }
     const auto key = [&](const Child* child) -> const std::string& {
-        return walk.fold_case ? folded_names[static_cast<size_t>(child - children.data())] : child->name;
+        return walk.options.fold_case ? keys[static_cast<size_t>(child - children.data())] : child->name;
     };
     std::vector<const Child*> sorted;
     sorted.reserve(children.size());
@@ -213,19 +263,22 @@ void merge_folder(Walk& walk, const MergedFolder& folder, std::vector<Child> chi
         sorted.push_back(&child);
     std::sort(sorted.begin(), sorted.end(), [&key](const Child* a, const Child* b) {
         const int order = key(a).compare(key(b));
-        return order != 0 ? order < 0 : a->entry < b->entry;
+        if (order != 0)
+            return order < 0;
+        return a->entry != b->entry ? a->entry < b->entry : a->name < b->name;
     });
     // Only where letter case is ignored can the game's spelling differ.
     GameNames game_names;
-    const bool game_spelling = walk.fold_case && !folder.game.empty();
+    const bool game_spelling = walk.options.fold_case && !folder.game.empty();
     if (game_spelling)
-        game_names = game_names_in(folder.game);
+        game_names = game_names_in(walk, folder.game);
     std::vector<const Child*> group;
-    for (size_t i = 0; i < sorted.size();) {
+    for (size_t i = 0; i < sorted.size() && !walk.stopped();) {
         size_t end = i + 1;
         while (end < sorted.size() && key(sorted[end]) == key(sorted[i]))
             ++end;
-        if (end - i >= 2) {
+        // The winner index needs only the names provided twice.
+        if (walk.options.full || end - i >= 2) {
             group.assign(sorted.begin() + static_cast<std::ptrdiff_t>(i),
                          sorted.begin() + static_cast<std::ptrdiff_t>(end));
             settle(walk, folder, key(sorted[i]), game_spelling ? &game_names : nullptr, group);
@@ -236,30 +289,25 @@ void merge_folder(Walk& walk, const MergedFolder& folder, std::vector<Child> chi
 
 }  // namespace
 
-WinnerIndex build_winner_index(const std::vector<PlanEntry>& plan, bool fold_case,
-                               const std::atomic<bool>* cancelled)
+PlayTree build_play_tree(const std::vector<PlanEntry>& plan, const PlayTreeOptions& options)
 {
-    return build_winner_index_for_game(plan, std::string(), fold_case, cancelled);
-}
-
-WinnerIndex build_winner_index_for_game(const std::vector<PlanEntry>& plan, const std::string& game_folder,
-                                        bool fold_case, const std::atomic<bool>* cancelled)
-{
-    WinnerIndex index;
-    index.wins.assign(plan.size(), 0);
-    index.losses.assign(plan.size(), 0);
+    PlayTree tree;
+    tree.index.wins.assign(plan.size(), 0);
+    tree.index.losses.assign(plan.size(), 0);
+    if (options.full)
+        tree.entries.resize(plan.size());
     Walk walk;
-    walk.fold_case = fold_case;
-    walk.cancelled = cancelled;
-    walk.index = &index;
+    walk.plan = &plan;
+    walk.options = options;
+    walk.tree = &tree;
 
     // One entry alone contests nothing.
-    if (plan.size() < 2)
-        return index;
+    if (plan.size() < 2 && !options.full)
+        return tree;
     // The top of the game folder: the file entries' own names and the
     // contents of every folder entry.
     MergedFolder top;
-    top.game = game_folder;
+    top.game = options.game_folder;
     std::vector<Child> top_files;
     for (size_t i = 0; i < plan.size(); ++i) {
         if (plan[i].kind == SetEntryKind::folder) {
@@ -269,10 +317,27 @@ WinnerIndex build_winner_index_for_game(const std::vector<PlanEntry>& plan, cons
         Child child;
         child.name = plan[i].name;
         child.entry = static_cast<uint32_t>(i);
+        child.top_file = true;
         top_files.push_back(std::move(child));
     }
     merge_folder(walk, top, std::move(top_files));
-    return index;
+    return tree;
+}
+
+WinnerIndex build_winner_index(const std::vector<PlanEntry>& plan, bool fold_case,
+                               const std::atomic<bool>* cancelled)
+{
+    return build_winner_index_for_game(plan, std::string(), fold_case, cancelled);
+}
+
+WinnerIndex build_winner_index_for_game(const std::vector<PlanEntry>& plan, const std::string& game_folder,
+                                        bool fold_case, const std::atomic<bool>* cancelled)
+{
+    PlayTreeOptions options;
+    options.fold_case = fold_case;
+    options.game_folder = game_folder;
+    options.cancelled = cancelled;
+    return std::move(build_play_tree(plan, options).index);
 }
 
 std::vector<const PathClaim*> claims_won_by(const WinnerIndex& index, size_t entry)

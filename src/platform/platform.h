@@ -215,13 +215,6 @@ std::string platform_cache_folder();
 void* platform_utf8_text_on_this_thread();
 void platform_restore_thread_text(void* previous);
 
-// `text` with letter case folded as the system's file names fold it, for
-// telling whether two names meet on one file: on Windows each character
-// mapped to upper case as the system maps it (Ä and ä meet; text that is
-// not in the narrow code page is folded in its ASCII letters only);
-// elsewhere ASCII letters made lower case.
-std::string platform_fold_case(const std::string& text);
-
 // Command-line use of the windowed program: on Windows, where it has no
 // console of its own, standard output and error go to the console of the
 // process that started it, when there is one (otherwise they stay where

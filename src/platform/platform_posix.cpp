@@ -562,13 +562,4 @@ void platform_restore_thread_text(void* previous)
     delete saved;
 }
 
-std::string platform_fold_case(const std::string& text)
-{
-    std::string folded = text;
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return folded;
-}
-
 void platform_use_parent_console() {}

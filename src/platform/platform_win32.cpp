@@ -5,6 +5,7 @@
 // ones. The window's handle, which needs SDL, is in platform_desktop_win32.cpp.
 #include "common/command_line.h"
 #include "platform/platform.h"
+#include "platform/platform_win32.h"
 
 #include <windows.h>
 #include <commdlg.h>
@@ -24,11 +25,7 @@
 
 void* native_window = nullptr;
 
-namespace {
-
-// "error N: <system text>" for a Win32 error code, without the trailing
-// line break that FormatMessageA leaves.
-std::string system_error_text(DWORD code)
+std::string win32_error_text(DWORD code)
 {
     char message[512] = {};
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -41,6 +38,8 @@ std::string system_error_text(DWORD code)
         text += std::string(": ") + message;
     return text;
 }
+
+namespace {
 
 // ShellExecuteA reports success with a value greater than 32.
 bool shell_succeeded(HINSTANCE result)
@@ -237,15 +236,16 @@ bool create_process(const std::string& application, const std::vector<std::strin
     text.push_back('\0');
     if (!CreateProcessA(application.c_str(), text.data(), nullptr, nullptr, inherit ? TRUE : FALSE, flags,
                         nullptr, directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
-        error = system_error_text(GetLastError());
+        error = win32_error_text(GetLastError());
         return false;
     }
     CloseHandle(process.hThread);
     return true;
 }
 
-// An inheritable copy of our standard handle `which`, or null without one.
-HANDLE inheritable_standard_handle(DWORD which)
+}  // namespace
+
+HANDLE win32_inheritable_standard_handle(DWORD which)
 {
     HANDLE handle = GetStdHandle(which);
     HANDLE copy = nullptr;
@@ -256,13 +256,11 @@ HANDLE inheritable_standard_handle(DWORD which)
     return copy;
 }
 
-void close_if_open(HANDLE handle)
+void win32_close_if_open(HANDLE handle)
 {
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
         CloseHandle(handle);
 }
-
-}  // namespace
 
 bool platform_start_process(const std::string& application, const std::vector<std::string>& arguments,
                             const std::string& directory, std::string& error)
@@ -289,7 +287,7 @@ bool platform_start_watched_process(const std::string& application, const std::v
     HANDLE read_end = nullptr;
     HANDLE write_end = nullptr;
     if (!CreatePipe(&read_end, &write_end, &inheritable, 0)) {
-        error = system_error_text(GetLastError());
+        error = win32_error_text(GetLastError());
         return false;
     }
     // Only the write end goes to the child.
@@ -298,15 +296,15 @@ bool platform_start_watched_process(const std::string& application, const std::v
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inheritable_standard_handle(STD_INPUT_HANDLE);
-    startup.hStdOutput = inheritable_standard_handle(STD_OUTPUT_HANDLE);
+    startup.hStdInput = win32_inheritable_standard_handle(STD_INPUT_HANDLE);
+    startup.hStdOutput = win32_inheritable_standard_handle(STD_OUTPUT_HANDLE);
     startup.hStdError = write_end;
     PROCESS_INFORMATION process;
     const bool created =
         create_process(application, arguments, directory, startup, true, CREATE_NO_WINDOW, process, error);
     // The child holds its own copies; ours would keep the pipe from ending.
-    close_if_open(startup.hStdInput);
-    close_if_open(startup.hStdOutput);
+    win32_close_if_open(startup.hStdInput);
+    win32_close_if_open(startup.hStdOutput);
     CloseHandle(write_end);
     if (!created) {
         CloseHandle(read_end);
@@ -374,7 +372,7 @@ bool platform_write_new_file(const std::string& path, const std::string& bytes, 
         HANDLE file = CreateFileW(platform_widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
-            error = system_error_text(GetLastError());
+            error = win32_error_text(GetLastError());
             return false;
         }
         size_t written = 0;
@@ -382,19 +380,19 @@ bool platform_write_new_file(const std::string& path, const std::string& bytes, 
             const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1u << 30));
             DWORD count = 0;
             if (!WriteFile(file, bytes.data() + written, chunk, &count, nullptr) || count == 0) {
-                error = system_error_text(GetLastError());
+                error = win32_error_text(GetLastError());
                 CloseHandle(file);
                 return false;
             }
             written += count;
         }
         if (!FlushFileBuffers(file)) {
-            error = system_error_text(GetLastError());
+            error = win32_error_text(GetLastError());
             CloseHandle(file);
             return false;
         }
         if (!CloseHandle(file)) {
-            error = system_error_text(GetLastError());
+            error = win32_error_text(GetLastError());
             return false;
         }
         return true;
@@ -407,7 +405,7 @@ bool platform_replace_file(const std::string& source, const std::string& target,
         if (MoveFileExW(platform_widen(source).c_str(), platform_widen(target).c_str(),
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return true;
-        error = system_error_text(GetLastError());
+        error = win32_error_text(GetLastError());
         return false;
     });
 }
@@ -425,13 +423,13 @@ bool platform_move_to_trash(const std::string& path, std::string& error)
             wide.pop_back();
         const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
         if (length == 0) {
-            error = system_error_text(GetLastError());
+            error = win32_error_text(GetLastError());
             return false;
         }
         std::wstring full(static_cast<size_t>(length) + 1, L'\0');
         const DWORD written = GetFullPathNameW(wide.c_str(), length, &full[0], nullptr);
         if (written == 0 || written >= length) {
-            error = system_error_text(GetLastError());
+            error = win32_error_text(GetLastError());
             return false;
         }
         full.resize(written);
@@ -523,23 +521,6 @@ void* platform_utf8_text_on_this_thread()
 }
 
 void platform_restore_thread_text(void*) {}
-
-std::string platform_fold_case(const std::string& text)
-{
-    try {
-        std::wstring wide = platform_widen(text);
-        if (!wide.empty() && wide.size() <= static_cast<size_t>(INT_MAX) &&
-            LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()), &wide[0],
-                         static_cast<int>(wide.size())) != 0)
-            return platform_narrow(wide);
-    } catch (const std::system_error&) {
-    }
-    std::string folded = text;
-    for (char& c : folded)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return folded;
-}
 
 void platform_use_parent_console()
 {
@@ -648,7 +629,7 @@ int platform_try_lock_file(const std::string& path, FileLock& lock, std::string&
     try {
         wide = platform_widen(path);
     } catch (const std::system_error& failure) {
-        error = system_error_text(static_cast<DWORD>(failure.code().value()));
+        error = win32_error_text(static_cast<DWORD>(failure.code().value()));
         return -1;
     }
     // Not inheritable: the game the loader starts never holds the lock.
@@ -656,7 +637,7 @@ int platform_try_lock_file(const std::string& path, FileLock& lock, std::string&
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = system_error_text(GetLastError());
+        error = win32_error_text(GetLastError());
         return -1;
     }
     BY_HANDLE_FILE_INFORMATION info;
@@ -673,7 +654,7 @@ int platform_try_lock_file(const std::string& path, FileLock& lock, std::string&
         CloseHandle(file);
         if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING)
             return 0;
-        error = system_error_text(code);
+        error = win32_error_text(code);
         return -1;
     }
     lock.handle = reinterpret_cast<std::intptr_t>(file);

@@ -30,7 +30,7 @@ void load_game(const std::string& name);
 void draw_new_game_window();
 
 // The Game window (the loaded game's executable and folder), drawn while
-// show_game_window is set, and the Manage menu's "Game..." item that opens it.
+// game_window.open is set, and the Manage menu's "Game..." item that opens it.
 void draw_game_window();
 void draw_game_item();
 

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/play_trees.h"
 #include "support/temp_data_dir.h"
 
 namespace fs = std::filesystem;
@@ -109,6 +110,11 @@ for name in $GAME_LOOK_AT; do
     if [ -f "$name" ]; then echo "$name=$(cat "$name")" >>"$record"; else echo "$name=-" >>"$record"; fi
 done
 echo "listing=$(ls -A | tr '\n' ' ')" >>"$record"
+if [ -n "$GAME_DUMP" ]; then
+    find . -type f ! -name save.txt ! -name game.sh | LC_ALL=C sort | while IFS= read -r f; do
+        echo "file:${f#./}=$(cat "$f")"
+    done >>"$record"
+fi
 echo run >>save.txt
 echo "runs=$(wc -l <save.txt)" >>"$record"
 [ -n "$GAME_WRITE_MOD_FILE" ] && echo changed >"$GAME_WRITE_MOD_FILE"
@@ -838,8 +844,79 @@ TEST_F(LoaderMounts, AModThatChangesNothingIsNamed)
                            "(Extras, Mod Name) exists there"),
               std::string::npos)
         << output_;
-    EXPECT_EQ(output_.find("mod other-case"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("mod other-case changes nothing"), std::string::npos)
+        << "a native game keeps exact names: its \"Data\" is not \"data\"\n" << output_;
     EXPECT_EQ(output_.find("mod loose"), std::string::npos) << output_;
+
+    // The game file's setting: letter case ignored, "data" is "Data".
+    write_text_file(data_ + "/mods/Demo/config.ini", "[game]\nLetterCase = \"ignored\"\n");
+    ASSERT_EQ(run_loader_binary({}), 0) << output_;
+    EXPECT_EQ(output_.find("mod other-case"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("mod too-deep changes nothing"), std::string::npos) << output_;
+}
+
+// ------------------------------------------------------------ letter case
+
+// The shared table of trees (tests/support/play_trees.h) with letter case
+// ignored by the game file: the game sees every winner at the spelling the
+// Load Order window names and the Windows lay-in lays (tests/unit).
+class LoaderPlayTrees : public LoaderMounts, public ::testing::WithParamInterface<PlayTreeCase> {
+protected:
+    std::map<std::string, std::string> files_seen() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& [key, value] : record())
+            if (key.rfind("file:", 0) == 0)
+                files[key.substr(5)] = value;
+        return files;
+    }
+};
+
+TEST_P(LoaderPlayTrees, TheGameSeesEachWinnerAtTheDecidedSpelling)
+{
+    write_text_file(data_ + "/mods/Demo/config.ini", "[game]\nLetterCase = \"ignored\"\n");
+    make_play_trees(GetParam(), {mods("_global"), mods("Night"), overwrite(), game_, base_ + "/outside"});
+    const auto game_before = snapshot(game_);
+
+    ASSERT_EQ(run_loader_binary({{"GAME_DUMP", "1"}}), 0) << output_;
+
+    EXPECT_EQ(files_seen(), GetParam().seen) << output_;
+    EXPECT_EQ(snapshot(game_), game_before) << "the game folder itself is untouched";
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, LoaderPlayTrees, ::testing::ValuesIn(play_tree_cases()),
+                         [](const ::testing::TestParamInfo<PlayTreeCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+// A respelled tree is kept between Plays while its mod stays as it was, and
+// made again once the mod changed; a native game lays the mod as it is.
+TEST_F(LoaderMounts, TheRespelledTreeIsKeptBetweenPlaysAndMadeAgainWhenTheModChanges)
+{
+    fs::create_directories(game_ + "/Data");
+    write_tree_file(mods("Night") + "/A/data/a.txt", "one");
+    write_text_file(data_ + "/mods/Demo/config.ini", "[game]\nLetterCase = \"ignored\"\n");
+    const std::string tree = data_ + "/overwrite/Demo/.Night.stage/respelled/pack/A";
+    const std::map<std::string, std::string> env = {{"GAME_LOOK_AT", "Data/a.txt Data/b.txt"}};
+
+    ASSERT_EQ(run_loader_binary(env), 0) << output_;
+    EXPECT_EQ(record()["Data/a.txt"], "one");
+    struct stat first {};
+    ASSERT_EQ(::stat((tree + "/Data").c_str(), &first), 0) << output_;
+
+    ASSERT_EQ(run_loader_binary(env), 0) << output_;
+    struct stat again {};
+    ASSERT_EQ(::stat((tree + "/Data").c_str(), &again), 0);
+    EXPECT_EQ(again.st_ino, first.st_ino) << "an unchanged mod's tree is kept";
+
+    write_text_file(mods("Night") + "/A/data/b.txt", "two");
+    ASSERT_EQ(run_loader_binary(env), 0) << output_;
+    EXPECT_EQ(record()["Data/b.txt"], "two") << "a changed mod's tree is made again";
+
+    write_text_file(data_ + "/mods/Demo/config.ini", "[game]\nLetterCase = \"system\"\n");
+    ASSERT_EQ(run_loader_binary(env), 0) << output_;
+    EXPECT_EQ(record()["Data/a.txt"], "-") << "a native game keeps exact names";
+    EXPECT_NE(output_.find("/mods/Demo/Night/A\n"), std::string::npos) << "the mod is its own layer\n" << output_;
 }
 
 // ------------------------------------------------------------ Windows programs

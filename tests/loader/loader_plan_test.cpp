@@ -113,7 +113,10 @@ class LoaderTarget : public ::testing::TestWithParam<TargetCase> {};
 TEST_P(LoaderTarget, RefusesFoldersThatMustNotBeLaidOver)
 {
     const TargetCase& c = GetParam();
-    const std::string problem = check_target(c.target, "/home/ann", "/home/ann/.local/share/Quornhal/tallowick/");
+    KeptFolders kept;
+    kept.home = "/home/ann";
+    kept.data = "/home/ann/.local/share/Quornhal/tallowick/";
+    const std::string problem = refused_game_folder(c.target, kept, false);
     if (*c.error_part == '\0')
         EXPECT_EQ(problem, "");
     else

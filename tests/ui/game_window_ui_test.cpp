@@ -47,11 +47,13 @@ protected:
 
 TEST_F(GameWindowUi, ShowsBothPathsWithTheirBrowseButtons)
 {
-    EXPECT_EQ(std::string(game_window_path), bin_ + sep + "demo");
-    EXPECT_EQ(std::string(game_window_folder), bin_ + sep);
+    EXPECT_EQ(std::string(game_window.path), bin_ + sep + "demo");
+    EXPECT_EQ(std::string(game_window.folder), bin_ + sep);
     EXPECT_EQ(texts("Game Demo###game_file"),
               (std::vector<std::string>{"Game Demo", "Game Path:", "Browse", "Mods go over the folder:", "Browse",
-                                        "The game starts in this folder too.", "Close", "Finish"}));
+                                        "The game starts in this folder too.", "Letter case in paths:", "{",
+                                        "automatic", "}", "Close", "Finish"}))
+        << "the letter case setting automatic for a game file that names none, its combo's arrow drawn as braces";
     for (const char* label : {"##game_file_path", "Browse##game_file_path", "##game_file_folder",
                               "Browse##game_file_folder", "Close##game_file", "Finish##game_file"})
         EXPECT_NE(find(label), nullptr) << label;
@@ -63,7 +65,7 @@ TEST_F(GameWindowUi, ShowsBothPathsWithTheirBrowseButtons)
 
 TEST_F(GameWindowUi, FinishWritesTheFolderAndCloses)
 {
-    std::strcpy(game_window_folder, data_.c_str());
+    std::strcpy(game_window.folder, data_.c_str());
 
     ASSERT_TRUE(click("Finish##game_file"));
     frame();
@@ -75,7 +77,7 @@ TEST_F(GameWindowUi, FinishWritesTheFolderAndCloses)
 
 TEST_F(GameWindowUi, FinishWithAMissingFolderKeepsItOpen)
 {
-    std::strcpy(game_window_folder, (data_ + sep + "gone").c_str());
+    std::strcpy(game_window.folder, (data_ + sep + "gone").c_str());
 
     ASSERT_TRUE(click("Finish##game_file"));
 
@@ -90,7 +92,7 @@ TEST_F(GameWindowUi, CloseHidesIt)
     frame();
 
     EXPECT_FALSE(window_exists("Game Demo###game_file"));
-    EXPECT_FALSE(show_game_window);
+    EXPECT_FALSE(game_window.open);
 }
 
 }  // namespace

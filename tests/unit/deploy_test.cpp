@@ -294,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(LinkOrCopy, ReadOnlyModFile, ::testing::Bool(),
                          });
 
 // Which file each path ends up with, for mods that differ in letter case and
-// in what is a file and what a folder.
+// in what is a file and what a folder: the later entry's, spelled as the game
+// spells it, else as the lowest entry does.
 struct WinnerCase {
     const char* label;
     std::vector<std::pair<std::string, std::string>> mod_files;  // SET/path, contents; lowest first
@@ -330,13 +331,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WinnerCase{"case_only_between_two_mods_of_the_pack",
                    {{"P/a/Data/New/x.txt", "a"}, {"P/b/data/NEW/X.TXT", "b"}},
-                   "Data/NEW/X.TXT",
+                   "Data/New/x.txt",
                    "b"},
         WinnerCase{"the_pack_above_the_global_set", {{"P/a/z.bin", "pack"}, {"_global/b/Z.BIN", "global"}},
-                   "z.bin", "pack"},
+                   "Z.BIN", "pack"},
         WinnerCase{"a_file_hides_a_lower_folder", {{"P/a/x/inner.txt", "inner"}, {"P/b/X", "file"}}, "x/inner.txt",
                    ""},
-        WinnerCase{"a_folder_hides_a_lower_file", {{"P/a/y", "file"}, {"P/b/Y/inner.txt", "inner"}}, "Y/inner.txt",
+        WinnerCase{"a_folder_hides_a_lower_file", {{"P/a/y", "file"}, {"P/b/Y/inner.txt", "inner"}}, "y/inner.txt",
                    "inner"},
         WinnerCase{"the_games_spelling_of_a_folder", {{"P/a/DATA/TEXTURES/moon.dds", "moon"}},
                    "Data/Textures/moon.dds", "moon"}),
@@ -669,7 +670,9 @@ protected:
 
     std::string listing_of(const std::string& folder)
     {
-        std::vector<ListedEntry> entries;
+        std::vector<ListedEntry> entries(1);  // the folder itself first
+        entries[0].folder = true;
+        entries[0].time = state_of(folder).time;
         for (fs::recursive_directory_iterator it(fs::u8path(folder)), end; it != end; ++it) {
             ListedEntry entry;
             entry.path = it->path().lexically_relative(fs::u8path(folder)).generic_u8string();
@@ -1034,27 +1037,6 @@ TEST(JournalText, ReadsEveryWholeRecordOfEachCutAndNothingAfterIt)
     std::vector<ListedEntry> read_back;
     EXPECT_FALSE(read_listing_text(listing, read_back));
 }
-
-struct NameCase {
-    const char* name;
-    bool held;
-};
-
-class WindowsNames : public ::testing::TestWithParam<NameCase> {};
-
-TEST_P(WindowsNames, AreRefusedWhereWindowsCannotHoldThem)
-{
-    EXPECT_EQ(windows_name_problem(GetParam().name).empty(), GetParam().held) << GetParam().name;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    ReservedAndOdd, WindowsNames,
-    ::testing::Values(NameCase{"CON", false}, NameCase{"nul.txt", false}, NameCase{"Com1", false},
-                      NameCase{"lpt9.dds", false}, NameCase{"aux .ini", false}, NameCase{"conout$", false},
-                      NameCase{"a.", false}, NameCase{"a ", false}, NameCase{"a:b", false}, NameCase{"a?", false},
-                      NameCase{"..", false}, NameCase{"", false}, NameCase{"CONSOLE", true},
-                      NameCase{"com10", true}, NameCase{"lpt", true}, NameCase{".hidden", true},
-                      NameCase{"Data", true}, NameCase{"a b.esp", true}));
 
 // The folders a pack may never be laid into.
 class RefusedTarget : public DeployGame {

@@ -11,6 +11,7 @@
 #include "games/game_window.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "modset/letter_case.h"
 #include "storage/ini_files.h"
 #include "storage/paths.h"
 #include "support/temp_data_dir.h"
@@ -55,27 +56,27 @@ TEST_F(GameWindow, OpensWithTheLoadedGamesValues)
 {
     open_game_window();
 
-    EXPECT_TRUE(show_game_window);
-    EXPECT_EQ(game_window_game, "Demo");
-    EXPECT_EQ(std::string(game_window_path), bin_ + sep + "demo");
-    EXPECT_EQ(std::string(game_window_folder), bin_ + sep);
+    EXPECT_TRUE(game_window.open);
+    EXPECT_EQ(game_window.game, "Demo");
+    EXPECT_EQ(std::string(game_window.path), bin_ + sep + "demo");
+    EXPECT_EQ(std::string(game_window.folder), bin_ + sep);
 }
 
 TEST_F(GameWindow, WithoutAGameStaysShut)
 {
     selection = Selection();
     open_game_window();
-    EXPECT_FALSE(show_game_window);
+    EXPECT_FALSE(game_window.open);
 }
 
 TEST_F(GameWindow, FinishWritesTheFolderTheModsGoOverAndTheLoadedGameFollows)
 {
     open_game_window();
-    std::strcpy(game_window_folder, data_.c_str());  // typed without a separator at the end
+    std::strcpy(game_window.folder, data_.c_str());  // typed without a separator at the end
 
     ASSERT_TRUE(finish_game_window());
 
-    EXPECT_FALSE(show_game_window);
+    EXPECT_FALSE(game_window.open);
     EXPECT_EQ(game_file_value("game", "path"), bin_ + sep + "demo");
     EXPECT_EQ(game_file_value("game", "cwd"), data_ + sep);
     EXPECT_EQ(game_file_value("game", "version"), "2") << "other keys are kept";
@@ -91,12 +92,33 @@ TEST_F(GameWindow, FinishWritesTheFolderTheModsGoOverAndTheLoadedGameFollows)
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file is left";
 }
 
+// The letter case setting: automatic for a game file that names none, then
+// kept in the game file beside its other keys, and read back.
+TEST_F(GameWindow, TheLetterCaseSettingIsAutomaticUntilChosenAndKeptInTheGameFile)
+{
+    open_game_window();
+    EXPECT_EQ(game_window.letter_case, static_cast<int>(LetterCase::automatic));
+    game_window.letter_case = static_cast<int>(LetterCase::ignored);
+
+    ASSERT_TRUE(finish_game_window());
+
+    EXPECT_EQ(game_file_value("game", "LetterCase"), "ignored");
+    EXPECT_EQ(game_file_value("game", "version"), "2") << "other keys are kept";
+    EXPECT_EQ(game_file_value("notes", "from"), "user");
+    EXPECT_EQ(game_letter_case("Demo"), LetterCase::ignored);
+    open_game_window();
+    EXPECT_EQ(game_window.letter_case, static_cast<int>(LetterCase::ignored));
+    game_window.letter_case = static_cast<int>(LetterCase::system);
+    ASSERT_TRUE(finish_game_window());
+    EXPECT_EQ(game_letter_case("Demo"), LetterCase::system);
+}
+
 TEST_F(GameWindow, AnotherGameLoadedMeanwhileKeepsItsValues)
 {
     open_game_window();
     make_game_folder("Other");
     selection = Selection{"Other", "x.exe", "cwd", "", {"_global"}};
-    std::strcpy(game_window_folder, data_.c_str());
+    std::strcpy(game_window.folder, data_.c_str());
 
     ASSERT_TRUE(finish_game_window());
 
@@ -118,8 +140,8 @@ TEST_P(GameWindowRefuses, LogsWhyAndChangesNothing)
     const std::string before = read_text_file(game_file_path("Demo"));
     open_game_window();
     const auto in_root = [this](const std::string& name) { return name.empty() ? name : root() + sep + name; };
-    std::strcpy(game_window_path, in_root(GetParam().path).c_str());
-    std::strcpy(game_window_folder, in_root(GetParam().folder).c_str());
+    std::strcpy(game_window.path, in_root(GetParam().path).c_str());
+    std::strcpy(game_window.folder, in_root(GetParam().folder).c_str());
 
     EXPECT_FALSE(finish_game_window());
 
@@ -128,8 +150,8 @@ TEST_P(GameWindowRefuses, LogsWhyAndChangesNothing)
     if (at != std::string::npos)
         message.replace(at, 4, root() + sep);
     EXPECT_EQ(console_lines.back(), message);
-    EXPECT_TRUE(show_game_window);
-    EXPECT_EQ(std::string(game_window_folder), in_root(GetParam().folder)) << "the fields stay as typed";
+    EXPECT_TRUE(game_window.open);
+    EXPECT_EQ(std::string(game_window.folder), in_root(GetParam().folder)) << "the fields stay as typed";
     EXPECT_EQ(read_text_file(game_file_path("Demo")), before);
     EXPECT_EQ(selection.cwd, bin_ + sep);
 }
@@ -158,7 +180,7 @@ TEST_F(GameWindow, AGameFileThatHasGoneIsLogged)
     EXPECT_EQ(console_lines.back(),
               "[ ERROR ] Game Demo not changed! Unable to read \"" + game_file_path("Demo") + "\".");
     EXPECT_FALSE(fs::exists(game_file_path("Demo")));
-    EXPECT_TRUE(show_game_window);
+    EXPECT_TRUE(game_window.open);
 }
 
 #ifndef _WIN32
@@ -177,7 +199,7 @@ TEST_F(GameWindow, BrowseForTheFolderStartsThereAndTakesTheChoice)
     browse_for_game_window_folder();
 
     set_environment("PATH", saved_path);
-    EXPECT_EQ(std::string(game_window_folder), data_);
+    EXPECT_EQ(std::string(game_window.folder), data_);
     EXPECT_EQ(read_text_file(root() + "/start.txt"), "--filename=" + bin_ + "/\n");
 }
 #endif
@@ -186,10 +208,10 @@ TEST_F(GameWindow, CloseEmptiesTheFields)
 {
     open_game_window();
     close_game_window();
-    EXPECT_FALSE(show_game_window);
-    EXPECT_EQ(game_window_path[0], '\0');
-    EXPECT_EQ(game_window_folder[0], '\0');
-    EXPECT_EQ(game_window_game, "");
+    EXPECT_FALSE(game_window.open);
+    EXPECT_EQ(game_window.path[0], '\0');
+    EXPECT_EQ(game_window.folder[0], '\0');
+    EXPECT_EQ(game_window.game, "");
 }
 
 }  // namespace

@@ -136,6 +136,7 @@ const HostileCase hostile_cases[] = {
     // 7z: the tar and zip writers on Windows turn backslashes into slashes.
     {"backslash", {file_entry("Data\\..\\..\\escape.txt", "x")}, InstallStatus::refused, "backslash", "7z"},
     {"reserved", {file_entry("Data/CON.txt", "x")}, InstallStatus::refused, "CON.txt", "tar.gz"},
+    {"console_input", {file_entry("Data/CONIN$", "x")}, InstallStatus::refused, "CONIN$", "zip"},
     {"trailing_dot", {file_entry("Data/x./a.txt", "x")}, InstallStatus::refused, "x.", "7z"},
     {"symlink", with_special(TestEntry::symlink, "/etc/passwd"), InstallStatus::installed, "symbolic link", "tar"},
     {"symlink_zip", with_special(TestEntry::symlink, "../../.."), InstallStatus::installed, "symbolic link", "zip"},

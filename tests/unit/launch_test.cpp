@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/frame_thread.h"
 #include "games/selection.h"
 #include "log/log.h"
@@ -134,21 +135,50 @@ protected:
     std::string work_;
 };
 
-TEST(LoaderCommandLine, QuotesEachValueWithoutEscaping)
+// The four values Play passes and the command line a Windows loader gets
+// from them: each value between double quotes, unaltered and unescaped.
+struct CommandLineCase {
+    const char* label;
+    std::string exe;
+    std::string cwd;
+    std::string game;
+    std::string pack;
+    std::string command_line;
+};
+
+class PlayCommandLine : public LaunchTest, public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(PlayCommandLine, QuotesEachValueWithoutEscapingAndKeepsItWhole)
 {
-    EXPECT_EQ(loader_command_line("C:\\G\\g.exe", "C:\\G", "Demo", "Extra"),
-              "--exe \"C:\\G\\g.exe\" --cwd \"C:\\G\" --game \"Demo\" --modpack \"Extra\"");
-    EXPECT_EQ(loader_command_line("", "", "", ""), "--exe \"\" --cwd \"\" --game \"\" --modpack \"\"");
-    EXPECT_EQ(loader_command_line("a\"b", "%s", "G", "P"),
-              "--exe \"a\"b\" --cwd \"%s\" --game \"G\" --modpack \"P\"");
+    const CommandLineCase& c = GetParam();
+    selection.game_path = c.exe;
+    selection.cwd = c.cwd;
+    selection.game_name = c.game;
+    selection.pack_name = c.pack;
+
+    launch_game();
+
+    const std::vector<LoaderCall> calls = wait_for_loader_calls(calls_file(), 1);
+    ASSERT_EQ(calls.size(), 1u);
+    expect_loader_values(calls[0], c.exe, c.cwd, c.game, c.pack);
+    // What the Windows platform layer makes of the same arguments, on every
+    // system (Linux passes the items as they are).
+    EXPECT_EQ(join_option_pairs(loader_arguments(c.exe, c.cwd, c.game, c.pack)), c.command_line);
 }
 
-TEST(LoaderCommandLine, KeepsLongValuesWhole)
-{
-    const std::string long_path(5000, 'p');
-    const std::string line = loader_command_line(long_path, "c", "g", "m");
-    EXPECT_EQ(line.size(), long_path.size() + std::string("--exe \"\" --cwd \"c\" --game \"g\" --modpack \"m\"").size());
-}
+const std::string long_path(5000, 'p');
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PlayCommandLine,
+    ::testing::Values(
+        CommandLineCase{"WindowsPaths", "C:\\G\\g.exe", "C:\\G", "Demo", "Extra",
+                        "--exe \"C:\\G\\g.exe\" --cwd \"C:\\G\" --game \"Demo\" --modpack \"Extra\""},
+        CommandLineCase{"EmptyValues", "", "", "", "", "--exe \"\" --cwd \"\" --game \"\" --modpack \"\""},
+        CommandLineCase{"QuoteAndPercent", "a\"b", "%s", "G", "P",
+                        "--exe \"a\"b\" --cwd \"%s\" --game \"G\" --modpack \"P\""},
+        CommandLineCase{"LongValue", long_path, "c", "g", "m",
+                        "--exe \"" + long_path + "\" --cwd \"c\" --game \"g\" --modpack \"m\""}),
+    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.label; });
 
 // The working directory as stored, as passed, and as kept afterwards.
 struct CwdCase {

@@ -8,6 +8,7 @@
 
 #include "modset/mod_set.h"
 #include "storage/data_directory.h"
+#include "storage/paths.h"
 #include "support/temp_data_dir.h"
 
 namespace fs = std::filesystem;
@@ -269,6 +270,29 @@ TEST(PlayPlan, GlobalBelowPackEachInItsOrderOffAbsentAndDotNamesLeftOut)
                                                "/p/a pack file"}));
 }
 
+// The game's writes lie above every mod, whatever the sets hold; a missing
+// overwrite folder adds nothing.
+TEST_F(ModSetFiles, PlayPlanPutsTheOverwriteFolderAboveEveryModWhenItExists)
+{
+    const std::string overwrite = overwrite_path("G", "P");
+    const ModSet pack = set_of("/p", {{"b", SetEntryKind::folder, true, true}, {"a", SetEntryKind::file, true, true}});
+
+    EXPECT_EQ(play_plan(ModSet(), pack, overwrite).size(), 2u);
+
+    fs::create_directories(overwrite);
+    std::vector<PlanEntry> plan = play_plan(ModSet(), pack, overwrite);
+    ASSERT_EQ(plan.size(), 3u);
+    EXPECT_TRUE(plan.back().overwrite);
+    EXPECT_FALSE(plan[0].overwrite || plan[1].overwrite);
+    EXPECT_EQ(plan.back().path, overwrite);
+    EXPECT_EQ(plan.back().name, "P");
+    EXPECT_EQ(plan.back().kind, SetEntryKind::folder);
+    // Added once, and the overlay's upper folder is no lower layer.
+    add_overwrite_entry(plan, overwrite);
+    EXPECT_EQ(plan.size(), 3u);
+    EXPECT_EQ(plan_layer_count(plan), plan_layer_count(play_plan(ModSet(), pack)));
+}
+
 struct LayerCase {
     const char* kinds;  // global entries, "|", pack entries: d a folder, f a file
     size_t layers;
@@ -306,7 +330,7 @@ class ModMatchesNothing : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(ModMatchesNothing, WhenNoTopLevelFolderIsInTheGameIgnoringCase)
 {
-    EXPECT_EQ(mod_matches_nothing(GetParam().mod, GetParam().game), GetParam().matches_nothing);
+    EXPECT_EQ(mod_matches_nothing(GetParam().mod, GetParam().game, true), GetParam().matches_nothing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModMatchesNothing,
@@ -317,6 +341,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModMatchesNothing,
                                            MatchCase{{"Data"}, {}, true},
                                            MatchCase{{}, {"Data"}, false},
                                            MatchCase{{}, {}, false}));
+
+// A native Linux game keeps exact names; letter case ignored, the path key
+// folds beyond ASCII.
+TEST(ModMatchesNothingByTheDecision, ExactNamesForANativeGameTheKeyForAWindowsOne)
+{
+    EXPECT_TRUE(mod_matches_nothing({"data"}, {"DATA"}, false));
+    EXPECT_FALSE(mod_matches_nothing({"Data"}, {"Data"}, false));
+    EXPECT_FALSE(mod_matches_nothing({"\xc3\x84rger"}, {"\xc3\xa4RGER"}, true));
+}
 
 TEST_F(ModSetFiles, TopLevelFoldersAreTheFoldersOnly)
 {

@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"OnWindowsLetterCaseIsIgnored",
                   {{"A", {"Data/Foo.esp"}}, {"B", {"data/foo.ESP"}}},
                   true,
-                  {"data/foo.ESP: B > A"},
+                  {"Data/Foo.esp: B > A"},
                   {0, 1},
                   {1, 0}},
         IndexCase{"ElsewhereLetterCaseCounts", {{"A", {"Data/Foo.esp"}}, {"B", {"data/foo.ESP"}}}, false, {},
@@ -226,8 +226,8 @@ TEST_F(WinnerIndexFiles, IgnoringLetterCaseThePathsKeepTheGameFoldersSpelling)
     EXPECT_EQ(paths(build_winner_index_for_game(plan, root_ + "/game", true)),
               (std::vector<std::string>{"Data/readme.TXT 1", "Data/Textures/x.dds 1"}));
     EXPECT_EQ(paths(build_winner_index(plan, true)),
-              (std::vector<std::string>{"DATA/readme.txt 1", "DATA/Textures/x.dds 1"}))
-        << "without the game, as the winner spells them";
+              (std::vector<std::string>{"data/README.txt 1", "data/textures/x.dds 1"}))
+        << "without the game, as the lowest entry spells them";
     EXPECT_TRUE(build_winner_index_for_game(plan, root_ + "/game", false).claims.empty())
         << "letter case counts: nothing is shared";
     EXPECT_EQ(paths(build_winner_index_for_game(plan, root_ + "/missing", true)),

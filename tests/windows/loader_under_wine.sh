@@ -4,7 +4,11 @@
 # of its own. It sees the mod's file, its write lands in the overwrite
 # folder, its exit status comes back, and a wineserver that stays running
 # for the prefix outside the loader is refused (after the loader's 10 s wait).
-#   loader_under_wine.sh LINUX_LOADER WINDOWS_PROGRAM
+# Then, with a game that reads the files it is told to (READING_GAME), mods
+# whose folders and files differ from the game's and each other's in letter
+# case only: the game sees every mod file, each path's winner, through one
+# folder per name.
+#   loader_under_wine.sh LINUX_LOADER WINDOWS_PROGRAM [READING_GAME]
 # Run by scripts/windows.sh through ctest (the Windows build registers it
 # when it is given the Linux loader). Exit 77: skipped.
 set -euo pipefail
@@ -79,4 +83,45 @@ seen=$(tr -d '\r' <"$work/out.txt")
     fail "the game's write is not in the overwrite folder"
 [ "$(cd "$game" && find . -type f -exec sha256sum {} + | sort)" = "$game_before" ] ||
     fail "the game folder changed on disk"
+
+if [ -n "${3:-}" ]; then
+    # Letter case: a Windows game, so names meet whatever their case.
+    put() { mkdir -p "$(dirname "$1")"; printf '%s\n' "$2" >"$1"; }
+    spiel="$work/Games/Spiel"
+    mods="$data/mods/Spiel"
+    mkdir -p "$spiel" "$mods/_global" "$mods/Night"
+    cp "$(realpath "$3")" "$spiel/game.exe"
+    printf '%s\r\n' 'Data\Textures\a.dds' 'Data\Textures\b.dds' 'data\TEXTURES\c.dds' 'DATA\Sounds\d.wav' \
+        'Data\e.esp' >"$spiel/reads.txt"
+    put "$spiel/Data/Textures/a.dds" "game a"
+    put "$spiel/Data/e.esp" "game e"
+    put "$mods/_global/Base/data/textures/b.dds" "global b"
+    put "$mods/_global/Base/DATA/E.ESP" "global e"
+    put "$mods/Night/Fog/DATA/TEXTURES/a.dds" "fog a"
+    put "$mods/Night/Fog/data/Textures/C.DDS" "fog c"
+    put "$mods/Night/Rain/data/sounds/d.wav" "rain d"
+    put "$mods/Night/Rain/Data/textures/c.dds" "rain c"
+    set +e
+    XDG_DATA_HOME="$work/xdg" "$loader" --exe "$spiel/game.exe" --cwd "$spiel" --game Spiel --modpack Night \
+        >"$work/spiel.txt" 2>"$work/spiel-stderr.txt"
+    status=$?
+    set -e
+    [ "$status" = 7 ] || fail "letter case: the loader ended with $status: $(cat "$work/spiel-stderr.txt")"
+    seen=$(tr -d '\r' <"$work/spiel.txt" | grep '=' | head -5)
+    expected='Data\Textures\a.dds=fog a
+Data\Textures\b.dds=global b
+data\TEXTURES\c.dds=rain c
+DATA\Sounds\d.wav=rain d
+Data\e.esp=global e'
+    [ "$seen" = "$expected" ] || fail "letter case: the game saw
+$seen
+not
+$expected
+$(cat "$work/spiel-stderr.txt")"
+    grep -q "letter case is ignored" "$work/spiel-stderr.txt" ||
+        fail "letter case: no line says it is ignored: $(cat "$work/spiel-stderr.txt")"
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w || true
+    echo "ok: letter case"
+fi
 echo "ok"

@@ -13,6 +13,8 @@
 #include <system_error>
 #include <thread>
 
+#include "loader/linux/loader_respell.h"
+#include "modset/letter_case.h"
 #include "modset/mod_set.h"
 #include "loader/linux/loader_linux.h"
 #include "storage/paths.h"
@@ -51,11 +53,17 @@ bool make_folder(const std::string& folder, const LoaderSay& say)
 
 bool stage_file_entries(const LayerPlan& plan, const std::string& stage_root, const LoaderSay& say)
 {
+    // Everything but the respelled trees, which are kept between Plays.
     std::error_code code;
-    fs::remove_all(stage_root, code);
-    if (code) {
-        say("cannot empty the staging folder \"" + stage_root + "\": " + code.message());
-        return false;
+    for (fs::directory_iterator it(stage_root, code), end; !code && it != end; it.increment(code)) {
+        if (it->path().filename() == respelled_folder_name)
+            continue;
+        std::error_code remove_code;
+        fs::remove_all(it->path(), remove_code);
+        if (remove_code) {
+            say("cannot empty the staging folder \"" + stage_root + "\": " + remove_code.message());
+            return false;
+        }
     }
     if (plan.staging_folders.empty())
         return true;
@@ -100,48 +108,8 @@ std::string make_own_folders(const std::vector<std::string>& folders, const Load
     return std::string();
 }
 
-void keep_entries_inside_set(ModSet& set, const LoaderSay& say)
-{
-    const std::string& folder = set.folder;
-    // Only the entries that play (play_plan's choice) become layers.
-    auto plays = [](const SetEntry& entry) {
-        return entry.present && entry.enabled && !entry.name.empty() && entry.name[0] != '.';
-    };
-    // The folder entries that are not links: a link onto one of them (or
-    // into or around one) would make the overlay refuse overlapping layers.
-    std::vector<std::string> plain_folders;
-    for (const SetEntry& entry : set.entries) {
-        std::error_code code;
-        const std::string path = folder + "/" + entry.name;
-        if (plays(entry) && entry.kind == SetEntryKind::folder && !fs::is_symlink(fs::symlink_status(path, code)))
-            plain_folders.push_back(path);
-    }
-    auto left_out = [&](const SetEntry& entry) {
-        const std::string path = folder + "/" + entry.name;
-        std::error_code code;
-        if (!plays(entry) || !fs::is_symlink(fs::symlink_status(path, code)))
-            return false;
-        const std::string resolved = loader_real_path(path);
-        if (!resolved.empty() && !path_is_within(resolved, folder)) {
-            say("refused: the entry \"" + path + "\" is a link to \"" + resolved +
-                "\", outside its set's folder; it is left out");
-            return true;
-        }
-        bool overlaps = false;
-        for (const std::string& other : plain_folders)
-            overlaps = overlaps || (entry.kind == SetEntryKind::folder && !resolved.empty() &&
-                                    (path_is_within(resolved, other) || path_is_within(other, resolved)));
-        if (overlaps) {
-            say("refused: the entry \"" + path + "\" is a link to \"" + resolved +
-                "\", which overlaps another entry of its set; it is left out");
-            return true;
-        }
-        return false;
-    };
-    set.entries.erase(std::remove_if(set.entries.begin(), set.entries.end(), left_out), set.entries.end());
-}
-
-void warn_mods_matching_nothing(const LayerPlan& plan, const std::string& stage_root, const LoaderSay& say)
+void warn_mods_matching_nothing(const LayerPlan& plan, const std::string& stage_root, bool fold_case,
+                                const LoaderSay& say)
 {
     if (plan.layers.empty())
         return;
@@ -152,10 +120,12 @@ void warn_mods_matching_nothing(const LayerPlan& plan, const std::string& stage_
     // Every layer but the game folder and the staging folders is a folder mod.
     for (size_t i = 0; i + 1 < plan.layers.size(); ++i) {
         const std::string& layer = plan.layers[i];
-        if (path_is_within(layer, stage_root))
+        // Staged file entries are no folder mods; respelled trees are.
+        if (path_is_within(layer, stage_root) &&
+            !path_is_within(layer, stage_root + "/" + respelled_folder_name))
             continue;
         std::vector<std::string> mod = top_level_folders(layer, problem);
-        if (!problem.empty() || !mod_matches_nothing(mod, game))
+        if (!problem.empty() || !mod_matches_nothing(mod, game, fold_case))
             continue;
         std::sort(mod.begin(), mod.end());
         std::string names;
@@ -231,15 +201,14 @@ struct OverwriteFolders {
     std::string lock;
 };
 
-// The shared checks of the command line, then the Linux loader's own check
-// of the game folder.
-int check_request(const std::vector<std::string>& argv, const LoaderSay& say, LoaderRequest& request)
+// The Linux loader's own check of the game folder, after the shared checks
+// of the command line.
+int check_request(const LoaderRequest& request, const LoaderSay& say)
 {
-    const int status = check_loader_request(argv, say, request);
-    if (status != loader_go_on)
-        return status;
-    const std::string target_problem =
-        check_target(request.target, loader_real_path(environment("HOME")), loader_real_path(request.data));
+    KeptFolders kept;
+    kept.home = loader_real_path(environment("HOME"));
+    kept.data = loader_real_path(request.data);
+    const std::string target_problem = refused_game_folder(request.target, kept, false);
     if (!target_problem.empty()) {
         say("refused: " + target_problem);
         return loader_exit_refused;
@@ -300,21 +269,26 @@ int plan_mods(const LoaderRequest& request, const OverwriteFolders& folders, con
               LayerPlan& plan)
 {
     const std::string& game = request.arguments.game;
-    ModSet global_set = read_mod_set_at(loader_real_path(request.global_folder), order_file_path(game, global_folder_name));
-    ModSet pack_set = read_mod_set_at(loader_real_path(request.pack_folder), order_file_path(game, request.arguments.pack));
-    for (ModSet* set : {&global_set, &pack_set}) {
-        for (const std::string& problem : set->problems)
-            say(problem);
-        keep_entries_inside_set(*set, say);
-    }
-    plan = plan_layers(play_plan(global_set, pack_set), folders.stage, request.target);
+    std::vector<std::string> lines;
+    const std::vector<PlanEntry> entries =
+        plan_for_play(read_mod_set_at(loader_real_path(request.global_folder), order_file_path(game, global_folder_name)),
+                      read_mod_set_at(loader_real_path(request.pack_folder), order_file_path(game, request.arguments.pack)),
+                      folders.upper, lines);
+    for (const std::string& line : lines)
+        say(line);
+    plan = plan_layers(entries, folders.stage, request.target);
+    // The rule book's decision: letter case ignored for a Windows game (as
+    // the game sees its folder) or when the game file says so.
+    const bool fold_case = play_ignores_letter_case(game, request.arguments.exe, request.target, entries);
     if (plan.layers.size() > max_overlay_layers) {
         say("refused: " + std::to_string(plan.layers.size()) + " layers (" + std::to_string(plan.layers.size() - 1) +
             " mods and staging folders, and the game folder), but the overlay takes at most " +
             std::to_string(max_overlay_layers));
         return loader_exit_usage;
     }
-    warn_mods_matching_nothing(plan, folders.stage, say);
+    if (fold_case && !respell_layers(entries, request.target, folders.stage, plan, say))
+        return loader_exit_system;
+    warn_mods_matching_nothing(plan, folders.stage, fold_case, say);
     std::vector<std::string> layer_folders = plan.layers;
     layer_folders.push_back(folders.upper);
     layer_folders.push_back(folders.work);
@@ -332,16 +306,9 @@ int plan_mods(const LoaderRequest& request, const OverwriteFolders& folders, con
 
 }  // namespace
 
-int run_loader(const std::vector<std::string>& argv)
+int run_checked_loader(const LoaderRequest& request, const LoaderSay& say)
 {
-    LoaderRequest request;
-    request.data = data_directory();
-    std::string log_file;
-    const LoaderSay say = [&log_file](const std::string& line) { loader_say(log_file, line); };
-    if (!request.data.empty() && !open_loader_log(log_file, say))
-        return loader_exit_refused;
-
-    int status = check_request(argv, say, request);
+    int status = check_request(request, say);
     if (status != loader_go_on)
         return status;
     OverwriteFolders folders;

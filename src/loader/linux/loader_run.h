@@ -16,18 +16,12 @@
 // the user's own. The first that is not, after a line, or "".
 std::string make_own_folders(const std::vector<std::string>& folders, const LoaderSay& say);
 
-// Leaves out of `set` (read from its resolved folder) each entry that plays
-// and is a link leading outside the set's folder (the game would see, and a
-// staged hard link would keep, a file from anywhere), and each folder link
-// onto, into or around another folder entry that plays (overlapping layers,
-// which the overlay refuses), with a line for each.
-void keep_entries_inside_set(ModSet& set, const LoaderSay& say);
-
 // Says, for each folder mod among the plan's layers (the game folder last,
 // staging folders below `stage_root` left aside) that mod_matches_nothing
 // finds changing nothing, which of its top-level folders the game folder
 // lacks. A warning only: the mod is still laid over.
-void warn_mods_matching_nothing(const LayerPlan& plan, const std::string& stage_root, const LoaderSay& say);
+void warn_mods_matching_nothing(const LayerPlan& plan, const std::string& stage_root, bool fold_case,
+                                const LoaderSay& say);
 
 // How the game at `exe` starts, decided inside the namespace from the first
 // bytes of the executable as the game sees it (a mod may provide it): a

@@ -2,10 +2,11 @@
 
 #include <filesystem>
 
-#include "common/plain_name.h"
+#include "modset/windows_names.h"
 #include "loader/windows/deploy_names.h"
 #include "loader/windows/deploy_run.h"
 #include "loader/windows/deploy_files.h"
+#include "modset/game_folders.h"
 #include "storage/ini_file.h"
 #include "storage/paths.h"
 
@@ -25,24 +26,20 @@ std::string check_deploy_target(const DeployTarget& target, const std::vector<Pl
     if (code || !fs::is_directory(resolved_path, code))
         return "the game folder \"" + folder + "\" does not exist";
     const std::string resolved = without_trailing_separators(resolved_path.u8string());
-    if (resolved_path == resolved_path.root_path() || !resolved_path.has_relative_path())
-        return "the game folder \"" + folder + "\" is a drive's root; move the game into a folder of its own";
-    const std::string windows = deploy_windows_folder();
-    if (!windows.empty() && deploy_path_within(resolved, windows, true))
-        return "the game folder \"" + folder + "\" lies in the Windows folder";
     const auto resolved_or_given = [](const std::string& path) {
         std::error_code ignored;
         const fs::path real = fs::canonical(fs::u8path(path), ignored);
         return ignored ? path : real.u8string();
     };
+    KeptFolders kept;
     const std::string home = deploy_home_folder();
-    if (!home.empty() && deploy_path_key(without_trailing_separators(resolved_or_given(home))) == deploy_path_key(resolved))
-        return "the game folder \"" + folder + "\" is the user's profile folder";
-    const std::string real_data = without_trailing_separators(resolved_or_given(data));
-    if (deploy_path_within(resolved, real_data, true))
-        return "the game folder \"" + folder + "\" lies inside the data directory \"" + data + "\"";
-    if (deploy_path_within(real_data, resolved, true))
-        return "the game folder \"" + folder + "\" holds the data directory \"" + data + "\"";
+    if (!home.empty())
+        kept.home = resolved_or_given(home);
+    kept.data = resolved_or_given(data);
+    kept.windows = deploy_windows_folder();
+    const std::string refused = refused_game_folder(resolved, kept, true);
+    if (!refused.empty())
+        return refused;
     if (!deploy_folder_writable(resolved))
         return "the game folder \"" + folder + "\" cannot be written by this user (a folder such as Program Files "
                "needs administrator rights); move the game to a folder of your own";
@@ -56,12 +53,12 @@ std::string check_deploy_target(const DeployTarget& target, const std::vector<Pl
 
 std::vector<PlanEntry> read_deploy_plan(const std::string& game, const std::string& pack, const DeploySay& say)
 {
-    const ModSet global_set = read_mod_set(game, global_folder_name);
-    const ModSet pack_set = read_mod_set(game, pack);
-    for (const ModSet* set : {&global_set, &pack_set})
-        for (const std::string& problem : set->problems)
-            say(problem);
-    return play_plan(global_set, pack_set);
+    std::vector<std::string> lines;
+    const std::vector<PlanEntry> plan =
+        plan_for_play(read_mod_set(game, global_folder_name), read_mod_set(game, pack), overwrite_path(game, pack), lines);
+    for (const std::string& line : lines)
+        say(line);
+    return plan;
 }
 
 std::string deploy_lock_path(const std::string& game)

@@ -6,6 +6,7 @@
 #include "loader/windows/deploy_names.h"
 #include "loader/windows/deploy_run.h"
 #include "loader/loader_exit_codes.h"
+#include "modset/play_tree.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -16,83 +17,77 @@ namespace {
 // Files games rewrite in place are copied below this size, never linked.
 constexpr std::uint64_t copied_kind_limit = 1024 * 1024;
 
-// The winning file of one path: the later entry of the plan wins.
+// The winning file of one path, as the rule book decides it.
 struct Winner {
-    std::string path;     // relative, as the winning entry spells it
+    std::string path;     // relative, spelled as decided (as the game spells it, else the lowest entry)
     std::string source;
     size_t entry = 0;
     DeployFileState state;  // the source's, as the walk found it
 };
 
-// The winners of `plan`, by folded path. A file hides a lower folder at its
-// path (and all below it), and a folder a lower file.
-bool plan_winners(const std::vector<PlanEntry>& plan, std::map<std::string, Winner>& winners, const DeploySay& say)
+// The deploy engine's listing for the rule book: the file facts the journal
+// needs come with the names, read in one pass.
+bool list_for_tree(const std::string& folder, std::vector<ListedName>& names, std::string& error)
 {
-    const auto add = [&](const std::string& relative, const std::string& source, size_t entry,
-                         const DeployFileState& state) {
-        const std::string key = deploy_path_key(relative);
-        const std::string below = key + "/";
-        for (auto it = winners.lower_bound(below); it != winners.end() && it->first.compare(0, below.size(), below) == 0;)
-            it = winners.erase(it);
-        for (size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
-            winners.erase(key.substr(0, slash));
-        winners[key] = Winner{relative, source, entry, state};
-    };
-    for (size_t i = 0; i < plan.size(); ++i) {
-        const PlanEntry& entry = plan[i];
-        if (entry.kind == SetEntryKind::file) {
-            // A link in the set stands for the file it leads to.
-            std::error_code code;
-            const fs::path real = fs::canonical(fs::u8path(entry.path), code);
-            DeployFileState state;
-            std::string error;
-            if (code || !deploy_file_state(real.u8string(), true, state, error) || !state.regular) {
-                const std::string reason = code ? code.message() : !error.empty() ? error : "not a plain file";
-                say("skipped: \"" + entry.path + "\": " + reason);
-                continue;
-            }
-            add(entry.name, real.u8string(), i, state);
-            continue;
-        }
-        std::vector<ListedEntry> files;
-        std::string error;
-        if (!walk_folder(entry.path, files, error)) {
-            say("refused: " + error);
-            return false;
-        }
-        for (const ListedEntry& file : files) {
-            if (file.folder)
-                continue;
-            if (!file.regular) {
-                // A link, a pipe or a device: a pipe would never end being copied.
-                say("skipped: \"" + join(entry.path, file.path) + "\" is not a plain file");
-                continue;
-            }
-            DeployFileState state;
-            state.exists = true;
-            state.size = file.size;
-            state.time = file.time;
-            state.volume = file.volume;
-            state.file = file.file;
-            add(file.path, join(entry.path, file.path), i, state);
-        }
+    std::vector<DeployListedEntry> listed;
+    if (!deploy_list_folder(folder, listed, error))
+        return false;
+    names.reserve(names.size() + listed.size());
+    for (DeployListedEntry& entry : listed) {
+        ListedName name;
+        name.name = std::move(entry.name);
+        name.folder = entry.state.folder;
+        name.link = !entry.state.folder && !entry.state.regular;
+        name.facts = {entry.state.size, entry.state.time, entry.state.volume, entry.state.file};
+        names.push_back(std::move(name));
     }
     return true;
 }
 
-// The game's overwrite folder for `pack` as one more folder entry, laid in
-// above the plan: what the game wrote in earlier runs.
-void add_overwrite_layer(const std::string& game, const std::string& pack, std::vector<PlanEntry>& plan)
+// The winners of `plan` by their key, from the rule book's merge with letter
+// case ignored, spelled as the game folder `game_folder` spells them.
+bool plan_winners(const std::vector<PlanEntry>& plan, const std::string& game_folder,
+                  std::map<std::string, Winner>& winners, const DeploySay& say)
 {
-    const std::string folder = overwrite_path(game, pack);
-    std::error_code code;
-    if (!fs::is_directory(fs::u8path(folder), code))
-        return;
-    PlanEntry entry;
-    entry.name = pack;
-    entry.kind = SetEntryKind::folder;
-    entry.path = folder;
-    plan.push_back(entry);
+    PlayTreeOptions options;
+    options.fold_case = true;
+    options.full = true;
+    options.game_folder = game_folder;
+    options.lister = list_for_tree;
+    const PlayTree tree = build_play_tree(plan, options);
+    for (const std::string& problem : tree.index.problems)
+        say((tree.unreadable > 0 ? "refused: " : "") + problem);
+    if (tree.unreadable > 0)
+        return false;
+    for (const PlayFile& file : tree.files) {
+        DeployFileState state;
+        std::string source = file.source;
+        if (plan[file.entry].kind == SetEntryKind::file) {
+            // A link in the set stands for the file it leads to.
+            std::error_code code;
+            const fs::path real = fs::canonical(fs::u8path(file.source), code);
+            std::string error;
+            if (code || !deploy_file_state(real.u8string(), true, state, error) || !state.regular) {
+                const std::string reason = code ? code.message() : !error.empty() ? error : "not a plain file";
+                say("skipped: \"" + file.source + "\": " + reason);
+                continue;
+            }
+            source = real.u8string();
+        } else if (file.link) {
+            // A link, a pipe or a device: a pipe would never end being copied.
+            say("skipped: \"" + file.source + "\" is not a plain file");
+            continue;
+        } else {
+            state.exists = true;
+            state.regular = true;
+            state.size = file.facts.size;
+            state.time = file.facts.time;
+            state.volume = file.facts.volume;
+            state.file = file.facts.file;
+        }
+        winners[deploy_path_key(file.path)] = Winner{file.path, source, file.entry, state};
+    }
+    return true;
 }
 
 // The steps that lay the winners into the game folder as the listing
@@ -235,7 +230,8 @@ int undo_after_failure(const DeployTarget& target, const DeploySay& say)
 // The status a part of the lay-in returns when the lay-in goes on.
 constexpr int go_on = -1;
 
-// The refusals, then the undo of a Play a kill cut short.
+// The undo of a Play a kill cut short, then the refusals: what a killed run
+// left is undone whatever this Play may do.
 int check_and_recover(const DeployTarget& target, const std::vector<PlanEntry>& plan, const DeployFiles& files,
                       const DeploySay& say)
 {
@@ -243,11 +239,26 @@ int check_and_recover(const DeployTarget& target, const std::vector<PlanEntry>& 
         say(std::string("refused: ") + no_data_directory);
         return loader_exit_refused;
     }
+    const std::string folder_problem = reach_deploy_folder(target.game, true);
+    if (!folder_problem.empty()) {
+        say("refused: the journal cannot be written: " + folder_problem);
+        return loader_exit_refused;
+    }
+    std::string error;
+    std::string unfinished_pack;
+    if (recover_unfinished_deploy(target.game, unfinished_pack, say))
+        say("an unfinished Play of " + target.game + " with " + unfinished_pack + " was undone");
+    DeployFileState journal_state;
+    if (deploy_file_state(files.journal, false, journal_state, error) && journal_state.exists) {
+        say("refused: the unfinished Play in \"" + files.journal + "\" could not be undone");
+        return loader_exit_refused;
+    }
     const std::string problem = check_deploy_target(target, plan);
     if (!problem.empty()) {
         say("refused: " + problem);
         return loader_exit_refused;
     }
+    // The only folder a Play of the game lays into: its game file's.
     std::string problem_of_game;
     const std::string own_folder = deploy_game_folder(target.game, problem_of_game);
     if (own_folder.empty()) {
@@ -259,20 +270,6 @@ int check_and_recover(const DeployTarget& target, const std::vector<PlanEntry>& 
     if (code || deploy_path_key(without_trailing_separators(resolved.u8string())) != deploy_path_key(own_folder)) {
         say("refused: the game folder \"" + target.game_folder + "\" is not the folder of game \"" + target.game +
             "\" in its game file (\"" + own_folder + "\")");
-        return loader_exit_refused;
-    }
-    const std::string folder_problem = reach_deploy_folder(target.game, true);
-    if (!folder_problem.empty()) {
-        say("refused: the journal cannot be written: " + folder_problem);
-        return loader_exit_refused;
-    }
-    std::string error;
-    std::string unfinished_pack;
-    if (recover_unfinished_deploy(target.game, unfinished_pack, say))
-        say("An unfinished Play of " + target.game + " with " + unfinished_pack + " was undone.");
-    DeployFileState journal_state;
-    if (deploy_file_state(files.journal, false, journal_state, error) && journal_state.exists) {
-        say("refused: the unfinished Play in \"" + files.journal + "\" could not be undone");
         return loader_exit_refused;
     }
     return go_on;
@@ -306,9 +303,9 @@ int decide_steps(const DeployTarget& target, const std::vector<PlanEntry>& plan,
                  const DeploySay& say)
 {
     std::vector<PlanEntry> layers = plan;
-    add_overwrite_layer(target.game, target.pack, layers);
+    add_overwrite_entry(layers, overwrite_path(target.game, target.pack));
     std::map<std::string, Winner> winners;
-    if (!plan_winners(layers, winners, say) || !names_windows_holds(winners, say))
+    if (!plan_winners(layers, game_folder, winners, say) || !names_windows_holds(winners, say))
         return loader_exit_refused;
     std::string error;
     if (!walk_folder(game_folder, game_files, error)) {
@@ -328,7 +325,18 @@ int begin_journal(const DeployTarget& target, const DeployFiles& files, const st
     remove_entry(files.listing, ignored);
     {
         DeployAppendFile listing;
-        if (!listing.open(files.listing, error) || !listing.append(listing_text(game_files), error) ||
+        // The game folder itself first: a listing without it is no whole
+        // one, even for a folder that holds nothing.
+        std::vector<ListedEntry> entries;
+        entries.reserve(game_files.size() + 1);
+        ListedEntry own;
+        own.folder = true;
+        DeployFileState own_state;
+        if (deploy_file_state(game_folder, false, own_state, error))
+            own.time = own_state.time;
+        entries.push_back(own);
+        entries.insert(entries.end(), game_files.begin(), game_files.end());
+        if (!listing.open(files.listing, error) || !listing.append(listing_text(entries), error) ||
             !listing.flush(error)) {
             say("refused: the journal cannot be written: " + error);
             listing.close();

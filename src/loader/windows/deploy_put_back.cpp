@@ -3,11 +3,12 @@
 #include <map>
 #include <set>
 
-#include "common/plain_name.h"
+#include "modset/windows_names.h"
 #include "loader/windows/deploy_folder.h"
 #include "loader/windows/deploy_names.h"
 #include "loader/windows/deploy_run.h"
 #include "loader/loader_exit_codes.h"
+#include "modset/game_folders.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -296,7 +297,7 @@ void PutBack::undo_laid_in(const std::string& relative, const DeployFileState& s
     } else if (entry.step.kind == StepKind::link) {
         // Through a link into the overwrite folder the game only changed its
         // own earlier write: no line for that.
-        if (!deploy_path_within(entry.step.source, keep_, false))
+        if (!path_is_within(entry.step.source, keep_, true))
             say_("the game changed the mod's own file \"" + entry.step.source + "\" (laid in as \"" + path +
                  "\")");
         if (!deploy_remove_file(path, error_))

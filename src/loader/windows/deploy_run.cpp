@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "common/plain_name.h"
+#include "modset/windows_names.h"
 #include "loader/windows/deploy_folder.h"
 #include "loader/windows/deploy_names.h"
 #include "storage/paths.h"
@@ -229,7 +229,11 @@ bool read_run_record(const DeployFiles& files, RunRecord& run, const DeploySay& 
         run.problem = "the listing of the game folder from before the run (\"" + files.listing + "\") is damaged";
     } else if (entries.empty()) {
         run.problem = "the listing of the game folder from before the run (\"" + files.listing + "\") is empty";
+    } else if (!entries[0].path.empty() || !entries[0].folder) {
+        run.problem = "the listing of the game folder from before the run (\"" + files.listing +
+                      "\") is damaged (it does not begin with the game folder itself)";
     } else {
+        entries.erase(entries.begin());
         for (const ListedEntry& entry : entries) {
             if (!stays_inside(entry.path)) {
                 run.problem = "the listing of the game folder names \"" + entry.path + "\", outside the folder";

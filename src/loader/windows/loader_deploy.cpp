@@ -79,48 +79,21 @@ int take_game_lock(const std::string& game, FileLock& lock, const LoaderSay& say
 
 }  // namespace
 
-int run_loader(const std::vector<std::string>& argv)
+int run_checked_loader(const LoaderRequest& request, const LoaderSay& say)
 {
-    LoaderRequest request;
-    request.data = data_directory();
-    std::string log_file;
-    const LoaderSay say = [&log_file](const std::string& line) { loader_say(log_file, line); };
-    if (!request.data.empty() && !open_loader_log(log_file, say))
-        return loader_exit_refused;
-
-    int status = check_loader_request(argv, say, request);
-    if (status != loader_go_on)
-        return status;
     const std::string& game = request.arguments.game;
     FileLock lock;
-    status = take_game_lock(game, lock, say);
+    int status = take_game_lock(game, lock, say);
     if (status != loader_go_on)
         return status;
 
-    // What a killed run left is undone before anything else.
-    std::string unfinished_pack;
-    if (recover_unfinished_deploy(game, unfinished_pack, say)) {
-        say("an unfinished Play of " + game + " with " + unfinished_pack + " was undone");
-    } else {
-        // Not undone (its lines said why): no Play lays in over it.
-        std::error_code code;
-        const std::string journal = deploy_path(game, "journal");
-        if (fs::symlink_status(loader_native_path(journal), code).type() != fs::file_type::not_found && !code) {
-            say("refused: the unfinished Play in \"" + journal + "\" could not be undone");
-            return loader_exit_refused;
-        }
-    }
-
+    // The lay-in checks the target and undoes what a killed run left, once,
+    // before anything else changes.
     const std::vector<PlanEntry> plan = read_deploy_plan(game, request.arguments.pack, say);
     DeployTarget target;
     target.game = game;
     target.pack = request.arguments.pack;
     target.game_folder = request.target;
-    const std::string problem = check_deploy_target(target, plan);
-    if (!problem.empty()) {
-        say("refused: " + problem);
-        return loader_exit_refused;
-    }
 
     const DeployOptions options = deploy_options_from_environment();
     status = deploy_lay_in(target, plan, options, say);

@@ -6,6 +6,7 @@
 #include "loader/loader_report.h"
 #include "loader/windows/loader_windows.h"
 #include "platform/platform.h"
+#include "platform/platform_win32.h"
 
 #include <windows.h>
 
@@ -17,20 +18,6 @@
 
 namespace {
 
-// "error N: <system text>" for a Win32 error code.
-std::string error_text(DWORD code)
-{
-    char message[512] = {};
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                  message, sizeof message, nullptr);
-    while (length > 0 && (message[length - 1] == '\r' || message[length - 1] == '\n' || message[length - 1] == ' '))
-        message[--length] = '\0';
-    std::string text = "error " + std::to_string(code);
-    if (length > 0)
-        text += std::string(": ") + message;
-    return text;
-}
-
 // The wide form of `path`; false with `error` set when it cannot be made.
 bool widen(const std::string& path, std::wstring& wide, std::string& error)
 {
@@ -38,7 +25,7 @@ bool widen(const std::string& path, std::wstring& wide, std::string& error)
         wide = platform_widen(path);
         return true;
     } catch (const std::system_error& failure) {
-        error = error_text(static_cast<DWORD>(failure.code().value()));
+        error = win32_error_text(static_cast<DWORD>(failure.code().value()));
         return false;
     }
 }
@@ -57,23 +44,6 @@ std::string not_plain(DWORD attributes, bool folder)
     return std::string();
 }
 
-// An inheritable copy of our standard handle `which`, or null without one.
-HANDLE inheritable_copy(DWORD which)
-{
-    HANDLE handle = GetStdHandle(which);
-    HANDLE copy = nullptr;
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
-        !DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
-        return nullptr;
-    return copy;
-}
-
-void close_if_open(HANDLE handle)
-{
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
-        CloseHandle(handle);
-}
-
 // A job object that ends its processes when its last handle closes (the
 // loader's, at the loader's end however it comes), with a completion port
 // that hears when its last process has ended.
@@ -82,8 +52,8 @@ struct GameJob {
     HANDLE port = nullptr;
     ~GameJob()
     {
-        close_if_open(port);
-        close_if_open(job);
+        win32_close_if_open(port);
+        win32_close_if_open(job);
     }
 };
 
@@ -91,19 +61,19 @@ bool make_game_job(GameJob& game, std::string& error)
 {
     game.job = CreateJobObjectW(nullptr, nullptr);
     if (game.job == nullptr) {
-        error = error_text(GetLastError());
+        error = win32_error_text(GetLastError());
         return false;
     }
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits;
     ZeroMemory(&limits, sizeof limits);
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     if (!SetInformationJobObject(game.job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-        error = error_text(GetLastError());
+        error = win32_error_text(GetLastError());
         return false;
     }
     game.port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
     if (game.port == nullptr) {
-        error = error_text(GetLastError());
+        error = win32_error_text(GetLastError());
         return false;
     }
     JOBOBJECT_ASSOCIATE_COMPLETION_PORT association;
@@ -111,7 +81,7 @@ bool make_game_job(GameJob& game, std::string& error)
     association.CompletionPort = game.port;
     if (!SetInformationJobObject(game.job, JobObjectAssociateCompletionPortInformation, &association,
                                  sizeof association)) {
-        error = error_text(GetLastError());
+        error = win32_error_text(GetLastError());
         return false;
     }
     return true;
@@ -151,7 +121,7 @@ std::string platform_not_own(const std::string& path, bool folder)
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = GetLastError();
-        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? std::string() : error_text(code);
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? std::string() : win32_error_text(code);
     }
     return not_plain(attributes, folder);
 }
@@ -163,10 +133,10 @@ std::string platform_make_own_folder(const std::string& path)
     if (!widen(path, wide, error))
         return error;
     if (!CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-        return error_text(GetLastError());
+        return win32_error_text(GetLastError());
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
-        return error_text(GetLastError());
+        return win32_error_text(GetLastError());
     return not_plain(attributes, true);
 }
 
@@ -179,12 +149,12 @@ int platform_open_own_file_for_append(const std::string& path, std::string& erro
     HANDLE file = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = error_text(GetLastError());
+        error = win32_error_text(GetLastError());
         return -1;
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(file, &info)) {
-        error = error_text(GetLastError());
+        error = win32_error_text(GetLastError());
         CloseHandle(file);
         return -1;
     }
@@ -223,24 +193,24 @@ int platform_run_game_in_job(const std::string& exe, const std::string& cwd,
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inheritable_copy(STD_INPUT_HANDLE);
-    startup.hStdOutput = inheritable_copy(STD_OUTPUT_HANDLE);
-    startup.hStdError = inheritable_copy(STD_OUTPUT_HANDLE);
+    startup.hStdInput = win32_inheritable_standard_handle(STD_INPUT_HANDLE);
+    startup.hStdOutput = win32_inheritable_standard_handle(STD_OUTPUT_HANDLE);
+    startup.hStdError = win32_inheritable_standard_handle(STD_OUTPUT_HANDLE);
     PROCESS_INFORMATION process;
     ZeroMemory(&process, sizeof process);
     // Suspended until it is in the job, so nothing it starts escapes the job.
     const BOOL created = CreateProcessW(wide_exe.c_str(), command_text.data(), nullptr, nullptr, TRUE,
                                         CREATE_SUSPENDED, nullptr, wide_cwd.c_str(), &startup, &process);
     const DWORD create_error = GetLastError();
-    close_if_open(startup.hStdInput);
-    close_if_open(startup.hStdOutput);
-    close_if_open(startup.hStdError);
+    win32_close_if_open(startup.hStdInput);
+    win32_close_if_open(startup.hStdOutput);
+    win32_close_if_open(startup.hStdError);
     if (!created) {
-        say("cannot start \"" + exe + "\" in \"" + cwd + "\": " + error_text(create_error));
+        say("cannot start \"" + exe + "\" in \"" + cwd + "\": " + win32_error_text(create_error));
         return loader_exit_not_started;
     }
     if (!AssignProcessToJobObject(game.job, process.hProcess)) {
-        say("cannot put the game into its job object: " + error_text(GetLastError()));
+        say("cannot put the game into its job object: " + win32_error_text(GetLastError()));
         TerminateProcess(process.hProcess, static_cast<UINT>(loader_exit_system));
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
@@ -255,7 +225,7 @@ int platform_run_game_in_job(const std::string& exe, const std::string& cwd,
     const bool known = GetExitCodeProcess(process.hProcess, &code) != 0;
     CloseHandle(process.hProcess);
     if (!known) {
-        say("cannot read the game's exit code: " + error_text(GetLastError()));
+        say("cannot read the game's exit code: " + win32_error_text(GetLastError()));
         return loader_exit_system;
     }
     return static_cast<int>(code);
