@@ -1,9 +1,10 @@
 // The loader's overhead: a game that only notes the time it starts and the
 // time it ends, started directly and through the loader with 1, 100 and 499
 // folder mods, and with 499 through the older mount call (the only one before
-// Linux 6.8), rounds interleaved, medians printed; with a second loader (the
-// program before a change, built by scripts/bench.sh) its 100 mods as well,
-// interleaved with the rest, and the ratio of the two overheads. Linux only.
+// Linux 6.8), and with 100 through the wrapper form launchers use, rounds
+// interleaved, medians printed; with a second loader (the program before a
+// change, built by scripts/bench.sh) its 100 mods as well, interleaved with
+// the rest, and the ratio of the two overheads. Linux only.
 //   loader_bench [RUNS [BEFORE-LOADER]]
 // The same program is the game: with LOADER_BENCH_STAMP set it writes its
 // start and end times into that file and ends (the loader passes the
@@ -139,14 +140,24 @@ int main(int argc, char** argv)
     legacy.name = "loader, 499 mods, mount(2)";
     legacy.extra_environment = {"TALLOWICK_LOADER_MOUNT=legacy"};
     commands.push_back(legacy);
+    const size_t legacy_index = commands.size() - 1;
     // The loader before the change, 100 mods (a pack needing no respelling).
     const bool before = argc > 2;
+    size_t before_index = 0;
     if (before) {
         Command old = commands[2];
         old.name = "loader before, 100 mods";
         old.argv[0] = argv[2];
         commands.push_back(old);
+        before_index = commands.size() - 1;
     }
+    // The wrapper form as a launcher starts it, 100 mods: the game folder
+    // from the game file, the game as the command.
+    std::ofstream(data / "mods" / "Bench" / "config.ini")
+        << "[game]\nPath = \"" << (game / "game").string() << "\"\nCWD = \"" << game.string() << "/\"\n";
+    commands.push_back({"wrapper form, 100 mods",
+                        {LOADER_PATH, "--game", "Bench", "--modpack", "mods100", "--", (game / "game").string()},
+                        {}});
     setenv("LOADER_BENCH_STAMP", stamp.c_str(), 1);
 
     std::vector<std::vector<Times>> results(commands.size());
@@ -185,14 +196,17 @@ int main(int argc, char** argv)
                     median(exit), median(total), median(total) - direct, median(total) / direct);
     }
     // The older mount call's overhead against the new mount API's, 499 mods.
-    const size_t legacy_row = before ? overheads.size() - 2 : overheads.size() - 1;
-    const double new_api = overheads[legacy_row - 1], older = overheads[legacy_row];
+    const double new_api = overheads[legacy_index - 1], older = overheads[legacy_index];
     std::printf("%-26s %7.1fx (%.2f ms over direct against %.2f ms; target: at most 2x)\n",
                 "499 mods, mount(2) / new", new_api > 0 ? older / new_api : 0.0, older, new_api);
     if (before)
         std::printf("%-26s %7.2fx (%.2f ms over direct against %.2f ms before; target: at most 1.1x)\n",
-                    "100 mods, now / before", overheads.back() > 0 ? overheads[2] / overheads.back() : 0.0,
-                    overheads[2], overheads.back());
+                    "100 mods, now / before", overheads[before_index] > 0 ? overheads[2] / overheads[before_index] : 0.0,
+                    overheads[2], overheads[before_index]);
+    // The wrapper form against Play's form, 100 mods (the second command).
+    const double play_form = overheads[2], wrapper = overheads.back();
+    std::printf("%-26s %7.2fx (%.2f ms over direct against %.2f ms; target: at most 1.1x)\n",
+                "100 mods, wrapper / Play's", play_form > 0 ? wrapper / play_form : 0.0, wrapper, play_form);
     std::printf("(medians of %d runs each, rounds interleaved; target: at most 20 ms over direct with 100 mods)\n",
                 runs);
     return 0;

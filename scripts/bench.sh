@@ -19,7 +19,8 @@
 #   5. peak and steady memory (VmHWM, and VmRSS after the idle run), and the
 #      memory "Mods" adds per entry with 2 x 100,000 entries;
 #   6. the Linux loader's overhead: a game started through it with 1, 100 and
-#      499 mods against the same game started directly (bench/loader_bench.cpp),
+#      499 mods against the same game started directly, and the wrapper form
+#      launchers use against Play's form at 100 mods (bench/loader_bench.cpp),
 #      and its 100 mods against the loader from before letter case was folded
 #      (built from that commit in build-bench-before, same run, interleaved);
 #      then "letter case:", preparing the respelled layers of 100 mods of
@@ -319,7 +320,7 @@ megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 # "before": the program without the atlas cache, on the machine of the
 # README's table.
 printf '%-58s %-10s %-10s %s\n' "exec -> first frame, all fonts, cache warm / no font files" "2.6 x" \
-    "$(ratio "$frame_warm" "$frame_none") x" "<= 1.3 x"
+    "$(ratio "$frame_warm" "$frame_none") x" "<= 1.1 x"
 printf '%-58s %-10s %-10s %s\n' "exec -> first frame, all fonts, cache cold / no font files" "2.6 x" \
     "$(ratio "$frame_cold" "$frame_none") x" "no worse"
 printf '%-58s %-10s %-10s %s\n' "exec -> first frame, all fonts, no cache folder / no fonts" "2.6 x" \

@@ -8,10 +8,12 @@
 #              when scripts/emoji-font.sh has fetched it;
 #   atlas_cache_fuzz  the reader of the font atlas cache, seeded with a real
 #              cache file that the fuzzer itself writes from Noto Sans;
-#   order_fuzz the reader of load order files, seeds in tests/fuzz/order-corpus.
+#   order_fuzz the reader of load order files, seeds in tests/fuzz/order-corpus;
+#   key_values_fuzz  the reader of Steam's library and manifest files, seeds
+#              in tests/fuzz/steam-corpus.
 # Exits non-zero when a fuzzer finds a crash or a broken property.
-# Optional arguments: the run time of each in seconds (defaults 40, 55, 30
-# and 15: the whole stage, builds included, stays near three minutes).
+# Optional arguments: the run time of each in seconds (defaults 40, 55, 30,
+# 15 and 15: the whole stage, builds included, stays near three minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,9 +21,10 @@ ini_seconds=${1:-40}
 font_seconds=${2:-55}
 atlas_seconds=${3:-30}
 order_seconds=${4:-15}
+steam_seconds=${5:-15}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTALLOWICK_FUZZ=ON -DTALLOWICK_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz --target ini_fuzz font_fuzz atlas_cache_fuzz order_fuzz -j "$(nproc)"
+cmake --build build-fuzz --target ini_fuzz font_fuzz atlas_cache_fuzz order_fuzz key_values_fuzz -j "$(nproc)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -67,4 +70,8 @@ run_fuzzer atlas_cache_fuzz "$atlas_seconds" "$work/atlas-corpus" -close_fd_mask
 mkdir -p "$work/order-corpus"
 cp tests/fuzz/order-corpus/* "$work/order-corpus/"
 run_fuzzer order_fuzz "$order_seconds" "$work/order-corpus" -max_len=4096
+
+mkdir -p "$work/steam-corpus"
+cp tests/fuzz/steam-corpus/* "$work/steam-corpus/"
+run_fuzzer key_values_fuzz "$steam_seconds" "$work/steam-corpus" -max_len=4096
 echo "fuzz runs clean"

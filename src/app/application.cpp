@@ -11,12 +11,14 @@
 #include "app/imgui_compat.h"
 #include "app/style.h"
 #include <imgui_internal.h>  // ErrorCheckEndFrameRecover
+#include "ui/font_texture.h"
 #include "ui/sdl_window.h"
 #include "app/views.h"
 #include "common/background_work.h"
 #include "common/format_text.h"
 #include "common/frame_thread.h"
 #include "common/shell_values.h"
+#include "fonts/cached_font_atlas.h"
 #include "fonts/interface_fonts.h"
 #include "log/log.h"
 #include "platform/platform.h"
@@ -27,7 +29,10 @@
 #include "install/install_drop.h"
 #include "storage/settings.h"
 
+#include <exception>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -37,6 +42,12 @@ namespace {
 SDL_Surface* window_surface = nullptr;
 SDL_Renderer* sdl_renderer = nullptr;
 bool imgui_backends_ready = false;
+// The font atlas's texture, made by the program (ui/font_texture.h); null
+// while ImGui's back end makes its own.
+SDL_Texture* font_texture = nullptr;
+// The font atlas, loaded before the ImGui context exists (load_fonts_while),
+// which then shares it; owned here.
+ImFontAtlas* font_atlas = nullptr;
 
 // Tick of the last SDL event (any kind): input, window events, quit.
 uint32_t last_event_tick = 0;
@@ -124,22 +135,79 @@ void install_hit_test()
 
 }  // namespace
 
-void setup_imgui()
+namespace {
+
+// Makes the program's font atlas and loads the fonts into it.
+void load_font_atlas()
 {
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    // No imgui.ini: windows open where the program puts them at every start.
-    io.IniFilename = nullptr;
+    font_atlas = IM_NEW(ImFontAtlas)();
     // SDL's software renderer interpolates texture coordinates poorly along
     // the long, thin triangles of ImGui's texture-based lines: separators
     // showed only their right half. Lines drawn without the baked texture
     // look the same and render whole.
-    io.Fonts->Flags |= ImFontAtlasFlags_NoBakedLines;
-    load_fonts(io);
+    font_atlas->Flags |= ImFontAtlasFlags_NoBakedLines;
+    // The texture only as tall as its glyphs need (a power of two would add
+    // up to half of it): the atlas build places the glyphs' rows where the
+    // software renderer reads them (fonts/font_atlas.h, texture_row_edge).
+    font_atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+    load_fonts(*font_atlas);
+}
+
+// Runs `meanwhile` on this thread while the fonts load on a thread of their
+// own (without a thread, one after the other). Reading the atlas cache and
+// the font files takes milliseconds the first frame would otherwise wait
+// for, while SDL's start (the display's connection, its input method) leaves
+// this thread waiting. The loading logs and touches the fonts' own record:
+// `meanwhile` must touch no program record. A failure of the loading is
+// raised here, once both are done.
+void load_fonts_while(void (*meanwhile)())
+{
+    std::exception_ptr failure;
+    const auto load = [&failure] {
+        try {
+            load_font_atlas();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    std::thread loading;
+    try {
+        loading = std::thread(load);
+    } catch (const std::system_error&) {
+        load();
+    }
+    meanwhile();
+    if (loading.joinable())
+        loading.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// SDL_Init's failure, said once the fonts have loaded (start_sdl runs while
+// they load, and must not log).
+std::string sdl_init_failure;
+
+void start_sdl()
+{
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        sdl_init_failure = SDL_GetError();
+}
+
+}  // namespace
+
+void setup_imgui()
+{
+    IMGUI_CHECKVERSION();
+    if (font_atlas == nullptr)
+        load_font_atlas();
+    ImGui::CreateContext(font_atlas);
+    ImGuiIO& io = ImGui::GetIO();
+    // No imgui.ini: windows open where the program puts them at every start.
+    io.IniFilename = nullptr;
     compat_init_sdl_platform(sdl_window, sdl_renderer);
     ImGui_ImplSDLRenderer_Init(sdl_renderer);
     imgui_backends_ready = true;
+    font_texture = create_font_texture(sdl_renderer, *io.Fonts, font_atlas_waits_to_be_kept(*io.Fonts));
     apply_style(ImGui::GetStyle());
 }
 
@@ -213,7 +281,11 @@ void pump_events()
 
 void begin_frame()
 {
-    ImGui_ImplSDLRenderer_NewFrame();
+    // The back end's NewFrame only makes its font texture (and its other
+    // device objects, of which it has none), from the atlas in colour: not
+    // while the program's own texture is there.
+    if (font_texture == nullptr)
+        ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     // Only the low 8 bits count: the settings file is not range-checked.
@@ -290,6 +362,10 @@ void pace_frame(uint32_t frame_start)
 
 void shutdown_application()
 {
+    if (font_texture != nullptr) {
+        destroy_font_texture(font_texture, *ImGui::GetIO().Fonts);
+        font_texture = nullptr;
+    }
     if (imgui_backends_ready) {
         ImGui_ImplSDLRenderer_Shutdown();
         ImGui_ImplSDL2_Shutdown();
@@ -297,6 +373,11 @@ void shutdown_application()
     }
     if (ImGui::GetCurrentContext() != nullptr)
         ImGui::DestroyContext();
+    // The context shared it, and leaves it to its owner.
+    if (font_atlas != nullptr) {
+        IM_DELETE(font_atlas);
+        font_atlas = nullptr;
+    }
     if (sdl_renderer != nullptr) {
         SDL_DestroyRenderer(sdl_renderer);
         sdl_renderer = nullptr;
@@ -315,7 +396,13 @@ void run_application(const std::vector<std::string>& files)
     // process abnormally.
     try {
         refresh_settings_path();
+        // Before the fonts load: it moves a "fonts" folder into place.
         prepare_data_directory(files.empty());
+        load_fonts_while(start_sdl);
+        if (!sdl_init_failure.empty()) {
+            log_error(format_text("%s", sdl_init_failure.c_str()));
+            quit_requested = true;
+        }
         undo_unfinished_plays();
         load_settings();
         wait_with_opened_files(files);

@@ -6,16 +6,17 @@
 // The program's start-up, frame loop and shutdown. Program only: these use
 // SDL and ImGui's SDL back ends and are not part of the tested libraries.
 
-// Start-up (data directory, settings, window, renderer, hit test, ImGui), the
-// frame loop until quit_requested, then shutdown. Expects main to have tried
-// SDL_Init; with SDL not running, nothing that needs a window is created and
-// no frame is drawn. `files` (the program's arguments, "Open with") wait for
+// Start-up (data directory; SDL's start while the fonts load; settings,
+// window, renderer, hit test, ImGui), the frame loop until quit_requested,
+// then shutdown. With SDL not running (its failure logged), nothing that
+// needs a window is created and no frame is drawn. `files` (the program's arguments, "Open with") wait for
 // a pack to be loaded, which then offers to install them; a start with files
 // moves no "fonts" folder out of the working folder.
 void run_application(const std::vector<std::string>& files = {});
 
-// Creates the ImGui context, loads the fonts, connects the SDL back ends to
-// sdl_window and the software renderer, applies the style.
+// Creates the ImGui context with the font atlas start-up loaded (loading it
+// now when it did not), connects the SDL back ends to sdl_window and the
+// software renderer, makes the atlas's texture, applies the style.
 void setup_imgui();
 
 // Drains SDL's event queue into ImGui; SDL_QUIT sets quit_requested. Files

@@ -1,9 +1,6 @@
 #include <SDL.h>
 
 #include "app/application.h"
-#include "common/format_text.h"
-#include "common/shell_values.h"
-#include "log/log.h"
 #include "platform/platform.h"
 #include "install/install_command.h"
 
@@ -21,11 +18,8 @@ int main(int argc, char* argv[])
         platform_use_parent_console();
         return run_install_command(arguments);
     }
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        log_error(format_text("%s", SDL_GetError()));
-        quit_requested = true;
-    }
-    // Runs even without SDL, so the data directory and settings are prepared.
+    // Starts SDL itself, after the data directory is prepared; runs even
+    // without SDL, so the data directory and settings are prepared.
     run_application(arguments);
     return 0;
 }

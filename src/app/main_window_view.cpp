@@ -2,6 +2,7 @@
 
 #include "app/views.h"
 #include "common/shell_values.h"
+#include "ui/name_button.h"
 
 namespace {
 // NoResize | NoMove | NoCollapse | NoBackground | MenuBar |
@@ -19,7 +20,15 @@ void draw_main_window()
     ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always, ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(window_size.width, window_size.height), ImGuiCond_Always);
     const std::string title = main_window_title();
-    if (ImGui::Begin(title.c_str(), nullptr, main_window_flags)) {
+    // ImGui ends a shown label at "##": a name holding it is drawn whole by
+    // hand, the label then showing nothing (the same "###main" window).
+    const size_t id_start = title.rfind("###");
+    const std::string shown = title.substr(0, id_start);
+    const bool drawn_whole = shown.find("##") != std::string::npos;
+    const bool open = ImGui::Begin(drawn_whole ? title.c_str() + id_start : title.c_str(), nullptr, main_window_flags);
+    if (drawn_whole)
+        draw_whole_window_title(shown);
+    if (open) {
         draw_main_menu_bar();
         draw_console();
     }

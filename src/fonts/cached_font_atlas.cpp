@@ -58,15 +58,8 @@ void build_font_atlas_cached(ImFontAtlas& atlas, std::vector<FontFile> files)
             if (load_font_atlas(data, size, key, atlas, lines)) {
                 for (const std::string& line : lines)
                     log_again(line);
-                // The renderer takes the pixels in colour: converted now, the
-                // file's buffer can go before the renderer makes its texture,
-                // which keeps the start's peak memory a megabyte lower.
-                unsigned char* pixels = nullptr;
-                int width = 0;
-                int height = 0;
-                atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
-                IM_FREE(atlas.TexPixelsAlpha8);
-                atlas.TexPixelsAlpha8 = nullptr;
+                // The pixels stay in the file's buffer, one byte a texel, for
+                // the program's own texture (ui/font_texture.h).
                 return;
             }
             IM_FREE(data);
@@ -98,4 +91,9 @@ void keep_font_atlas(const ImFontAtlas& atlas)
         write_file_atomically(file, bytes, error);
     } catch (const std::exception&) {
     }
+}
+
+bool font_atlas_waits_to_be_kept(const ImFontAtlas& atlas)
+{
+    return pending.atlas == &atlas && !pending.key.empty();
 }

@@ -9,9 +9,8 @@
 #include "fonts/font_atlas.h"
 
 // build_font_atlas, through the cache: loads the cached atlas when its key
-// matches `files` (saying again the lines its build logged; its pixels are
-// then held in colour only, as the renderer takes them), otherwise builds
-// it, to be kept by keep_font_atlas. A missing, stale or damaged cache is
+// matches `files` (saying again the lines its build logged; its pixels stay
+// in the file's buffer), otherwise builds it, to be kept by keep_font_atlas. A missing, stale or damaged cache is
 // rebuilt.
 void build_font_atlas_cached(ImFontAtlas& atlas, std::vector<FontFile> files);
 
@@ -21,3 +20,7 @@ void build_font_atlas_cached(ImFontAtlas& atlas, std::vector<FontFile> files);
 // for a loaded atlas or another one; a cache that cannot be written is left
 // as it was.
 void keep_font_atlas(const ImFontAtlas& atlas);
+
+// True while `atlas` is the newly built one keep_font_atlas will keep: its
+// pixels are needed until then.
+bool font_atlas_waits_to_be_kept(const ImFontAtlas& atlas);

@@ -2,6 +2,7 @@
 
 #include <imgui_internal.h>  // ImFileLoadToMemory
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -49,7 +50,35 @@ bool is_whole_font(const void* data, size_t size)
     return true;
 }
 
+float texture_row_edge(int row, int height)
+{
+    const float rows = static_cast<float>(height);
+    float v = static_cast<float>(row) / rows;
+    // A texel row's edge is far from the next one: the first float up from
+    // row / height that reads back as `row` is a few steps away at most.
+    while (static_cast<int>(v * rows) < row)
+        v = std::nextafter(v, 2.0f);
+    return v;
+}
+
 namespace {
+
+// Points every glyph's V0 and V1 at the edges of its texel rows, as
+// texture_row_edge gives them for the atlas's height (the build computes
+// row / height).
+void place_glyph_rows(ImFontAtlas& atlas)
+{
+    const int height = atlas.TexHeight;
+    if (height <= 0)
+        return;
+    const float rows = static_cast<float>(height);
+    for (ImFont* font : atlas.Fonts) {
+        for (ImFontGlyph& glyph : font->Glyphs) {
+            glyph.V0 = texture_row_edge(static_cast<int>(std::lround(glyph.V0 * rows)), height);
+            glyph.V1 = texture_row_edge(static_cast<int>(std::lround(glyph.V1 * rows)), height);
+        }
+    }
+}
 
 // Reads the font file at `path`; null when it cannot be read or is no whole
 // font (logged). The caller owns the bytes (IM_FREE). Reading the bytes here
@@ -137,8 +166,10 @@ void build_font_atlas(ImFontAtlas& atlas, std::vector<FontFile> files)
         }
         const bool dropped = kept.size() < files.size();
         files.swap(kept);
-        if (!dropped && built)
+        if (!dropped && built) {
+            place_glyph_rows(atlas);
             return;
+        }
         if (!dropped) {
             // The build failed without naming a font: keep none of them.
             log_error("The font files could not be read as fonts; using the built-in font.");

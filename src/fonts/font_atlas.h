@@ -28,5 +28,16 @@ bool is_whole_font(const void* data, size_t size);
 // dropped with an error line naming it; the others are kept, and the atlas is
 // built again without it. Without its first font nothing is added: the
 // atlas stays empty, and ImGui's built-in font is used. The atlas owns the
-// fonts' bytes.
+// fonts' bytes. The glyphs' vertical texture coordinates are those of
+// texture_row_edge, so the texture may be of any height
+// (ImFontAtlasFlags_NoPowerOfTwoHeight).
 void build_font_atlas(ImFontAtlas& atlas, std::vector<FontFile> files);
+
+// The texture coordinate of the top edge of texel row `row` (0 to `height`)
+// in a texture `height` rows tall, as SDL's software renderer reads it back:
+// it takes a glyph's rows as the integer part of v x height, in single
+// precision, and so finds `row` again. At a power-of-two height that is
+// row / height itself; at other heights row / height can come back a row
+// short, and the renderer then draws the glyph from one row more than it
+// has, dropping a row from its middle.
+float texture_row_edge(int row, int height);

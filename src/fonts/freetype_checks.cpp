@@ -49,6 +49,8 @@ void note_failure(const void* font_data)
 // rectangles (about as many as the texture is wide, 512 at the least).
 int empty_glyphs = 0;
 constexpr int most_empty_glyphs = 256;
+// The font whose empty glyph went past most_empty_glyphs: the one dropped.
+const void* font_past_empty_glyphs = nullptr;
 
 // Faces that had their one failed glyph handed over as an empty one.
 std::vector<FT_Face> blanked_faces;
@@ -98,6 +100,7 @@ void freetype_checks_begin_build()
 {
     failed_slot = nullptr;
     empty_glyphs = 0;
+    font_past_empty_glyphs = nullptr;
     blanked_faces.clear();
     opened_faces.clear();
     failed_fonts.clear();
@@ -213,8 +216,16 @@ FT_Error tallowick_checked_FT_Render_Glyph(FT_GlyphSlot slot, FT_Render_Mode ren
     const long long height = slot->bitmap.rows;
     if (!acceptable(width, height))
         return fail(slot, FT_Err_Raster_Overflow);
-    if ((width == 0 || height == 0) && ++empty_glyphs > most_empty_glyphs)
-        return fail(slot, FT_Err_Raster_Overflow);
+    if ((width == 0 || height == 0) && ++empty_glyphs > most_empty_glyphs) {
+        const void* font = font_of(slot->face);
+        if (font_past_empty_glyphs == nullptr)
+            font_past_empty_glyphs = font;
+        if (font == font_past_empty_glyphs)
+            return fail(slot, FT_Err_Raster_Overflow);
+        // Another font's empty glyph beyond the packer's room: left out of
+        // this build, which is made again without the font that filled it.
+        return FT_Err_Raster_Overflow;
+    }
     pixels_rendered += packed_pixels(width, height);
     return 0;
 }

@@ -18,6 +18,19 @@ namespace {
 // static. Reaches above 0xFFFF, which needs IMGUI_USE_WCHAR32.
 const ImWchar emoji_glyph_ranges[] = {0x1, 0x1FFFF, 0};
 
+// The interface font's characters: ImGui's default (Basic Latin and
+// Latin-1), and the rest of the Latin, Greek and Cyrillic alphabets that
+// Noto Sans carries, so that mod names in Polish, Czech, Vietnamese, Greek
+// or Russian are drawn rather than shown as "?".
+const ImWchar interface_glyph_ranges[] = {
+    0x0020, 0x00FF,  // Basic Latin, Latin-1 Supplement
+    0x0100, 0x024F,  // Latin Extended-A and -B
+    0x0370, 0x03FF,  // Greek and Coptic
+    0x0400, 0x052F,  // Cyrillic, Cyrillic Supplement
+    0x1E00, 0x1EFF,  // Latin Extended Additional
+    0,
+};
+
 // FreeType's hinting (the README's Fonts section says why): light, snapping
 // to the pixel grid vertically only, for the text fonts; none for the emoji,
 // pictures at 12 pixels that hinting would only slow down.
@@ -27,6 +40,11 @@ constexpr unsigned int emoji_hinting = ImGuiFreeTypeBuilderFlags_NoHinting;
 }  // namespace
 
 void load_fonts(ImGuiIO& io)
+{
+    load_fonts(*io.Fonts);
+}
+
+void load_fonts(ImFontAtlas& atlas)
 {
     const std::string interface_font = font_file_path("NotoSans-Regular.ttf");
     const std::string emoji_font = font_file_path("NotoEmoji-Regular.ttf");
@@ -38,19 +56,17 @@ void load_fonts(ImGuiIO& io)
         return;
     // Merge order decides: a character several fonts have comes from the
     // first one added.
-    std::vector<FontFile> files = {{interface_font, 18.0f, false, nullptr, text_hinting}};
+    std::vector<FontFile> files = {{interface_font, 18.0f, false, interface_glyph_ranges, text_hinting}};
     if (font_file_present(emoji_font))
         files.push_back({emoji_font, 12.0f, true, emoji_glyph_ranges, emoji_hinting});
     if (font_file_present(japanese_font))
-        files.push_back({japanese_font, 18.0f, true, io.Fonts->GetGlyphRangesJapanese(), text_hinting});
+        files.push_back({japanese_font, 18.0f, true, atlas.GetGlyphRangesJapanese(), text_hinting});
 
-    // The texture keeps ImGui's power-of-two height: never set
-    // ImFontAtlasFlags_NoPowerOfTwoHeight. SDL's software renderer finds a
-    // glyph's texel rows as the integer part of v x height, and at a height
-    // that is no power of two ImGui's v = row / height can come back one row
-    // short: the glyph is then drawn from one row more than it has, and the
-    // scaling drops a row from its middle (the bars of F, E, P and B).
-    build_font_atlas_cached(*io.Fonts, std::move(files));
+    // The texture may be of any height (the caller's
+    // ImFontAtlasFlags_NoPowerOfTwoHeight): the build places the glyphs'
+    // texture coordinates where SDL's software renderer finds their rows
+    // (texture_row_edge).
+    build_font_atlas_cached(atlas, std::move(files));
 }
 
 void release_font_sources(ImGuiIO& io)

@@ -61,7 +61,10 @@ void delete_loaded_game()
     }
     show_mod_windows = false;
     try {
-        trash_path(folder, true);
+        std::string note;
+        trash_data_folder(folder, note);
+        if (!note.empty())
+            log_info(format_text("Deleted game %s: %s", name.c_str(), note.c_str()));
     } catch (const std::exception& error) {
         log_error(format_text("Unable to delete game %s: %s", name.c_str(), error.what()));
         bool still_there = true;
@@ -77,7 +80,10 @@ void delete_loaded_game()
     // The game's load orders go with it.
     const std::string orders = order_folder(name);
     try {
-        trash_path(orders, true);
+        std::string note;
+        trash_data_folder(orders, note);
+        if (!note.empty())
+            log_info(format_text("Deleted the order files of game %s: %s", name.c_str(), note.c_str()));
     } catch (const std::exception& error) {
         log_error(format_text("Could not delete the game's order files %s: %s", orders.c_str(),
                               failure_reason(error).c_str()));

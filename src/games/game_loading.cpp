@@ -5,6 +5,7 @@
 
 #include "common/format_text.h"
 #include "modset/windows_names.h"
+#include "games/packs.h"
 #include "games/selection.h"
 #include "log/log.h"
 #include "platform/platform.h"
@@ -42,6 +43,8 @@ bool read_game_record(const std::string& name, Selection& record)
     }
     record.game_path = path;
     record.cwd = cwd;
+    const char* app_id = store->value("game", game_file_app_id_key);
+    record.steam_app_id = app_id != nullptr ? app_id : "";
     record.packs = list_directories(game_folder_path(name), "");
     record.game_name = name;
     return true;
@@ -112,6 +115,8 @@ void load_default_game(const std::string& name)
         write_default_game(" ");
         return;
     }
-    if (install_game(name))
+    if (install_game(name)) {
         log_info(format_text("Default game %s (%i packs) loaded!", selection.game_name.c_str(), pack_count()));
+        load_current_pack();
+    }
 }

@@ -19,5 +19,6 @@ bool load_picked_game(const std::string& name);
 // "Default game %s (%i packs) loaded!". When its game file does not exist (or
 // the name is not a plain folder name), logs the error and resets
 // default_game to " " in the settings file; a game file that exists but cannot
-// be used is logged and leaves `selection` unchanged. Never raises.
+// be used is logged and leaves `selection` unchanged. A loaded game's current
+// pack is chosen too (load_current_pack, games/packs.h). Never raises.
 void load_default_game(const std::string& name);

@@ -5,6 +5,8 @@
 
 #include "common/format_text.h"
 #include "common/program_state.h"
+#include "games/game_loading.h"
+#include "games/launcher_lines.h"
 #include "games/new_game.h"
 #include "games/selection.h"
 #include "log/log.h"
@@ -14,9 +16,10 @@
 #include "storage/ini_file.h"
 #include "storage/ini_files.h"
 #include "storage/paths.h"
+#include "storage/typed_path.h"
 
 GameWindow game_window;
-const WindowSize game_window_size = {560.0f, 228.0f};
+const WindowSize game_window_size = {560.0f, 378.0f};
 const char* const game_window_letter_cases[3] = {"as the system does", "ignored (Windows game)", "automatic"};
 
 namespace {
@@ -59,10 +62,25 @@ bool game_folder_valid(const std::string& folder)
     return true;
 }
 
-// Puts Path and CWD into game `name`'s file, keeping everything else in it.
-// False after a log line when the file cannot be read or written.
+// The app id check: empty, or digits only, as Steam numbers its games.
+bool app_id_valid(const std::string& app_id)
+{
+    for (const char c : app_id) {
+        if (c < '0' || c > '9') {
+            log_error(format_text("Steam app id \"%s\" invalid. It is a number, as in the address of the game's "
+                                  "store page; leave it empty for a game that is not Steam's.",
+                                  app_id.c_str()));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Puts Path, CWD, the letter case setting and the Steam app id (none when
+// empty) into game `name`'s file, keeping everything else in it. False after
+// a log line when the file cannot be read or written.
 bool rewrite_game_file(const std::string& name, const std::string& path, const std::string& cwd,
-                       LetterCase letter_case)
+                       LetterCase letter_case, const std::string& app_id)
 {
     const std::string file = game_file_path(name);
     const IniFileHandle store{read_ini_file(file)};
@@ -73,7 +91,7 @@ bool rewrite_game_file(const std::string& name, const std::string& path, const s
     std::string reason = "out of memory";
     if (!store->put("game", "Path", path.c_str()) || !store->put("game", "CWD", cwd.c_str()) ||
         !store->put("game", letter_case_key, letter_case_text(letter_case)) ||
-        !write_ini_file(*store, file, reason)) {
+        !store->put("game", game_file_app_id_key, app_id.c_str()) || !write_ini_file(*store, file, reason)) {
         log_error(format_text("Game %s not changed! Unable to write \"%s\": %s", name.c_str(), file.c_str(),
                               reason.c_str()));
         return false;
@@ -87,13 +105,32 @@ void open_game_window()
 {
     if (selection.game_name.empty())
         return;
-    if (!fill_field(game_window.path, selection.game_path) || !fill_field(game_window.folder, selection.cwd)) {
+    if (!fill_field(game_window.path, selection.game_path) || !fill_field(game_window.folder, selection.cwd) ||
+        !fill_field(game_window.app_id, selection.steam_app_id)) {
         log_error(format_text("Game %s: its paths are too long to be changed here.", selection.game_name.c_str()));
         return;
     }
     game_window.game = selection.game_name;
     game_window.letter_case = static_cast<int>(game_letter_case(selection.game_name));
+    try {
+        const std::string loader = installed_loader_path();
+        game_window.steam_line = steam_launch_option(loader, game_window.game);
+        game_window.wrapper_line = launcher_wrapper_command(loader, game_window.game);
+    } catch (const std::exception& error) {
+        log_error(format_text("Unable to tell where the loader is: %s", failure_reason(error).c_str()));
+        game_window.steam_line.clear();
+        game_window.wrapper_line.clear();
+    }
     game_window.open = true;
+}
+
+void copy_launcher_line(const std::string& line, bool (*copy)(const std::string&, std::string&))
+{
+    std::string reason;
+    if (copy(line, reason))
+        log_info(format_text("Copied to the clipboard: %s", line.c_str()));
+    else
+        log_error(format_text("Could not copy to the clipboard: %s", reason.c_str()));
 }
 
 void close_game_window()
@@ -116,20 +153,24 @@ bool finish_game_window()
 {
     const std::string name = game_window.game;
     try {
-        if (!game_path_valid(game_window.path) || !game_folder_valid(game_window.folder))
+        const std::string app_id = game_window.app_id;
+        const std::string typed_path = expand_typed_path(game_window.path);
+        const std::string typed_folder = expand_typed_path(game_window.folder);
+        if (!game_path_valid(typed_path) || !game_folder_valid(typed_folder) || !app_id_valid(app_id))
             return false;
-        const std::string path = absolute_path(game_window.path);
-        const std::string cwd = game_folder_form(game_window.folder);
+        const std::string path = absolute_path(typed_path);
+        const std::string cwd = game_folder_form(typed_folder);
         const int choice = game_window.letter_case;
         const LetterCase letter_case = choice >= 0 && choice <= 2 ? static_cast<LetterCase>(choice)
                                                                   : LetterCase::automatic;
-        if (!rewrite_game_file(name, path, cwd, letter_case))
+        if (!rewrite_game_file(name, path, cwd, letter_case, app_id))
             return false;
         log_info(format_text("Game %s now runs \"%s\" with the mods over \"%s\".", name.c_str(), path.c_str(),
                              cwd.c_str()));
         if (selection.game_name == name) {
             selection.game_path = path;
             selection.cwd = cwd;
+            selection.steam_app_id = app_id;
         }
     } catch (const std::exception& error) {
         log_error(format_text("Game %s not changed! %s", name.c_str(), error.what()));

@@ -4,8 +4,49 @@
 #include "common/format_text.h"
 #include "games/game_window.h"
 #include "games/selection.h"
+#include "ui/clipboard.h"
 #include "ui/dialog_window.h"
 #include "ui/views.h"
+
+namespace {
+
+// One line to paste, read-only, with its Copy button.
+void draw_launcher_line(const char* field, const char* copy_label, std::string& line)
+{
+    // The field takes the width the Copy button leaves.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float button = ImGui::CalcTextSize("Copy").x + style.FramePadding.x * 2.0f + style.ItemSpacing.x;
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - button);
+    ImGui::InputText(field, &line[0], line.size() + 1, ImGuiInputTextFlags_ReadOnly);
+    ImGui::SameLine(0.0f, -1.0f);
+    if (ImGui::Button(copy_label))
+        copy_launcher_line(line, set_clipboard_text);
+}
+
+// "Start from a launcher": the lines that start the game with its current
+// pack from Steam, Lutris or Heroic.
+void draw_launcher_section()
+{
+    ImGui::Separator();
+    ImGui::TextUnformatted("Start from a launcher");
+    // Play on Windows gives a Steam game the app id, as Steam does.
+    ImGui::TextUnformatted("Steam app id:");
+    ImGui::SameLine(0.0f, -1.0f);
+    ImGui::SetNextItemWidth(120.0f);
+    ImGui::InputText("##game_file_app_id", game_window.app_id, sizeof game_window.app_id,
+                     ImGuiInputTextFlags_CharsDecimal);
+    ImGui::SameLine(0.0f, -1.0f);
+    ImGui::TextUnformatted("(for Play on Windows)");
+    if (game_window.steam_line.empty())
+        return;
+    ImGui::TextUnformatted("Steam: the game's Properties, Launch Options:");
+    draw_launcher_line("##steam_line", "Copy##steam_line", game_window.steam_line);
+    ImGui::TextUnformatted("Lutris: Command prefix; Heroic: Wrapper:");
+    draw_launcher_line("##wrapper_line", "Copy##wrapper_line", game_window.wrapper_line);
+    ImGui::TextUnformatted("The game starts with the pack last loaded here.");
+}
+
+}  // namespace
 
 void draw_game_item()
 {
@@ -34,6 +75,7 @@ void draw_game_window()
         ImGui::TextUnformatted("Letter case in paths:");
         ImGui::SameLine(0.0f, -1.0f);
         ImGui::Combo("##game_file_letter_case", &game_window.letter_case, game_window_letter_cases, 3);
+        draw_launcher_section();
         draw_dialog_buttons(game_window_size, "game_file", close_game_window, [] { finish_game_window(); });
     }
     ImGui::End();

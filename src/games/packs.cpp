@@ -8,6 +8,7 @@
 #include "modset/windows_names.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "modset/current_pack.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
 #include "storage/paths.h"
@@ -45,6 +46,16 @@ bool create_pack_folder(const std::string& game_folder, const std::string& folde
                               failure_reason(error).c_str()));
     }
     return false;
+}
+
+// Keeps the chosen pack as the loaded game's current pack, for the loader
+// started without one; a failure is a line, and the pack stays chosen.
+void record_chosen_pack()
+{
+    std::string reason;
+    if (!write_current_pack(selection.game_name, selection.pack_name, reason))
+        log_error(format_text("Could not keep pack %s as the current pack of %s: %s", selection.pack_name.c_str(),
+                              selection.game_name.c_str(), reason.c_str()));
 }
 
 }  // namespace
@@ -91,6 +102,7 @@ bool finish_new_pack()
     selection.pack_name = name;
     selection.packs.push_back(name);
     log_info(format_text("Finished setup for pack %s!", name.c_str()));
+    record_chosen_pack();
     // The mod windows' rows came from the previous pack's folder.
     show_mod_windows = false;
     close_new_pack_window();
@@ -108,6 +120,29 @@ void pick_pack(const std::string& name)
     selection.pack_name = name;
     show_mod_windows = false;
     log_info(format_text("Pack %s loaded!", name.c_str()));
+    record_chosen_pack();
+}
+
+void load_current_pack()
+{
+    std::string pack, reason;
+    switch (read_current_pack(selection.game_name, pack, reason)) {
+    case CurrentPackRead::none:
+        return;
+    case CurrentPackRead::refused:
+        log_error(format_text("No pack loaded for %s: %s.", selection.game_name.c_str(), reason.c_str()));
+        return;
+    case CurrentPackRead::read:
+        break;
+    }
+    const std::vector<std::string>& packs = selection.packs;
+    if (pack == global_folder_name || std::find(packs.begin(), packs.end(), pack) == packs.end()) {
+        log_error(format_text("No pack loaded for %s: its current pack %s no longer exists.",
+                              selection.game_name.c_str(), pack.c_str()));
+        return;
+    }
+    selection.pack_name = pack;
+    log_info(format_text("Pack %s loaded!", pack.c_str()));
 }
 
 void delete_chosen_pack()
@@ -126,7 +161,10 @@ void delete_chosen_pack()
     }
     show_mod_windows = false;
     try {
-        trash_path(folder, true);
+        std::string note;
+        trash_data_folder(folder, note);
+        if (!note.empty())
+            log_info(format_text("Deleted the pack %s: %s", selection.pack_name.c_str(), note.c_str()));
     } catch (const std::exception& error) {
         log_error(format_text("Could not delete the pack folder %s: %s", folder.c_str(),
                               failure_reason(error).c_str()));

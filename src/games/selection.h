@@ -12,6 +12,7 @@ struct Selection {
     std::string cwd;                 // working directory for the game
     std::string pack_name;           // also the pack's folder name in the game's folder
     std::vector<std::string> packs;  // sub-folders of the game folder when loaded (with _global)
+    std::string steam_app_id;        // the game file's SteamAppId, "" when it has none
 };
 
 extern Selection selection;
@@ -27,6 +28,10 @@ extern char new_game_name[32];
 extern char new_game_path[260];
 extern bool use_custom_mod_dir;
 extern char custom_mod_path[260];
+// The Steam game picked in New Game's list: its app id and its folder (the
+// folder the mods go over); empty when none was picked.
+extern std::string new_game_app_id;
+extern std::string new_game_folder;
 extern char new_pack_name[32];
 extern const WindowSize new_game_window_size;  // 400 x 300
 extern const WindowSize new_pack_window_size;  // 400 x 300

@@ -10,6 +10,7 @@
 #include "modset/windows_names.h"
 #include "install/install_extract.h"
 #include "install/install_names.h"
+#include "install/install_order.h"
 #include "modset/mod_set.h"
 #include "platform/platform.h"
 #include "storage/filesystem.h"
@@ -25,6 +26,19 @@ std::string set_label(const std::string& set)
     return set == global_folder_name ? std::string("the global mods") : set;
 }
 
+// Why what is at a source (links followed) is neither an archive nor a folder.
+const char* not_installable(const fs::file_status& status)
+{
+    switch (status.type()) {
+    case fs::file_type::not_found: return "there is no such file or folder";
+    case fs::file_type::fifo: return "it is a FIFO (a named pipe), not an archive or a folder";
+    case fs::file_type::socket: return "it is a socket, not an archive or a folder";
+    case fs::file_type::block:
+    case fs::file_type::character: return "it is a device, not an archive or a folder";
+    default: return "it is neither a regular file nor a folder";
+    }
+}
+
 // The last part of `path`, trailing separators aside.
 std::string last_name(std::string path)
 {
@@ -32,6 +46,24 @@ std::string last_name(std::string path)
         path.pop_back();
     const size_t cut = path.find_last_of(std::string("/") + path_separator);
     return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+void remove_quietly(const std::string& path, bool recursive)
+{
+    try {
+        remove_path(path, recursive);
+    } catch (const std::exception&) {
+        // A start after this one removes it by its name.
+    }
+}
+
+bool entry_present_quietly(const std::string& path)
+{
+    try {
+        return entry_present(path);
+    } catch (const std::exception&) {
+        return true;
+    }
 }
 
 std::string mod_path(const InstallTarget& target, const std::string& name)
@@ -86,6 +118,24 @@ void add_matches_nothing_line(const std::string& folder, const InstallTarget& ta
                                             "folder holds %s.",
                                             name.c_str(), joined_names(mod_top, 10).c_str(),
                                             game_top.empty() ? "no folders" : joined_names(game_top, 10).c_str())});
+}
+
+// Moves the staged folder `content` to the new path `whole` in the set's
+// folder: a rename, or a copy where the two are on different file systems
+// (or the rename fails otherwise). A part of a failed copy is removed.
+void place_whole(const std::string& content, const std::string& whole)
+{
+    try {
+        rename_path(content, whole);
+        return;
+    } catch (const std::exception&) {
+    }
+    try {
+        copy_tree(content, whole);
+    } catch (const std::exception&) {
+        remove_quietly(whole, true);
+        throw;
+    }
 }
 
 }  // namespace
@@ -177,8 +227,8 @@ StagedMod stage_mod(const std::string& source, const InstallTarget& target, cons
         const fs::file_status status = fs::status(native_path(source));
         const bool is_folder = fs::is_directory(status);
         if (!is_folder && !fs::is_regular_file(status))
-            return refuse(InstallStatus::refused, format_text("Refused \"%s\": there is no such file or folder.",
-                                                              source.c_str()));
+            return refuse(InstallStatus::refused,
+                          format_text("Refused \"%s\": %s.", source.c_str(), not_installable(status)));
         const std::string file_name = last_name(source);
         staged.name = is_folder ? mod_name_for_folder(file_name) : mod_name_for_archive(file_name);
         if (!is_plain_folder_name(staged.name))
@@ -241,21 +291,52 @@ InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target)
         discard_staged_mod(staged);
         return status;
     };
+    // Placed before anything is removed (storage/install_folders.h): the set
+    // holds the old mod or the new one whole at every moment, and a start
+    // after a kill finishes or undoes what is left by the names.
+    const std::string set_folder = mod_set_folder(target.game, target.set);
+    const std::string placing = set_folder + placing_folder(staged.folder);
+    const std::string replaced = set_folder + replaced_folder(staged.folder);
+    const std::string new_mod = placing + path_separator + staged.name;
+    const std::string old_mod = replaced + path_separator + staged.name;
+    bool taken = false;
     try {
-        if (entry_present(destination)) {
-            if (!target.replace)
-                return fail(InstallStatus::refused,
-                            format_text("Refused \"%s\": %s already holds a mod named %s.", staged.source.c_str(),
-                                        set_label(target.set).c_str(), staged.name.c_str()));
-            trash_path(destination, true);
+        taken = entry_present(destination);
+        if (taken && !target.replace)
+            return fail(InstallStatus::refused,
+                        format_text("Refused \"%s\": %s already holds a mod named %s.", staged.source.c_str(),
+                                    set_label(target.set).c_str(), staged.name.c_str()));
+        make_directory(placing);
+        place_whole(staged.content, new_mod);
+        if (taken) {
+            make_directory(replaced);
+            rename_path(destination, old_mod);
         }
-        std::error_code code;
-        fs::rename(native_path(staged.content), native_path(destination), code);
-        if (code)
-            throw filesystem_error("rename", code, staged.content, destination);
+        try {
+            rename_path(new_mod, destination);
+        } catch (const std::exception&) {
+            if (taken)
+                rename_path(old_mod, destination);
+            throw;
+        }
     } catch (const std::exception& failure) {
+        remove_quietly(placing, true);
+        if (!entry_present_quietly(old_mod))
+            remove_quietly(replaced, false);
         return fail(InstallStatus::cannot_write,
                     format_text("Could not install \"%s\": %s", staged.source.c_str(), failure.what()));
+    }
+    remove_quietly(placing, false);
+    if (taken) {
+        try {
+            trash_path(old_mod, true);
+            remove_path(replaced, false);
+        } catch (const std::exception& failure) {
+            staged.lines.push_back({"WARNING", format_text("The mod %s it replaced stays in \"%s\" (%s); the "
+                                                           "next start moves it to the trash.",
+                                                           staged.name.c_str(), replaced.c_str(),
+                                                           failure_reason(failure).c_str())});
+        }
     }
     discard_staged_mod(staged);
     staged.lines.push_back({"INFO", format_text("Installed %s into %s (%llu file%s, %s)", staged.name.c_str(),
@@ -263,6 +344,7 @@ InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target)
                                                 static_cast<unsigned long long>(staged.files),
                                                 staged.files == 1 ? "" : "s", size_text(staged.bytes).c_str())});
     add_matches_nothing_line(destination, target, staged.name, staged.lines);
+    put_installed_mod_last(target, staged.name, taken, staged.lines);
     return InstallStatus::installed;
 }
 

@@ -86,9 +86,14 @@ StagedMod stage_mod(const std::string& source, const InstallTarget& target, cons
                     const InstallProgress& progress, const std::atomic<bool>* cancelled);
 
 // Moves a staged mod into its set: refuses a name taken meanwhile (unless
-// target.replace, which sends the old mod to the trash first), adds the
+// target.replace), places the new mod whole beside the old one (a copy where
+// the set is on another file system) before the old one is renamed aside,
+// and only then sends the old one to the trash (storage/install_folders.h:
+// placing_folder, replaced_folder; a kill at any point leaves the set the old
+// mod or the new one, and the next start finishes or undoes it), adds the
 // "Installed NAME into SET (N files, SIZE)" line and, when the mod matches
-// nothing in the game folder, a warning naming both sides. Removes the
+// nothing in the game folder, a warning naming both sides; a new mod goes
+// last in the set's load order (put_installed_mod_last). Removes the
 // staging folder and releases its lock whatever happens. Uses the trash,
 // which may log: frame thread (or the command line) only. Never raises.
 InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target);

@@ -86,6 +86,7 @@ int run_install_command(const std::vector<std::string>& arguments)
             log_error(format_text("Cannot install: %s.", no_data_directory));
             return install_exit_status(InstallStatus::cannot_write);
         }
+        finish_interrupted_replaces();
         remove_install_leftovers();
         std::vector<InstallLine> lines;
         InstallTarget target;

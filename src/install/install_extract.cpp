@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cerrno>
 #include <cstring>
 #include <cwchar>
 #include <exception>
@@ -30,23 +31,42 @@ bool is_cancelled(const std::atomic<bool>* cancelled)
     return cancelled != nullptr && cancelled->load();
 }
 
-// What the free space allows to be written, the margin kept.
-uint64_t writable_bytes(const std::string& destination, const InstallLimits& limits)
+// What the file system says is free at `destination` (UINT64_MAX: unknown).
+uint64_t free_bytes(const std::string& destination, const InstallLimits& limits)
 {
-    uint64_t available = 0;
-    if (limits.free_space >= 0) {
-        available = static_cast<uint64_t>(limits.free_space);
-    } else {
-        std::error_code code;
-        const fs::space_info space = fs::space(native_path(destination), code);
-        if (code)
-            return UINT64_MAX;  // unknown: the writes themselves will say
-        available = space.available;
-    }
+    if (limits.free_space >= 0)
+        return static_cast<uint64_t>(limits.free_space);
+    std::error_code code;
+    const fs::space_info space = fs::space(native_path(destination), code);
+    return code ? UINT64_MAX : space.available;
+}
+
+// What the free space allows to be written, the margin kept.
+uint64_t writable_bytes(uint64_t available, const InstallLimits& limits)
+{
+    if (available == UINT64_MAX)
+        return UINT64_MAX;  // unknown: the writes themselves will say
     if (available <= limits.space_margin)
         return 0;
     // The mod plus 5 % of it must fit in what is left after the margin.
     return (available - limits.space_margin) / 105 * 100;
+}
+
+// Why a mod of `needed` bytes (`at_least`: so far, more to come) does not
+// fit `available` free bytes: both sizes and what is kept free.
+std::string space_refusal(uint64_t needed, bool at_least, uint64_t available, const InstallLimits& limits)
+{
+    return format_text("it would not fit the free space: it needs %s%s, and of the %s free %s may be used "
+                       "(%s and 5 %% of the mod stay free)",
+                       at_least ? "more than " : "", size_text(needed).c_str(), size_text(available).c_str(),
+                       size_text(writable_bytes(available, limits)).c_str(),
+                       size_text(limits.space_margin).c_str());
+}
+
+// ": REASON" for the error the last failed write left in errno, or nothing.
+std::string write_reason(int error)
+{
+    return error == 0 ? std::string() : ": " + std::generic_category().message(error);
 }
 
 bool looks_like_bomb(uint64_t out_bytes, uint64_t archive_bytes, const InstallLimits& limits)
@@ -208,7 +228,8 @@ public:
         archive_bytes_ = fs::file_size(native_path(archive_), code);
         if (code)
             archive_bytes_ = 0;
-        room_ = writable_bytes(destination_, limits_);
+        free_ = free_bytes(destination_, limits_);
+        room_ = writable_bytes(free_, limits_);
         // Zip and 7z name every entry and its size up front: the total is
         // judged before anything is written (a zip's from its central
         // directory, a 7z's from its headers).
@@ -247,10 +268,11 @@ private:
         return false;
     }
 
-    bool over_limits(uint64_t out_bytes)
+    // `at_least`: bytes written so far, more may come.
+    bool over_limits(uint64_t out_bytes, bool at_least = false)
     {
         if (out_bytes > room_)
-            return !refuse(format_text("it would not fit the free space (%s)", size_text(out_bytes).c_str()));
+            return !refuse(space_refusal(out_bytes, at_least, free_, limits_));
         if (looks_like_bomb(out_bytes, archive_bytes_, limits_))
             return !refuse("it looks like an archive bomb");
         return false;
@@ -283,6 +305,7 @@ private:
             return fail(InstallStatus::damaged,
                         format_text("Refused \"%s\": the archive is damaged: %s.", label_.c_str(), error.c_str()));
         folded_paths_.clear();
+        written_.clear();
         entry_index_ = 0;
         raw_names_.reset();
         uint64_t declared = 0;
@@ -461,6 +484,15 @@ private:
         if (!out)
             return fail(InstallStatus::cannot_write,
                         format_text("Could not install \"%s\": cannot create \"%s\".", label_.c_str(), path.c_str()));
+        // A later entry of the same path replaces the earlier one: it is
+        // counted once, with its own bytes.
+        const auto earlier = written_.find(check.path);
+        if (earlier != written_.end()) {
+            report_.bytes -= earlier->second;
+            --report_.files;
+            written_.erase(earlier);
+        }
+        const uint64_t bytes_before = report_.bytes;
         std::unique_ptr<char[]> buffer(new char[chunk_size]);
         for (;;) {
             const la_ssize_t got = archive_read_data(reader, buffer.get(), chunk_size);
@@ -468,24 +500,29 @@ private:
                 return damaged(reader);
             if (got == 0)
                 break;
+            errno = 0;
             out.write(buffer.get(), got);
             if (!out)
-                return fail(InstallStatus::cannot_write, format_text("Could not install \"%s\": cannot write \"%s\".",
-                                                                     label_.c_str(), path.c_str()));
+                return fail(InstallStatus::cannot_write,
+                            format_text("Could not install \"%s\": cannot write \"%s\"%s.", label_.c_str(),
+                                        path.c_str(), write_reason(errno).c_str()));
             report_.bytes += static_cast<uint64_t>(got);
-            if (over_limits(report_.bytes))
+            if (over_limits(report_.bytes, true))
                 return false;
             if (progress_)
                 progress_(static_cast<uint64_t>(archive_filter_bytes(reader, -1)), archive_bytes_, check.path);
             if (is_cancelled(cancelled_))
                 return cancel();
         }
+        errno = 0;
         out.close();
         if (!out)
             return fail(InstallStatus::cannot_write,
-                        format_text("Could not install \"%s\": cannot write \"%s\".", label_.c_str(), path.c_str()));
+                        format_text("Could not install \"%s\": cannot write \"%s\"%s.", label_.c_str(), path.c_str(),
+                                    write_reason(errno).c_str()));
         restrict_permissions(path, check.runnable);
         ++report_.files;
+        written_[check.path] = report_.bytes - bytes_before;
         return true;
     }
 
@@ -497,7 +534,9 @@ private:
     const std::atomic<bool>* cancelled_;
     uint64_t archive_bytes_ = 0;
     uint64_t room_ = 0;
+    uint64_t free_ = 0;
     std::map<std::string, std::string> folded_paths_;
+    std::map<std::string, uint64_t> written_;  // each file written, with its bytes
     ExtractReport report_;
     size_t entry_index_ = 0;  // entries read in this pass
     bool name_unconverted_ = false;
@@ -584,10 +623,11 @@ ExtractReport copy_folder(const std::string& source, const std::string& label, c
         FolderPlan plan;
         if (!plan_folder_copy(source, label, plan, report))
             return report;
-        if (plan.bytes > writable_bytes(destination, limits)) {
+        const uint64_t available = free_bytes(destination, limits);
+        if (plan.bytes > writable_bytes(available, limits)) {
             report.status = InstallStatus::refused;
-            report.lines.push_back({"ERROR", format_text("Refused \"%s\": it would not fit the free space (%s).",
-                                                         label.c_str(), size_text(plan.bytes).c_str())});
+            report.lines.push_back({"ERROR", format_text("Refused \"%s\": %s.", label.c_str(),
+                                                         space_refusal(plan.bytes, false, available, limits).c_str())});
             return report;
         }
         for (const std::string& line : plan.skipped)
@@ -609,12 +649,18 @@ ExtractReport copy_folder(const std::string& source, const std::string& label, c
                                                              label.c_str(), relative.c_str())});
                 return report;
             }
+            int write_error = 0;
             while (in) {
                 in.read(buffer.get(), chunk_size);
                 const std::streamsize got = in.gcount();
                 if (got <= 0)
                     break;
+                errno = 0;
                 out.write(buffer.get(), got);
+                if (!out) {
+                    write_error = errno;
+                    break;
+                }
                 report.bytes += static_cast<uint64_t>(got);
                 if (progress)
                     progress(report.bytes, plan.bytes, relative);
@@ -624,11 +670,17 @@ ExtractReport copy_folder(const std::string& source, const std::string& label, c
                     return report;
                 }
             }
-            out.close();
+            if (out) {
+                errno = 0;
+                out.close();
+                if (!out)
+                    write_error = errno;
+            }
             if (in.bad() || !out) {
                 report.status = in.bad() ? InstallStatus::refused : InstallStatus::cannot_write;
-                report.lines.push_back({"ERROR", format_text("Could not install \"%s\": cannot copy \"%s\".",
-                                                             label.c_str(), relative.c_str())});
+                report.lines.push_back({"ERROR", format_text("Could not install \"%s\": cannot copy \"%s\"%s.",
+                                                             label.c_str(), relative.c_str(),
+                                                             in.bad() ? "" : write_reason(write_error).c_str())});
                 return report;
             }
             std::error_code code;

@@ -14,6 +14,7 @@
 #include "mods/mod_lists.h"
 #include "platform/platform.h"
 #include "storage/filesystem.h"
+#include "storage/typed_path.h"
 
 InstallWindow install_window;
 
@@ -139,7 +140,7 @@ bool start_install_from_window()
         return false;
     if (!w.picked.empty())
         return start_install_of(w.picked, w.global);
-    const std::string source = w.path;
+    const std::string source = expand_typed_path(w.path);
     if (source.empty()) {
         log_error("Choose an archive or a folder to install.");
         return false;

@@ -43,7 +43,8 @@ void close_install_window();
 void browse_for_install_archive();
 
 // "Install": checks the target (a line when the game or pack is gone) and
-// starts the install of `picked`, or else `path`, off the frame thread. Its lines reach the
+// starts the install of `picked`, or else `path` (a leading "~/" standing for
+// the home folder), off the frame thread. Its lines reach the
 // console on the frame thread when it ends; the mod lists are rebuilt then.
 // False, after a line, when it could not start. Nothing while one runs.
 bool start_install_from_window();

@@ -1,7 +1,8 @@
 #pragma once
 // The file checks both loaders make on the folders and files of their own
-// (the log, the lock's and the run's folders): loader_linux.cpp implements
-// them with POSIX calls, loader_windows.cpp with Win32 ones. On Windows a
+// (the log, the lock's and the run's folders): linux/loader_linux.cpp
+// implements them with POSIX calls, windows/loader_windows.cpp with Win32
+// ones (each system's run library supplies them). On Windows a
 // link is any reparse point, and every file in the user's profile is taken
 // as the user's own (no owner is compared).
 #include <string>

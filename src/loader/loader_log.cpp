@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/one_line.h"
 #include "loader/loader_plan.h"
 #include "loader/loader_request.h"
 #include "loader/loader_files.h"
@@ -47,6 +48,11 @@ void loader_say(const std::string& log_file, const std::string& line)
 
 bool open_loader_log(std::string& log_file, const LoaderSay& say)
 {
+    const std::string link = link_in_data_directory(logs_directory() + "loader.log");
+    if (!link.empty()) {
+        say("refused: " + link + ", on the way to the log file");
+        return false;
+    }
     std::error_code code;
     fs::create_directories(loader_native_path(logs_directory()), code);
     if (code)

@@ -65,11 +65,6 @@ constexpr unsigned long long loader_log_limit = 1024 * 1024;
 // runs outside the loader (it lingers a few seconds after any Wine program).
 constexpr int wineserver_wait_seconds = 10;
 
-// `line` with every control character (below 0x20, and 0x7f) written as
-// "\n", "\t", "\r" or "\xHH": one logged line stays one line, whatever a
-// value holds.
-std::string escape_control_characters(const std::string& line);
-
 // The mount points listed in the text of /proc/self/mountinfo, with the
 // octal escapes (\040 and the like) decoded.
 std::vector<std::string> mount_points_of(const std::string& mountinfo);

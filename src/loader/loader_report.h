@@ -9,9 +9,15 @@
 // for its own lines and gives the game the program's standard error; a loader
 // that does not simply writes everything to the pipe, which still works.
 
-// The environment variable naming the descriptor that holds the program's
-// own standard error (a decimal number, 3 or more). POSIX only.
-constexpr const char* game_stderr_variable = "TALLOWICK_GAME_STDERR_FD";
+// The loader's last line on the pipe, whatever its end: loader_closing_line
+// and the exit status in decimal ("loader: end: exit status 0"). The program
+// judges a run by it, not by the status alone (a killed process may report
+// 0): a run without it was cut short.
+constexpr const char* loader_closing_line = "loader: end: exit status ";
+
+// game_stderr_variable, the variable's name, is the platform's
+// (platform/platform.h), whose platform_start_watched_process passes it.
+#include "platform/platform.h"
 
 // The loader's side, called first thing in its main: a lost reader (the
 // program ended) makes the loader's writes fail instead of ending it (SIGPIPE

@@ -1,5 +1,7 @@
 // loader.exe: starts a game with its global mods and pack laid over its folder
-// in a private namespace. See loader_run.h.
+// (Linux: in a private namespace; Windows: laid in for the run and put back).
+// See run_loader.h.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,5 +11,8 @@
 int main(int argc, char** argv)
 {
     platform_take_loader_report_pipe();
-    return run_loader(std::vector<std::string>(argv, argv + argc));
+    const int status = run_loader(std::vector<std::string>(argv, argv + argc));
+    std::fprintf(stderr, "%s%d\n", loader_closing_line, status);
+    std::fflush(stderr);
+    return status;
 }

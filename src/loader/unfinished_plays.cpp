@@ -1,5 +1,6 @@
 #include "loader/unfinished_plays.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -27,14 +28,15 @@ std::vector<std::string> games_with_journal()
     return games;
 }
 
-void undo_unfinished_play(const std::string& game)
+// False when a Play of `game` is running (its journal is live).
+bool undo_unfinished_play(const std::string& game)
 {
     const std::string lock_path = deploy_lock_path(game);
     if (lock_path.empty()) {
         log_error(format_text("Could not check the unfinished Play of %s: its folder \"%s\" is no plain folder "
                               "(a link?); nothing was changed.",
                               game.c_str(), deploy_path(game, "").c_str()));
-        return;
+        return true;
     }
     FileLock lock;
     std::string error;
@@ -42,10 +44,10 @@ void undo_unfinished_play(const std::string& game)
     if (locked < 0) {
         log_error(format_text("Could not check the unfinished Play of %s: the lock %s: %s", game.c_str(),
                               lock_path.c_str(), error.c_str()));
-        return;
+        return true;
     }
     if (locked == 0)
-        return;  // a Play of this game is running: its journal is live
+        return false;  // a Play of this game is running: its journal is live
     std::string pack;
     try {
         if (recover_unfinished_deploy(game, pack, [](const std::string& line) { log_info(line); }))
@@ -55,9 +57,40 @@ void undo_unfinished_play(const std::string& game)
                               failure_reason(failure).c_str()));
     }
     platform_unlock_file(lock);
+    return true;
 }
 
 }  // namespace
+
+void put_back_now(const std::string& game)
+{
+    if (deploy_plays_lay_in())
+        put_back_laid_in_play_now(game);
+    else
+        log_info(format_text("No unfinished Play of %s to put back: Play lays nothing into the game folder on "
+                             "this system.",
+                             game.c_str()));
+}
+
+void put_back_laid_in_play_now(const std::string& game)
+{
+    bool unfinished = false;
+    try {
+        const std::vector<std::string> games = games_with_journal();
+        unfinished = std::find(games.begin(), games.end(), game) != games.end();
+    } catch (const std::exception& failure) {
+        log_error(format_text("Could not look for an unfinished Play of %s: %s", game.c_str(),
+                              failure_reason(failure).c_str()));
+        return;
+    }
+    if (!unfinished)
+        log_info(format_text("No unfinished Play of %s to put back: its game folder is as the game left it.",
+                             game.c_str()));
+    else if (!undo_unfinished_play(game))
+        log_error(format_text("A Play of %s is still running: its loader puts the game folder back when the "
+                              "game ends.",
+                              game.c_str()));
+}
 
 void undo_unfinished_plays()
 {

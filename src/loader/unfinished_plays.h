@@ -2,6 +2,7 @@
 // A Play that a crash, a kill or a power cut cut short on Windows leaves its
 // pack laid into the game folder, with a journal that says how to undo it.
 // The program undoes such Plays at start-up, never a live one.
+#include <string>
 
 // For each DATA/deploy/GAME/ that holds a journal: tries the game's lock
 // without waiting; when it is taken, undoes the unfinished Play from its
@@ -16,3 +17,13 @@ void undo_unfinished_plays();
 
 // What undo_unfinished_plays does on Windows, on any system (the tests').
 void undo_unfinished_laid_in_plays();
+
+// "Put Back Now" (the Manage menu): the same for `game` alone, at once, under
+// its lock, with a line also when there is nothing to put back or when a
+// Play of it is still running (its loader puts the folder back itself).
+// Where Play lays nothing in (Linux) it reads no journal and says there is
+// nothing to put back. Never raises.
+void put_back_now(const std::string& game);
+
+// What put_back_now does on Windows, on any system (the tests').
+void put_back_laid_in_play_now(const std::string& game);

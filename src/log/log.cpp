@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/one_line.h"
 #include "common/program_state.h"
 
 std::vector<std::string> console_lines;
@@ -23,7 +24,9 @@ bool starts_with(const std::string& text, const std::string& start)
 
 void log_line(const std::string& level, const std::string& message)
 {
-    std::string line = line_start(level) + message;
+    // One line however the values in it came: escaped alike on standard
+    // output and in the console.
+    std::string line = escape_control_characters(line_start(level) + message);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

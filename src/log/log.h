@@ -8,7 +8,8 @@ extern std::vector<std::string> console_lines;
 
 // Writes "[ level ] message" and a newline to standard output, flushes it,
 // and appends the line (without the newline) to console_lines. Takes finished
-// text: nothing is interpreted as a format.
+// text: nothing is interpreted as a format. Control characters are escaped
+// (escape_control_characters, common/one_line.h): one call, one line.
 void log_line(const std::string& level, const std::string& message);
 
 // log_line with the level "ERROR".

@@ -12,6 +12,7 @@
 #include "common/frame_thread.h"
 #include "log/log.h"
 #include "loader/loader_exit_codes.h"
+#include "loader/loader_report.h"
 
 namespace {
 
@@ -145,21 +146,58 @@ LoaderEnding loader_ending(const std::string& game, const std::string& pack, std
     return ending;
 }
 
+LoaderEnding cut_short_ending(const std::string& game, const std::string& pack, std::int64_t status)
+{
+    LoaderEnding ending;
+    ending.error = true;
+    ending.message = format_text("Loader for %s with %s: the Play was cut short (status %lld) before the loader's "
+                                 "last line",
+                                 game.c_str(), pack.c_str(), static_cast<long long>(status));
+#ifdef _WIN32
+    ending.message += format_text(": the game folder still holds the pack; it is put back at the next start, or "
+                                  "at once with Manage > Put Back Now.");
+#else
+    ending.message += ": it ended without saying how the game ended.";
+#endif
+    return ending;
+}
+
+bool take_closing_line(std::vector<std::string>& lines)
+{
+    for (auto line = lines.begin(); line != lines.end(); ++line)
+        if (starts_with(*line, loader_closing_line)) {
+            // The ending line says the same in words; whatever follows it
+            // is no line of the loader's.
+            lines.erase(line, lines.end());
+            return true;
+        }
+    return false;
+}
+
 void follow_loader(WatchedProcess loader, const std::string& game, const std::string& pack)
 {
     std::string pending;
     char chunk[4096];
+    bool closed = false;
     for (;;) {
         const size_t got = platform_read_watched_output(loader, chunk, sizeof chunk);
         if (got == 0)
             break;
         std::vector<std::string> lines = take_finished_lines(pending, chunk, got);
+        if (closed)
+            continue;
+        closed = take_closing_line(lines);
         if (!lines.empty())
             post_lines(std::move(lines));
     }
-    if (!pending.empty())
-        post_lines({pending});
-    LoaderEnding ending = loader_ending(game, pack, platform_wait_watched_process(loader));
+    if (!pending.empty() && !closed) {
+        std::vector<std::string> rest = {pending};
+        closed = take_closing_line(rest);
+        if (!rest.empty())
+            post_lines(std::move(rest));
+    }
+    const std::int64_t status = platform_wait_watched_process(loader);
+    LoaderEnding ending = closed ? loader_ending(game, pack, status) : cut_short_ending(game, pack, status);
     post_report([ending = std::move(ending)] {
         if (ending.error)
             log_error(ending.message);

@@ -33,13 +33,25 @@ struct LoaderEnding {
 // The line for the loader's exit `status` (-1: it could not be waited for):
 // "Loader for GAME with PACK: the game ended with status 3", "Loader for GAME
 // with PACK refused: ..." and so on, one text per status of the loader (its
-// exit statuses, platform/loader_exit_codes.h); a failure or a game ended by
+// exit statuses, loader/loader_exit_codes.h); a failure or a game ended by
 // a signal (POSIX) is an error.
 LoaderEnding loader_ending(const std::string& game, const std::string& pack, std::int64_t status);
 
+// The line for a loader that ended without its closing line
+// (loader/loader_report.h: loader_closing_line), whatever its `status`: an
+// error saying the Play was cut short and, on Windows, that the game folder
+// still holds the pack, put back at the next start or by "Put Back Now".
+LoaderEnding cut_short_ending(const std::string& game, const std::string& pack, std::int64_t status);
+
+// Finds the loader's closing line in `lines` (one read's): true when there,
+// with it and every line after it removed.
+bool take_closing_line(std::vector<std::string>& lines);
+
 // Reads `loader`'s standard error until the pipe ends, posting each read's
-// finished lines to the frame thread, then the unfinished rest as a line,
-// then waits for the loader and posts its ending line. Blocks until the
+// finished lines to the frame thread (the closing line aside), then the
+// unfinished rest as a line, then waits for the loader and posts its ending
+// line: loader_ending's when the closing line came, cut_short_ending's when
+// it did not. Blocks until the
 // loader has ended: never call it on the frame thread.
 void follow_loader(WatchedProcess loader, const std::string& game, const std::string& pack);
 

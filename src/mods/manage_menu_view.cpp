@@ -14,5 +14,6 @@ void draw_manage_menu()
     draw_load_order_item();
     draw_install_mod_item();
     draw_game_item();
+    draw_put_back_item();
     ImGui::EndMenu();
 }

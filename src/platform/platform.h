@@ -27,6 +27,21 @@ constexpr char path_separator = '/';
 // with the Windows error code.
 std::wstring platform_widen(const std::string& text);
 std::string platform_narrow(const std::wstring& text);
+
+// The form of the absolute path `path` that the file functions take beyond
+// MAX_PATH: from 248 characters on (the longest folder CreateDirectoryW
+// makes without it), "\\?\" (or "\\?\UNC\" for a share) before the path
+// with its separators as backslashes and its "." and ".." parts resolved, as
+// the system would without the prefix. A shorter, relative or prefixed path
+// comes back as it is. platform_short_path undoes the prefix, for lines.
+std::wstring platform_long_path(const std::wstring& path);
+std::wstring platform_short_path(const std::wstring& path);
+
+// Removes the file, link or folder at `path` with all it holds (read-only
+// files too, a link as a link), however deep: paths beyond MAX_PATH are
+// reached in their long form. A missing entry is no error. False with the
+// system's error in `error` (what was removed stays removed).
+bool platform_remove_tree(const std::wstring& path, std::error_code& error);
 #endif
 
 // The native handle of the program window (HWND on Windows), owner of shell
@@ -99,6 +114,11 @@ bool platform_set_current_directory(const std::string& folder);
 bool platform_start_process(const std::string& application, const std::vector<std::string>& arguments,
                             const std::string& directory, std::string& error);
 
+// The environment variable naming the descriptor that holds the program's
+// own standard error, which platform_start_watched_process passes (a decimal
+// number, 3 or more). POSIX only.
+constexpr const char* game_stderr_variable = "TALLOWICK_GAME_STDERR_FD";
+
 // A process started by platform_start_watched_process: its process id (a
 // process handle on Windows) and the read end of the pipe that is its
 // standard error. -1: none (or already closed).
@@ -111,7 +131,8 @@ struct WatchedProcess {
 // error a pipe whose read end goes into `started`; standard input and output
 // stay the program's. On POSIX the program's own standard error (or
 // /dev/null, without one) is also passed on another descriptor named by
-// game_stderr_variable (platform/loader_report.h), for what the child starts.
+// game_stderr_variable (below; the loader's side of this is
+// loader/loader_report.h), for what the child starts.
 // On Windows the child inherits the pipe as its standard error handle
 // (STARTF_USESTDHANDLES) and a console program gets no window of its own
 // (CREATE_NO_WINDOW). The caller reads with platform_read_watched_output and
@@ -190,6 +211,15 @@ struct FileLock {
     std::intptr_t handle = -1;
 };
 
+// Empty when no part of `path` after `root` (a folder `path` begins with;
+// the root itself may be a link, the user's choice) is a link or, before the
+// last part, anything but a folder, each looked at from its folder without
+// following a link (POSIX: openat with O_NOFOLLOW|O_DIRECTORY, part by part;
+// Windows: a link is any reparse point). A missing part ends the walk: what
+// is created there is reached through no link. Otherwise the first such part
+// and why, ready for a line: "\"ROOT/overwrite/G\": it is a link to \"X\"".
+std::string platform_link_on_the_way(const std::string& root, const std::string& path);
+
 // Tries, without waiting, to take an exclusive lock on the file `path`
 // (created when missing, never through a link): flock on POSIX, so it
 // excludes the Linux loader's lock on the same file; LockFileEx on Windows.
@@ -220,3 +250,17 @@ void platform_restore_thread_text(void* previous);
 // process that started it, when there is one (otherwise they stay where
 // they were, a redirection included). Nothing elsewhere.
 void platform_use_parent_console();
+
+// The user's home folder, without a separator at the end (but "/" for a home
+// at the root): HOME, else the password database, on POSIX; USERPROFILE on
+// Windows. Empty when nothing names it.
+std::string platform_home_folder();
+
+// The folders Steam may be installed in, to be read in this order (some may
+// not exist): on POSIX ~/.local/share/Steam, ~/.steam/steam (a link to the
+// first on most systems) and the Flatpak's
+// ~/.var/app/com.valvesoftware.Steam/.local/share/Steam, under $HOME (none
+// without it); on Windows the folder the registry names (HKEY_CURRENT_USER
+// Software\Valve\Steam, SteamPath), then Steam's default folder under
+// "Program Files (x86)".
+std::vector<std::string> platform_steam_folders();

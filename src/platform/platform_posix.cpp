@@ -3,7 +3,6 @@
 // through the system calls. It links neither SDL nor GLib, so loader.exe can
 // use it; the window's handle and the trash are in platform_desktop_posix.cpp.
 #include "platform/platform.h"
-#include "loader/loader_report.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -121,6 +120,18 @@ std::string home_folder_for_dialog()
         home += '/';
     return home;
 }
+
+}  // namespace
+
+std::string platform_home_folder()
+{
+    std::string home = home_folder_for_dialog();
+    if (home.size() > 1)
+        home.pop_back();
+    return home;
+}
+
+namespace {
 
 // Runs zenity with `arguments` and puts what it prints (its choice) into
 // `output`. False when cancelled or (with `error` set) when no dialog could
@@ -563,3 +574,65 @@ void platform_restore_thread_text(void* previous)
 }
 
 void platform_use_parent_console() {}
+
+std::string platform_link_on_the_way(const std::string& root, const std::string& path)
+{
+    if (path.compare(0, root.size(), root) != 0)
+        return "\"" + path + "\": it does not lie in \"" + root + "\"";
+    int folder = open(root.empty() ? "/" : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return errno == ENOENT ? std::string() : "\"" + root + "\": " + std::strerror(errno);
+    std::string problem;
+    size_t start = root.size();
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        // The path's own text up to this part, as the caller wrote it.
+        const std::string walked = path.substr(0, end);
+        struct stat info {};
+        if (fstatat(folder, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                problem = "\"" + walked + "\": " + std::strerror(errno);
+            break;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            char target[4096];
+            const ssize_t length = readlinkat(folder, part.c_str(), target, sizeof target - 1);
+            problem = "\"" + walked + "\": it is a link" +
+                      (length > 0 ? " to \"" + std::string(target, static_cast<size_t>(length)) + "\"" : "");
+            break;
+        }
+        if (path.find_first_not_of('/', start) == std::string::npos)
+            break;  // the last part: a file or a folder
+        if (!S_ISDIR(info.st_mode)) {
+            problem = "\"" + walked + "\": it is not a folder";
+            break;
+        }
+        const int next = openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            problem = "\"" + walked + "\": " + (errno == ELOOP ? "it is a link" : std::strerror(errno));
+            break;
+        }
+        close(folder);
+        folder = next;
+    }
+    close(folder);
+    return problem;
+}
+
+std::vector<std::string> platform_steam_folders()
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0')
+        return {};
+    std::string base = home;
+    if (base.back() != '/')
+        base += '/';
+    return {base + ".local/share/Steam", base + ".steam/steam",
+            base + ".var/app/com.valvesoftware.Steam/.local/share/Steam"};
+}

@@ -672,3 +672,187 @@ void platform_unlock_file(FileLock& lock)
     }
     lock.handle = -1;
 }
+
+std::string platform_home_folder()
+{
+    const wchar_t* profile = _wgetenv(L"USERPROFILE");
+    if (profile == nullptr || *profile == L'\0')
+        return std::string();
+    try {
+        std::string home = platform_narrow(profile);
+        if (home.size() > 3 && (home.back() == '\\' || home.back() == '/'))
+            home.pop_back();
+        return home;
+    } catch (const std::system_error&) {
+        return std::string();  // a name the narrow code page cannot hold
+    }
+}
+
+std::string platform_link_on_the_way(const std::string& root, const std::string& path)
+{
+    if (path.compare(0, root.size(), root) != 0)
+        return "\"" + path + "\": it does not lie in \"" + root + "\"";
+    size_t start = root.size();
+    while (start < path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        // The path's own text up to this part, as the caller wrote it.
+        const std::string walked = path.substr(0, end);
+        const DWORD attributes = GetFileAttributesW(platform_widen(walked).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            const DWORD code = GetLastError();
+            if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+                return std::string();
+            return "\"" + walked + "\": " + win32_error_text(code);
+        }
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            return "\"" + walked + "\": it is a link";
+        if (path.find_first_not_of("/\\", start) == std::string::npos)
+            break;
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            return "\"" + walked + "\": it is not a folder";
+    }
+    return std::string();
+}
+
+namespace {
+
+std::wstring long_form(const std::wstring& path, bool always)
+{
+    constexpr size_t longest_short_path = 247;
+    if (path.empty() || (!always && path.size() <= longest_short_path) || path.compare(0, 4, L"\\\\?\\") == 0)
+        return path;
+    const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    std::wstring prefix;
+    size_t start = 0;
+    if (path.size() >= 3 && path[1] == L':' && separator(path[2]) &&
+        ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'))) {
+        prefix = L"\\\\?\\" + path.substr(0, 2);
+        start = 3;
+    } else if (path.size() >= 3 && separator(path[0]) && separator(path[1]) && !separator(path[2])) {
+        prefix = L"\\\\?\\UNC";
+        start = 2;
+    } else {
+        return path;  // relative, or relative to a drive: only the system resolves it
+    }
+    std::vector<std::wstring> parts;
+    while (start <= path.size()) {
+        size_t end = start;
+        while (end < path.size() && !separator(path[end]))
+            ++end;
+        const std::wstring part = path.substr(start, end - start);
+        if (part == L"..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != L".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::wstring result = prefix;
+    for (const std::wstring& part : parts)
+        result += L"\\" + part;
+    if (separator(path.back()))
+        result += L"\\";
+    return result;
+}
+
+bool gone(DWORD code)
+{
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
+// `path` in the long form, without a trailing separator.
+bool remove_long(const std::wstring& path, std::error_code& error)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (gone(GetLastError()))
+            return true;
+        error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+        return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // A link (any reparse point) goes as a link: never entered.
+    if (folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        WIN32_FIND_DATAW found;
+        HANDLE walk = FindFirstFileW((path + L"\\*").c_str(), &found);
+        if (walk == INVALID_HANDLE_VALUE && !gone(GetLastError()) && GetLastError() != ERROR_NO_MORE_FILES) {
+            error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+            return false;
+        }
+        if (walk != INVALID_HANDLE_VALUE) {
+            bool removed = true;
+            do {
+                const std::wstring name = found.cFileName;
+                if (name != L"." && name != L"..")
+                    removed = remove_long(path + L"\\" + name, error) && removed;
+            } while (FindNextFileW(walk, &found));
+            FindClose(walk);
+            if (!removed)
+                return false;
+        }
+    }
+    const BOOL done = folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
+    if (!done && !gone(GetLastError())) {
+        error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::wstring platform_long_path(const std::wstring& path)
+{
+    return long_form(path, false);
+}
+
+std::wstring platform_short_path(const std::wstring& path)
+{
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        return L"\\" + path.substr(7);
+    if (path.compare(0, 4, L"\\\\?\\") == 0)
+        return path.substr(4);
+    return path;
+}
+
+bool platform_remove_tree(const std::wstring& path, std::error_code& error)
+{
+    std::wstring whole = long_form(path, true);
+    while (whole.size() > 7 && (whole.back() == L'\\' || whole.back() == L'/'))
+        whole.pop_back();
+    return remove_long(whole, error);
+}
+
+std::vector<std::string> platform_steam_folders()
+{
+    std::vector<std::string> folders;
+    wchar_t value[MAX_PATH] = {};
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", L"SteamPath", RRF_RT_REG_SZ, nullptr, value,
+                     &size) == ERROR_SUCCESS) {
+        try {
+            std::string folder = platform_narrow(value);
+            // Steam writes the path with forward slashes.
+            std::replace(folder.begin(), folder.end(), '/', '\\');
+            folders.push_back(folder);
+        } catch (const std::system_error&) {
+        }
+    }
+    const wchar_t* programs = _wgetenv(L"ProgramFiles(x86)");
+    if (programs != nullptr && programs[0] != L'\0') {
+        try {
+            folders.push_back(platform_narrow(programs) + "\\Steam");
+        } catch (const std::system_error&) {
+        }
+    }
+    return folders;
+}

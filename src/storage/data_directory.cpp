@@ -138,6 +138,7 @@ void prepare_data_directory(bool move_working_fonts)
         make_directories(mods);
 
     remove_interrupted_write_leftovers();
+    finish_interrupted_replaces();
     remove_install_leftovers();
     if (move_working_fonts)
         move_fonts_folder();

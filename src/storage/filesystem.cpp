@@ -190,7 +190,9 @@ fs::path native_path(const std::string& path)
     // Not fs::path(path): on Windows that decodes with the C library's locale
     // while path::string() encodes UTF-8, so a name outside ASCII would not
     // come back as it went in.
-    return fs::path(platform_widen(path));
+    // Deep paths (an install's entries, say) in the form that passes
+    // MAX_PATH; the lines show them without it (narrow_path).
+    return fs::path(platform_long_path(platform_widen(path)));
 #else
     return fs::path(path);
 #endif
@@ -199,7 +201,7 @@ fs::path native_path(const std::string& path)
 std::string narrow_path(const fs::path& path)
 {
 #ifdef _WIN32
-    return platform_narrow(path.native());
+    return platform_narrow(platform_short_path(path.native()));
 #else
     return path.native();
 #endif
@@ -266,14 +268,36 @@ void remove_path(const std::string& path, bool recursive)
     allow_removal(native(path), recursive);
     std::error_code code;
     if (recursive) {
+#ifdef _WIN32
+        // The library's walk cannot go beyond MAX_PATH; the system's can.
+        if (!platform_remove_tree(native(path).native(), code))
+            raise("remove_all", code, native(path));
+#else
         fs::remove_all(native(path), code);
         if (code)
             raise("remove_all", code, native(path));
+#endif
     } else {
         fs::remove(native(path), code);
         if (code)
             raise("remove", code, native(path));
     }
+}
+
+void rename_path(const std::string& from, const std::string& to)
+{
+    std::error_code code;
+    fs::rename(native(from), native(to), code);
+    if (code)
+        raise("rename", code, native(from), native(to));
+}
+
+void copy_tree(const std::string& from, const std::string& to)
+{
+    std::error_code code;
+    fs::copy(native(from), native(to), fs::copy_options::recursive | fs::copy_options::copy_symlinks, code);
+    if (code)
+        raise("copy", code, native(from), native(to));
 }
 
 bool write_file_atomically(const std::string& path, const std::string& bytes, std::string& error)

@@ -10,7 +10,7 @@
 // name ("exists", "remove", "remove_all", "create_directories",
 // "directory_iterator::directory_iterator", "directory_iterator::operator++",
 // "directory_entry::status", "status", "create_directory", "rename",
-// "current_path()"), the system error and the path or paths involved.
+// "current_path()", "copy"), the system error and the path or paths involved.
 // what() is ready for a log line: remove: Directory not empty: "/a/b".
 class filesystem_error : public std::runtime_error {
 public:
@@ -71,10 +71,29 @@ bool entry_present(const std::string& path);
 // (storage/trash.cpp, in the program's library only: loader.exe has no trash.)
 // Like remove_path, but moves the entry into the desktop's trash, so that it
 // can be restored. Where the trash refuses (a file system without one, say),
-// the entry is removed as remove_path does, with an information line saying
-// so. Without recursion a folder that still holds something is refused like
+// the entry goes into the data directory's own trash folder
+// (trash_directory(), storage/paths.h) instead, with an information line
+// naming where; when even that fails, it raises and the entry stays. Without recursion a folder that still holds something is refused like
 // remove_path refuses it ("remove"), and nothing goes to the trash.
 void trash_path(const std::string& path, bool recursive);
+
+// Renames the entry at `from` (a link as a link) to `to`, which must not be a
+// folder that holds something ("rename" on failure, another file system
+// included).
+void rename_path(const std::string& from, const std::string& to);
+
+// Copies the folder or file at `from` to the new path `to` with all it
+// holds; links are copied as links, never followed. Raises "copy" (the
+// system's reason: a full disk, say) and leaves a part of the copy then:
+// the caller removes `to`.
+void copy_tree(const std::string& from, const std::string& to);
+
+// (storage/trash.cpp.) trash_path for a folder below the data directory
+// (a pack's, a game's), never through a link below it: when the folder
+// itself is a link, the link goes to the trash, what it points to stays, and
+// `note` holds a line saying so (else it is emptied); when a link lies above
+// it, raises with the link named and nothing moves.
+void trash_data_folder(const std::string& path, std::string& note);
 
 // Replaces the file at `path` by one holding `bytes`, so that a kill, a full
 // disk or a failing write never leaves a part-written file: the bytes go to a

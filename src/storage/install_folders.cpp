@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const lock_suffix = ".lock";
+const char* const placing_prefix = ".installing-";
+const char* const replaced_prefix = ".replaced-";
+constexpr size_t install_id_length = 16;
 
 std::string new_install_id()
 {
@@ -37,7 +40,179 @@ void remove_quietly(const std::string& path, bool recursive)
     }
 }
 
+std::string install_id(const InstallFolder& folder)
+{
+    const size_t cut = folder.path.find_last_of("/\\");
+    return cut == std::string::npos ? folder.path : folder.path.substr(cut + 1);
+}
+
+// A name of the form PREFIX + ID: its ID.
+bool split_temporary_name(const std::string& entry, const std::string& prefix, std::string& id)
+{
+    if (entry.size() != prefix.size() + install_id_length || entry.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    id = entry.substr(prefix.size());
+    return id.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// What an interrupted install left in one set folder, by install and mod.
+struct Interrupted {
+    std::string id;
+    std::string name;
+    bool placing = false;
+    bool replaced = false;
+};
+
+std::string set_label(const std::string& game, const std::string& set)
+{
+    return set == global_folder_name ? "the global mods of " + game : set + " of " + game;
+}
+
+void remove_if_empty(const std::string& folder)
+{
+    try {
+        if (entry_present(folder) && list_files(folder).empty() && list_directories(folder, "").empty())
+            remove_path(folder, false);
+    } catch (const std::exception&) {
+        // Left for the next start.
+    }
+}
+
+// Finishes or undoes one install's leftovers in `folder` (ending with a
+// separator), unless that install still runs.
+void finish_one(const std::string& game, const std::string& set, const std::string& folder,
+                const Interrupted& left)
+{
+    InstallFolder install;
+    install.path = installs_directory() + left.id;
+    install.lock_path = install.path + lock_suffix;
+    std::string error;
+    try {
+        // Never through a link (remove_install_leftovers says so).
+        if (!link_in_data_directory(installs_directory()).empty())
+            return;
+        make_directories(installs_directory());
+    } catch (const std::exception&) {
+        return;  // no lock to ask: left alone
+    }
+    if (platform_try_lock_file(install.lock_path, install.lock, error) != 1)
+        return;  // still running, or a lock that cannot be taken: left alone
+    const std::string placing = folder + placing_prefix + left.id;
+    const std::string replaced = folder + replaced_prefix + left.id;
+    const std::string new_mod = placing + path_separator + left.name;
+    const std::string old_mod = replaced + path_separator + left.name;
+    const std::string mod = folder + left.name;
+    const std::string where = set_label(game, set);
+    try {
+        const bool in_place = entry_present(mod);
+        if (left.replaced && !in_place && left.placing) {
+            rename_path(new_mod, mod);
+            trash_path(old_mod, true);
+            log_info(format_text("Finished replacing %s in %s: the new mod is in place, the old one went to the "
+                                 "trash.", left.name.c_str(), where.c_str()));
+        } else if (left.replaced && in_place) {
+            if (left.placing)
+                remove_path(new_mod, true);
+            trash_path(old_mod, true);
+            log_info(format_text("Finished replacing %s in %s: the old one went to the trash.", left.name.c_str(),
+                                 where.c_str()));
+        } else if (left.replaced) {
+            rename_path(old_mod, mod);
+            log_info(format_text("Undid the unfinished replace of %s in %s: the old mod is back.", left.name.c_str(),
+                                 where.c_str()));
+        } else {
+            remove_path(new_mod, true);
+            log_info(format_text("Removed the unfinished install of %s in %s%s: install it again.",
+                                 left.name.c_str(), where.c_str(), in_place ? " (the mod there stays)" : ""));
+        }
+    } catch (const std::exception& failure) {
+        log_error(format_text("Could not finish the interrupted install of %s in %s: %s", left.name.c_str(),
+                              where.c_str(), failure.what()));
+    }
+    remove_if_empty(placing);
+    remove_if_empty(replaced);
+    platform_unlock_file(install.lock);
+    if (!entry_present(install.path))
+        remove_quietly(install.lock_path, false);
+}
+
+// The leftovers in one set folder (ending with a separator).
+std::vector<Interrupted> interrupted_in(const std::string& folder)
+{
+    std::vector<Interrupted> found;
+    std::vector<std::pair<std::string, bool>> temporaries;
+    for (const std::string& entry : list_directories(folder, "")) {
+        std::string id;
+        if (split_temporary_name(entry, placing_prefix, id))
+            temporaries.emplace_back(id, true);
+        else if (split_temporary_name(entry, replaced_prefix, id))
+            temporaries.emplace_back(id, false);
+    }
+    for (const auto& temporary : temporaries) {
+        const std::string inside =
+            folder + (temporary.second ? placing_prefix : replaced_prefix) + temporary.first + path_separator;
+        std::vector<std::string> names = list_directories(inside, "");
+        for (const std::string& file : list_files(inside))
+            names.push_back(file);
+        for (const std::string& name : names) {
+            Interrupted* same = nullptr;
+            for (Interrupted& seen : found)
+                if (seen.id == temporary.first && seen.name == name)
+                    same = &seen;
+            if (same == nullptr) {
+                found.push_back({temporary.first, name, false, false});
+                same = &found.back();
+            }
+            (temporary.second ? same->placing : same->replaced) = true;
+        }
+        if (names.empty())
+            remove_if_empty(inside);
+    }
+    return found;
+}
+
 }  // namespace
+
+std::string placing_folder(const InstallFolder& folder)
+{
+    return placing_prefix + install_id(folder);
+}
+
+std::string replaced_folder(const InstallFolder& folder)
+{
+    return replaced_prefix + install_id(folder);
+}
+
+void finish_interrupted_replaces()
+{
+    try {
+        const std::string mods = mods_directory();
+        if (mods.empty() || !path_exists(mods))
+            return;
+        for (const std::string& game : list_directories(mods, "")) {
+            const std::string game_folder = mods + game + path_separator;
+            std::vector<std::string> sets;
+            try {
+                sets = list_directories(game_folder, "");
+            } catch (const std::exception&) {
+                continue;  // an unreadable game folder holds nothing of ours to finish
+            }
+            for (const std::string& set : sets) {
+                const std::string folder = game_folder + set + path_separator;
+                std::vector<Interrupted> found;
+                try {
+                    found = interrupted_in(folder);
+                } catch (const std::exception&) {
+                    continue;
+                }
+                for (const Interrupted& left : found)
+                    finish_one(game, set, folder, left);
+            }
+        }
+    } catch (const std::exception& failure) {
+        log_error(format_text("Could not look for interrupted installs: %s", failure.what()));
+    }
+}
 
 bool open_install_folder(InstallFolder& folder, std::string& error)
 {
@@ -47,8 +222,13 @@ bool open_install_folder(InstallFolder& folder, std::string& error)
             error = no_data_directory;
             return false;
         }
-        make_directories(root);
         const std::string id = new_install_id();
+        const std::string link = link_in_data_directory(root + id);
+        if (!link.empty()) {
+            error = link + ", on the way to the install folder";
+            return false;
+        }
+        make_directories(root);
         InstallFolder made;
         made.path = root + id;
         made.lock_path = made.path + lock_suffix;
@@ -87,7 +267,16 @@ void remove_install_leftovers()
 {
     try {
         const std::string root = installs_directory();
-        if (root.empty() || !path_exists(root))
+        if (root.empty())
+            return;
+        // Emptied through a link, the folder it points to would go.
+        const std::string link = link_in_data_directory(root);
+        if (!link.empty()) {
+            log_error(format_text("Refused to remove the unfinished install folders: %s. Nothing was removed.",
+                                  link.c_str()));
+            return;
+        }
+        if (!path_exists(root))
             return;
         // Every ID: a folder, a lock file, or both.
         std::vector<std::string> ids;

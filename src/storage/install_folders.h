@@ -29,3 +29,23 @@ void close_install_folder(InstallFolder& folder);
 // with one information line when any went. Folders of installs still running
 // in this or another process stay. Never raises.
 void remove_install_leftovers();
+
+// A mod is placed before anything is removed: the new mod goes whole into its
+// set's folder as placing_folder/NAME (copied there when the install folder
+// is on another file system), a mod it replaces is renamed aside into
+// replaced_folder/NAME in the same folder, the new one renamed to NAME, and
+// only then the old one goes to the trash (under its own name) and the
+// emptied folders go. Both are hidden dot-names, never a mod, carrying the
+// install's ID, whose lock says whether the install still runs:
+// ".installing-ID" and ".replaced-ID".
+std::string placing_folder(const InstallFolder& folder);
+std::string replaced_folder(const InstallFolder& folder);
+
+// Start-up: in every set folder of every game, finishes or undoes what an
+// install that no longer runs left in those folders, with one line naming
+// the mod each: a new mod whole beside its renamed-aside old one takes the
+// name and the old one goes to the trash (finished); an old one renamed
+// aside alone gets its name back (undone); a new one not yet in place is
+// removed (the install did not happen; the archive is still where it was).
+// Never raises.
+void finish_interrupted_replaces();

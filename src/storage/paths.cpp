@@ -109,6 +109,16 @@ std::string installs_directory()
     return in_data_directory("installing" + separator);
 }
 
+std::string link_in_data_directory(const std::string& path)
+{
+    return platform_link_on_the_way(data_directory(), path);
+}
+
+std::string trash_directory()
+{
+    return in_data_directory("trash" + separator);
+}
+
 std::string order_folder(const std::string& game)
 {
     return in_data_directory("order/" + game);
@@ -117,4 +127,11 @@ std::string order_folder(const std::string& game)
 std::string order_file_path(const std::string& game, const std::string& set)
 {
     return below(order_folder(game), "/" + set + ".txt");
+}
+
+const char* const game_file_app_id_key = "SteamAppId";
+
+std::string current_pack_path(const std::string& game)
+{
+    return in_data_directory("current-packs/" + game + ".txt");
 }

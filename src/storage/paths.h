@@ -14,6 +14,7 @@
 //                                    moved-aside game files and lock
 //   DATA/order/GAME/PACK.txt         a pack's load order (order files)
 //   DATA/order/GAME/_global.txt      the global set's load order
+//   DATA/current-packs/GAME.txt      the pack last loaded for a game
 //   DATA/installing/ID/              a mod being installed, until it is whole
 //   DATA/installing/ID.lock          held by the process installing it
 //
@@ -50,6 +51,11 @@ std::string game_folder_path(const std::string& game);
 
 // game_folder_path(game) + separator + "config.ini".
 std::string game_file_path(const std::string& game);
+
+// The game file's key beside Path and CWD that holds a Steam game's app id
+// ("SteamAppId"), which the program and the loader read; absent for a game
+// that is not Steam's.
+extern const char* const game_file_app_id_key;
 
 // Name of the folder of a game's global mods, beside its packs.
 extern const char* const global_folder_name;
@@ -95,6 +101,17 @@ std::string logs_directory();
 // the mods folder, where every entry would be listed as a pack or a mod.
 std::string installs_directory();
 
+// Empty when `path` (below the data directory) is reached through no link
+// below the data directory itself (platform_link_on_the_way); otherwise the
+// first link on the way and what it points to, ready for a line. Every
+// folder the loaders and the installs create or empty there is checked so:
+// a link planted at overwrite/GAME or installing would lead them elsewhere.
+std::string link_in_data_directory(const std::string& path);
+
+// DATA + "trash" + separator: where a delete puts what the system's trash
+// refuses (a file system without one), so that nothing is deleted for good.
+std::string trash_directory();
+
 // DATA + "order/" + game: the folder of a game's order files (no "/" at the
 // end). Outside the mods folder, since every entry of a set folder is a mod.
 std::string order_folder(const std::string& game);
@@ -102,3 +119,8 @@ std::string order_folder(const std::string& game);
 // order_folder(game) + "/" + set + ".txt": the order file of the set `set`
 // (global_folder_name or a pack).
 std::string order_file_path(const std::string& game, const std::string& set);
+
+// DATA + "current-packs/" + game + ".txt": the pack last loaded in the
+// program for the game (modset/current_pack.h), which the loader takes when
+// it is given no pack.
+std::string current_pack_path(const std::string& game);

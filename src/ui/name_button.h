@@ -16,3 +16,9 @@ bool whole_text_button(const std::string& text);
 // so that labels built from the name below it cannot collide with those of
 // another name through a "###" inside either.
 void push_name_id(const std::string& name);
+
+// Draws `text` whole as the current window's title (its label then shows
+// nothing, "###ID"): ImGui's title bar ends a label at "##", which would cut
+// a game's name holding it.
+void draw_whole_window_title(const std::string& text);
+

@@ -38,3 +38,24 @@ void push_name_id(const std::string& name)
     // with a length given. Its data hash takes every byte as it is.
     ImGui::PushID(static_cast<int>(ImHashData(name.data(), name.size())));
 }
+
+void draw_whole_window_title(const std::string& text)
+{
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (window == nullptr || (window->Flags & ImGuiWindowFlags_NoTitleBar) != 0)
+        return;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImRect bar = window->TitleBarRect();
+    const ImVec2 text_min(bar.Min.x + style.FramePadding.x, bar.Min.y + style.FramePadding.y);
+    const ImVec2 text_max(bar.Max.x - style.FramePadding.x, bar.Max.y - style.FramePadding.y);
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    // The title bar lies outside the contents' clip rectangle.
+    ImGui::PushClipRect(bar.Min, bar.Max, false);
+    ImGui::RenderTextClippedEx(window->DrawList, text_min, text_max, begin, end, nullptr, style.WindowTitleAlign,
+                               &bar);
+    ImGui::PopClipRect();
+    if (ImGui::GetCurrentContext()->LogEnabled)
+        ImGui::LogRenderedText(&text_min, begin, end);
+}
+

@@ -55,6 +55,9 @@ void draw_load_order_window();
 void draw_install_mod_item();
 void draw_install_window();
 
+// "Put Back Now" in the Manage menu: put_back_now for the loaded game.
+void draw_put_back_item();
+
 // Files or folders dropped on the program window with the pointer at (x, y)
 // (window coordinates): the ImGui window drawn there in the last frame
 // decides where they go (install_dropped_files). False when nothing started.

@@ -33,6 +33,8 @@ while read -r damage file dropped; do
     line="[ ERROR ] \"$E2E_DATA/fonts/$file\" could not be read as a font; it was not loaded."
     if [ "$dropped" = 1 ]; then
         e2e_assert_file_contains "$E2E_STDOUT" "$line" "$damage: the dropped font's line"
+        # Only the damaged file is named, never a good one beside it.
+        e2e_assert_eq "$(grep -c "could not be read" "$E2E_STDOUT")" 1 "$damage: fonts dropped"
     elif grep -q "could not be read" "$E2E_STDOUT"; then
         e2e_fail "$damage: a font was dropped: $(cat "$E2E_STDOUT")"
     fi
@@ -40,7 +42,7 @@ done <<'CASES'
 GlyfRandomSeed1 NotoSans-Regular.ttf 1
 HheaLineHeightOneUnit NotoSans-Regular.ttf 1
 CmapMapsNothing NotoSans-Regular.ttf 1
-LocaAll0xFF NotoSans-Regular.ttf 0
+LocaAll0xFF NotoSans-Regular.ttf 1
 GlyfRandomSeed2 NotoSansJP-Regular.ttf 1
 CASES
 echo "ok"

@@ -60,6 +60,19 @@ if grep -qF "the game says hello" "$E2E_STDOUT"; then
     e2e_fail "the game's standard error reached the console"
 fi
 
+# A loader killed while its game runs says nothing of its end: the console
+# says the Play was cut short, whatever the status.
+: >"$E2E_DIR/hold"
+e2e_click $NOWHERE
+e2e_click $PLAY
+e2e_wait_for 20 "the game to run" test -e "$E2E_DIR/running"
+loader_pid=$(pgrep -P "$E2E_PID" -x loader.exe | head -1)
+[ -n "$loader_pid" ] || e2e_fail "no loader started by the program"
+kill -KILL "$loader_pid"
+e2e_wait_for 10 "the line saying the Play was cut short" \
+    grep -qF "[ ERROR ] Loader for Demo with Night: the Play was cut short (status" "$E2E_STDOUT"
+rm "$E2E_DIR/hold" "$E2E_DIR/running"  # the game's namespace ended with its loader
+
 # Closing the program while a game runs ends neither the game nor its
 # loader, and the loader's last lines (into a pipe nobody reads) do not
 # stop it.

@@ -180,7 +180,7 @@ protected:
             arguments = {"--exe", game_ + "/game.sh", "--cwd", game_, "--game", "Demo", "--modpack", "Night"};
         if (as_nobody_)
             give_to_nobody();
-        std::string command = "cd " + shell_quoted(base_) + " && ";
+        std::string command = "cd " + shell_quoted(start_in_.empty() ? base_ : start_in_) + " && ";
         command += as_nobody_ ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
         command += "env HOME=" + shell_quoted(base_ + "/home") + " XDG_DATA_HOME=" + shell_quoted(base_ + "/xdg") +
                    " GAME_RECORD=" + shell_quoted(record_);
@@ -190,10 +190,14 @@ protected:
         for (const std::string& argument : arguments)
             command += " " + shell_quoted(argument);
         command += " 2>" + shell_quoted(base_ + "/stderr.txt");
+        if (!input_.empty())
+            command += " <" + shell_quoted(input_) + " >" + shell_quoted(base_ + "/stdout.txt");
         if (background) {
             // The loader keeps the pid of the shell that notes it in loader.pid.
-            command = "cd " + shell_quoted(base_) + " && sh -c 'echo $$ >" + base_ +
-                      "/loader.pid; exec \"$0\" \"$@\"' " + command.substr(command.find("&& ") + 3) + " &";
+            // Its exit status goes to status.txt once it has ended.
+            command = "cd " + shell_quoted(start_in_.empty() ? base_ : start_in_) + " && { sh -c 'echo $$ >" +
+                      base_ + "/loader.pid; exec \"$0\" \"$@\"' " + command.substr(command.find("&& ") + 3) +
+                      "; echo $? >" + shell_quoted(base_ + "/status.txt") + "; } &";
             std::system(command.c_str());
             return 0;
         }
@@ -248,6 +252,8 @@ protected:
     std::string wrapper_;  // put before the loader on its command line
     std::vector<std::string> root_owned_;
     bool block_mounts_ = false;  // refuse every mount call, allow namespaces
+    std::string start_in_;       // the loader's working folder, the test folder when empty
+    std::string input_;          // a file as the loader's standard input (its output then kept)
 };
 
 // ------------------------------------------------------------ the merged view
@@ -689,6 +695,11 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnPathCase{"StagingFolderLinked", "overwrite/Demo/.Night.stage", true, false},
                       OwnPathCase{"LockLinked", "overwrite/Demo/.Night.lock", false, false},
                       OwnPathCase{"LogLinked", "logs/loader.log", false, false},
+                      // A link above the last part once led the loader
+                      // elsewhere: the staging folder in its target emptied.
+                      OwnPathCase{"GamesOverwriteFolderLinked", "overwrite/Demo", true, false},
+                      OwnPathCase{"OverwriteFolderLinked", "overwrite", true, false},
+                      OwnPathCase{"LogsFolderLinked", "logs", true, false},
                       OwnPathCase{"WritesFolderOfAnotherUser", "overwrite/Demo/Night", true, true},
                       OwnPathCase{"WorkFolderOfAnotherUser", "overwrite/Demo/.Night.work", true, true},
                       OwnPathCase{"StagingFolderOfAnotherUser", "overwrite/Demo/.Night.stage", true, true},
@@ -1001,5 +1012,313 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WineserverCase{"EndingWithinASecond", 1200, 0, "the outside wineserver has ended"},
                       WineserverCase{"Staying", 11500, 75, "refused: a wineserver for the prefix"}),
     [](const ::testing::TestParamInfo<WineserverCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ the wrapper form
+
+// A launcher's command (Steam's, Lutris's, Heroic's) as the loader's wrapper
+// form runs it: records each argument, its working folder, a variable of
+// the caller's, its PID namespace, what it sees of the game folder (by the
+// absolute path and through its working folder) and its first input line;
+// writes to its output; can leave a process behind, or wait for a signal
+// and say which came; ends with GAME_STATUS or the signal GAME_SIGNAL.
+const char* launcher_command_script = R"SH(#!/bin/sh
+out="$GAME_RECORD"
+: >"$out"
+for a; do printf 'arg=%s\n' "$a" >>"$out"; done
+echo "cwd=$(pwd)" >>"$out"
+echo "variable=$LAUNCHER_VALUE" >>"$out"
+echo "pidns=$(readlink /proc/self/ns/pid)" >>"$out"
+echo "sees=$(cat "$GAME_FOLDER/pack.txt" 2>/dev/null || echo -)" >>"$out"
+echo "here=$(cat pack.txt 2>/dev/null || echo -)" >>"$out"
+IFS= read -r line && echo "input=$line" >>"$out"
+echo "the command's output"
+[ -n "$GAME_LEAVE_BEHIND" ] && { sleep "$GAME_LEAVE_BEHIND" & }
+if [ -n "$GAME_TRAP" ]; then
+    for name in INT TERM HUP; do trap "echo got=$name >>\"$out\"; exit 3" "$name"; done
+    echo ready >>"$out"
+    while :; do sleep 0.05; done
+fi
+echo done >>"$out"
+[ -n "$GAME_SIGNAL" ] && kill -"$GAME_SIGNAL" $$
+exit "${GAME_STATUS:-0}"
+)SH";
+
+// As Steam's container runtime does: a new user and mount namespace
+// (bubblewrap) in which the game folder is bound elsewhere, the command
+// started there.
+const char* container_script = R"SH(#!/bin/sh
+exec bwrap --unshare-user --dev-bind / / --bind "$GAME_FOLDER" "$CONTAINER_GAME" --chdir "$CONTAINER_GAME" "$@"
+)SH";
+
+// As Proton does: a verb, then Wine in a prefix of its own on the game.
+const char* proton_script = R"SH(#!/bin/sh
+[ "$1" = waitforexitandrun ] || exit 2
+shift
+export WINEPREFIX="$STEAM_COMPAT_DATA_PATH/pfx"
+exec "$PROTON_WINE" "$@"
+)SH";
+
+class LoaderWrapper : public LoaderMounts {
+protected:
+    void SetUp() override
+    {
+        LoaderMounts::SetUp();
+        if (IsSkipped())
+            return;
+        write_text_file(data_ + "/mods/Demo/config.ini",
+                        "[game]\nPath = \"" + game_ + "/game.sh\"\nCWD = \"" + game_ + "/\"\n");
+        write_text_file(mods("Night") + "/pack.txt", "night");
+        write_text_file(game_ + "/game.txt", "game");
+        for (const auto& [name, text] : {std::pair<std::string, const char*>{"command.sh", launcher_command_script},
+                                         {"container.sh", container_script},
+                                         {"proton.sh", proton_script}}) {
+            write_text_file(base_ + "/bin/" + name, text);
+            fs::permissions(base_ + "/bin/" + name, fs::perms::all);
+        }
+        command_ = base_ + "/bin/command.sh";
+        // Launchers start the game's command in the game folder.
+        start_in_ = game_;
+        input_ = base_ + "/input.txt";
+        write_text_file(input_, "first line\n");
+    }
+
+    // The wrapper form's command line for `command`.
+    std::vector<std::string> wrapped(const std::vector<std::string>& command, bool with_pack = true) const
+    {
+        std::vector<std::string> arguments = {"--game", "Demo"};
+        if (with_pack)
+            arguments.insert(arguments.end(), {"--modpack", "Night"});
+        arguments.push_back("--");
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        return arguments;
+    }
+
+    std::map<std::string, std::string> environment(std::map<std::string, std::string> more = {}) const
+    {
+        more["GAME_FOLDER"] = game_;
+        more["LAUNCHER_VALUE"] = "the caller's";
+        return more;
+    }
+
+    // The arguments the command recorded, in order.
+    std::vector<std::string> recorded_arguments() const
+    {
+        std::vector<std::string> arguments;
+        const std::string text = read_text_file(record_);
+        for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            if (text.compare(start, 4, "arg=") == 0)
+                arguments.push_back(text.substr(start + 4, end - start - 4));
+        return arguments;
+    }
+
+    // Waits up to 20 s for the record to hold `name`.
+    bool wait_for_record(const std::string& name)
+    {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (record().count(name) == 0 && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return record().count(name) == 1;
+    }
+
+    std::string command_;
+};
+
+// Steam's own long command (its reaper, SteamLaunch AppId=..., a second
+// "--") and arguments a shell would change, passed on byte for byte; the
+// command runs in the caller's folder with the caller's variables, input
+// and output, sees the pack there and by the game folder's path, and its
+// status is the loader's.
+TEST_F(LoaderWrapper, RunsTheCommandExactlyAsGivenOverThePack)
+{
+    const std::vector<std::string> command = {command_,
+                                              "SteamLaunch",
+                                              "AppId=489830",
+                                              "--",
+                                              "/home/u/.local/share/Steam/ubuntu12_32/reaper",
+                                              "SteamLaunch",
+                                              "AppId=489830",
+                                              "--",
+                                              "with space",
+                                              "$HOME `id` *",
+                                              "",
+                                              "a\"b'c\\d",
+                                              "tab\there",
+                                              "\xe2\x82\xac",
+                                              std::string(4000, 'x')};
+    const auto game_before = snapshot(game_);
+
+    EXPECT_EQ(run_loader_binary(environment({{"GAME_STATUS", "7"}}), wrapped(command)), 7) << output_;
+
+    EXPECT_EQ(recorded_arguments(), std::vector<std::string>(command.begin() + 1, command.end()));
+    auto seen = record();
+    EXPECT_EQ(seen["cwd"], game_);
+    EXPECT_EQ(seen["variable"], "the caller's");
+    EXPECT_EQ(seen["sees"], "night");
+    EXPECT_EQ(seen["here"], "night") << "started in the game folder, the command sees the pack there too";
+    EXPECT_EQ(seen["input"], "first line");
+    EXPECT_EQ(read_text_file(base_ + "/stdout.txt"), "the command's output\n");
+    // Launchers follow the game by its process ids: no PID namespace.
+    EXPECT_EQ(seen["pidns"], fs::read_symlink("/proc/self/ns/pid").string());
+    EXPECT_EQ(snapshot(game_), game_before) << "the game folder on disk is unchanged";
+    EXPECT_NE(read_text_file(data_ + "/logs/loader.log").find("running \"" + command_ + "\" \"SteamLaunch\""),
+              std::string::npos);
+}
+
+TEST_F(LoaderWrapper, WithoutAPackTakesTheCurrentOne)
+{
+    fs::create_directories(data_ + "/current-packs");
+    write_text_file(data_ + "/current-packs/Demo.txt", "Night\n");
+    EXPECT_EQ(run_loader_binary(environment(), wrapped({command_}, false)), 0) << output_;
+    EXPECT_EQ(record()["sees"], "night");
+    EXPECT_NE(output_.find("pack \"Night\""), std::string::npos) << output_;
+}
+
+// A container of the command's own, as Steam's runtime makes, still sees
+// the pack through the folder it binds.
+TEST_F(LoaderWrapper, AContainerTheCommandMakesSeesThePack)
+{
+    if (std::system("command -v bwrap >/dev/null") != 0)
+        GTEST_SKIP() << "bubblewrap (Debian's bubblewrap package) is not installed";
+    const std::string mount_point = base_ + "/container-game";
+    fs::create_directories(mount_point);
+    const int status = run_loader_binary(environment({{"CONTAINER_GAME", mount_point}}),
+                                         wrapped({base_ + "/bin/container.sh", command_, "in", "container"}));
+    if (status != 0 && output_.find("bwrap:") != std::string::npos)
+        GTEST_SKIP() << "bubblewrap cannot make its namespaces here: " << output_;
+    EXPECT_EQ(status, 0) << output_;
+    EXPECT_EQ(recorded_arguments(), (std::vector<std::string>{"in", "container"}));
+    auto seen = record();
+    EXPECT_EQ(seen["cwd"], mount_point);
+    EXPECT_EQ(seen["here"], "night") << "the folder the container binds is the merged one";
+    EXPECT_FALSE(fs::exists(mount_point + "/pack.txt")) << "nothing reached the real folders";
+}
+
+// A Proton-like command: no Wine of the loader's, the command's own Wine on
+// the game, which only the pack provides.
+TEST_F(LoaderWrapper, AProtonLikeCommandRunsItsWineOnTheGameOfThePack)
+{
+    write_text_file(mods("Night") + "/game.exe", "MZ from the pack");
+    std::map<std::string, std::string> env = environment();
+    env["PROTON_WINE"] = fake_wine_environment()["WINE"];
+    env["STEAM_COMPAT_DATA_PATH"] = base_ + "/compatdata/489830";
+    EXPECT_EQ(run_loader_binary(env, wrapped({base_ + "/bin/proton.sh", "waitforexitandrun", "game.exe"})), 0)
+        << output_;
+    auto seen = record();
+    EXPECT_EQ(seen["wine"], "game.exe");
+    EXPECT_EQ(seen["first"], "MZ");
+    EXPECT_EQ(output_.find("a Windows program"), std::string::npos) << "the loader chose no Wine itself";
+}
+
+TEST_F(LoaderWrapper, NothingTheCommandLeavesBehindOutlivesTheLoader)
+{
+    const std::string token = "1.5" + std::to_string(getpid() % 1000);
+    EXPECT_EQ(run_loader_binary(environment({{"GAME_LEAVE_BEHIND", token}}), wrapped({command_})), 0) << output_;
+    EXPECT_EQ(record().count("done"), 1u);
+    EXPECT_FALSE(process_with("sleep " + token)) << "the loader ended before the process the command left";
+}
+
+// A kill -9 of the loader ends the command too: it must not go on in the
+// overlay once the lock is free.
+TEST_F(LoaderWrapper, KillingTheLoaderEndsTheCommand)
+{
+    const std::string token = "token-" + std::to_string(getpid());
+    run_loader_binary(environment({{"GAME_TRAP", "1"}}), wrapped({command_, token}), true);
+    ASSERT_TRUE(wait_for_record("ready")) << read_text_file(base_ + "/stderr.txt");
+    ASSERT_TRUE(process_with(token));
+    const pid_t loader = std::stoi(read_text_file(base_ + "/loader.pid"));
+    ASSERT_EQ(kill(loader, SIGKILL), 0);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (process_with(token) && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(process_with(token)) << "the command outlived the loader";
+    EXPECT_EQ(read_text_file("/proc/self/mountinfo").find(game_ + " "), std::string::npos);
+}
+
+class LoaderWrapperStatus : public LoaderWrapper, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(LoaderWrapperStatus, IsTheCommands)
+{
+    const StatusCase& c = GetParam();
+    EXPECT_EQ(run_loader_binary(environment({{c.variable, c.value}}), wrapped({command_})), c.expected) << output_;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoaderWrapperStatus,
+                         ::testing::Values(StatusCase{"Zero", "GAME_STATUS", "0", 0},
+                                           StatusCase{"Hundred", "GAME_STATUS", "100", 100},
+                                           StatusCase{"KilledByTerm", "GAME_SIGNAL", "TERM", 128 + 15},
+                                           StatusCase{"KilledByKill", "GAME_SIGNAL", "KILL", 128 + 9}),
+                         [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+
+class LoaderWrapperSignal : public LoaderWrapper, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LoaderWrapperSignal, ReachesTheCommandWhoseStatusIsTheLoaders)
+{
+    run_loader_binary(environment({{"GAME_TRAP", "1"}}), wrapped({command_}), true);
+    ASSERT_TRUE(wait_for_record("ready")) << read_text_file(base_ + "/stderr.txt");
+    const pid_t loader = std::stoi(read_text_file(base_ + "/loader.pid"));
+    ASSERT_EQ(kill(loader, GetParam()), 0);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(base_ + "/status.txt") && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::map<int, std::string> names = {{SIGINT, "INT"}, {SIGTERM, "TERM"}, {SIGHUP, "HUP"}};
+    EXPECT_EQ(record()["got"], names.at(GetParam()));
+    EXPECT_EQ(read_text_file(base_ + "/status.txt"), "3\n") << read_text_file(base_ + "/stderr.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LoaderWrapperSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "Interrupt"
+                                                : info.param == SIGTERM ? "Terminate"
+                                                                        : "HangUp");
+                         });
+
+struct WrapperRefusalCase {
+    const char* name;
+    std::vector<std::string> arguments;  // "{command}" stands for the command
+    const char* current_pack;            // written as the current pack when not null
+    int expected;
+    const char* line_part;
+};
+
+class LoaderWrapperRefusals : public LoaderWrapper, public ::testing::WithParamInterface<WrapperRefusalCase> {};
+
+TEST_P(LoaderWrapperRefusals, SayWhyAndStartNothing)
+{
+    const WrapperRefusalCase& c = GetParam();
+    if (c.current_pack != nullptr) {
+        fs::create_directories(data_ + "/current-packs");
+        write_text_file(data_ + "/current-packs/Demo.txt", c.current_pack);
+    }
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& argument : arguments)
+        if (argument == "{command}")
+            argument = command_;
+    EXPECT_EQ(run_loader_binary(environment(), arguments), c.expected) << output_;
+    EXPECT_NE(output_.find(c.line_part), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists(record_)) << "the command ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoaderWrapperRefusals,
+    ::testing::Values(
+        WrapperRefusalCase{"NoGame", {"--modpack", "Night", "--", "{command}"}, nullptr, 64,
+                           "option --game is missing"},
+        WrapperRefusalCase{"NoCommand", {"--game", "Demo", "--"}, nullptr, 64, "no command after \"--\""},
+        WrapperRefusalCase{"AnOptionOfPlaysForm", {"--game", "Demo", "--exe", "x", "--", "{command}"}, nullptr, 64,
+                           "usage: loader.exe --game NAME [--modpack PACK] -- COMMAND [ARGUMENTS...]"},
+        WrapperRefusalCase{"GameGivenTwice", {"--game", "Demo", "--game", "Demo", "--", "{command}"}, nullptr, 64,
+                           "option --game given twice"},
+        WrapperRefusalCase{"GameNameGoesUp", {"--game", "..", "--", "{command}"}, nullptr, 65,
+                           "not a plain folder name"},
+        WrapperRefusalCase{"NoCurrentPack", {"--game", "Demo", "--", "{command}"}, nullptr, 65,
+                           "no pack given and none recorded for game \"Demo\""},
+        WrapperRefusalCase{"CurrentPackGone", {"--game", "Demo", "--", "{command}"}, "Gone\n", 65,
+                           "the mod folder"},
+        WrapperRefusalCase{"CurrentPackDamaged", {"--game", "Demo", "--", "{command}"}, "a\nb\n", 65,
+                           "holds more than one line"},
+        WrapperRefusalCase{"NoSuchGame", {"--game", "Other", "--modpack", "Night", "--", "{command}"}, nullptr, 65,
+                           "refused: the game file"}),
+    [](const ::testing::TestParamInfo<WrapperRefusalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,13 +7,53 @@
 #include <string>
 #include <vector>
 
+#include "common/one_line.h"
 #include "loader/loader_plan.h"
+#include "loader/loader_request.h"
 #include "loader/linux/loader_run.h"
 #include "support/temp_data_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// ------------------------------------------------------------ the wrapper form on Windows
+
+// The Windows loader passes the launcher's command on as the text of its own
+// command line after "--", never split and joined again: the text after the
+// options, byte for byte, whatever quotes and backslashes it holds.
+struct CommandLineTailCase {
+    const char* name;
+    std::string line;
+    size_t items;
+    std::string tail;
+};
+
+class WindowsCommandLineTail : public ::testing::TestWithParam<CommandLineTailCase> {};
+
+TEST_P(WindowsCommandLineTail, IsTheTextAfterTheOptions)
+{
+    EXPECT_EQ(command_line_tail(GetParam().line, GetParam().items), GetParam().tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowsCommandLineTail,
+    ::testing::Values(
+        CommandLineTailCase{"SteamsCommand",
+                            "\"C:\\Program Files\\Tallowick\\loader.exe\" --game \"Skyrim SE\" -- "
+                            "\"D:\\Steam\\steamapps\\common\\Skyrim\\SkyrimSE.exe\" -windowed  \"a  b\"",
+                            4,
+                            "\"D:\\Steam\\steamapps\\common\\Skyrim\\SkyrimSE.exe\" -windowed  \"a  b\""},
+        CommandLineTailCase{"ProgramNameWithoutQuotes", "loader.exe --game G --modpack P --\tgame.exe x", 6,
+                            "game.exe x"},
+        // The program's name takes no escapes: its backslash before the quote is a character.
+        CommandLineTailCase{"BackslashInTheProgramName", "\"C:\\x\\\" --game G -- run", 4, "run"},
+        CommandLineTailCase{"EscapedQuotesInAnOption", "l --game \"a\\\"b c\" -- run", 4, "run"},
+        CommandLineTailCase{"DoubledQuoteInsideQuotes", "l --game \"a\"\"b c\" -- run", 4, "run"},
+        CommandLineTailCase{"EvenBackslashesCloseTheQuote", "l --game \"a\\\\\" -- run", 4, "run"},
+        CommandLineTailCase{"NothingAfter", "l --game G --", 4, ""},
+        CommandLineTailCase{"TrailingBlanksKept", "l --game G -- run  ", 4, "run  "}),
+    [](const ::testing::TestParamInfo<CommandLineTailCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ command line
 

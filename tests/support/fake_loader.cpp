@@ -4,14 +4,18 @@
 // an end marker. One write per record, so concurrent starts do not mix.
 // Then, as a loader reports: writes FAKE_LOADER_STDERR on its standard error
 // in pieces split at each "|", each flushed on its own after a short pause
-// (so a reader gets them in separate reads), and ends with the status in
-// FAKE_LOADER_STATUS (0 without it).
+// (so a reader gets them in separate reads), then the loader's closing line
+// (left out with FAKE_LOADER_CUT_SHORT set, as a killed loader leaves it
+// out), and ends with the status in FAKE_LOADER_STATUS (0 without it).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
+
+#include "loader/loader_report.h"
 
 #ifdef _WIN32
 extern "C" __declspec(dllimport) char* __stdcall GetCommandLineA(void);
@@ -50,8 +54,16 @@ int main(int argc, char** argv)
         return 1;
     std::fwrite(record.data(), 1, record.size(), file);
     std::fclose(file);
-    if (const char* said = std::getenv("FAKE_LOADER_STDERR"))
+    const char* said = std::getenv("FAKE_LOADER_STDERR");
+    if (said != nullptr)
         write_in_pieces(said);
-    const char* status = std::getenv("FAKE_LOADER_STATUS");
-    return status != nullptr ? std::atoi(status) : 0;
+    const char* status_text = std::getenv("FAKE_LOADER_STATUS");
+    const int status = status_text != nullptr ? std::atoi(status_text) : 0;
+    const char* cut_short = std::getenv("FAKE_LOADER_CUT_SHORT");
+    if (cut_short == nullptr || *cut_short == '\0') {
+        const std::string before = said != nullptr && *said != '\0' && said[std::strlen(said) - 1] != '\n' ? "\n" : "";
+        std::fprintf(stderr, "%s%s%d\n", before.c_str(), loader_closing_line, status);
+        std::fflush(stderr);
+    }
+    return status;
 }

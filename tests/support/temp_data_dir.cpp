@@ -11,6 +11,7 @@
 #include "common/background_work.h"
 #include "common/program_state.h"
 #include "storage/data_directory.h"
+#include "storage/filesystem.h"
 
 namespace fs = std::filesystem;
 
@@ -62,7 +63,11 @@ void TempDataDir::TearDown()
     std::error_code ignored;
     fs::current_path(saved_directory_, ignored);
     restore_app_data();
-    fs::remove_all(root_, ignored);
+    try {
+        remove_path(root_, true);  // the program's own removal: deep paths too
+    } catch (const std::exception&) {
+        fs::remove_all(root_, ignored);
+    }
 }
 
 std::string TempDataDir::trashed(const std::string& name) const
@@ -112,4 +117,26 @@ void write_text_file(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+namespace {
+
+#ifdef _WIN32
+const char* const home_variable = "USERPROFILE";
+#else
+const char* const home_variable = "HOME";
+#endif
+
+}  // namespace
+
+HomeFolderAt::HomeFolderAt(const std::string& folder)
+{
+    const char* saved = std::getenv(home_variable);
+    saved_ = saved != nullptr ? saved : "";
+    set_environment(home_variable, folder);
+}
+
+HomeFolderAt::~HomeFolderAt()
+{
+    set_environment(home_variable, saved_);
 }

@@ -41,3 +41,16 @@ std::string make_temp_folder();
 // Sets the environment variable `name` to `value` for this process (TempDataDir
 // points the data directory at its own folder this way).
 void set_environment(const char* name, const std::string& value);
+
+// Points the home folder (HOME; USERPROFILE on Windows) at `folder` for its
+// lifetime, then puts the variable back.
+class HomeFolderAt {
+public:
+    explicit HomeFolderAt(const std::string& folder);
+    ~HomeFolderAt();
+    HomeFolderAt(const HomeFolderAt&) = delete;
+    HomeFolderAt& operator=(const HomeFolderAt&) = delete;
+
+private:
+    std::string saved_;
+};

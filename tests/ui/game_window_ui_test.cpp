@@ -2,12 +2,16 @@
 // executable and the folder the mods go over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "games/game_window.h"
+#include "games/launcher_lines.h"
 #include "games/selection.h"
 #include "log/log.h"
 #include "platform/platform.h"
@@ -35,7 +39,7 @@ protected:
         write_text_file(bin_ + sep + "demo", "#!");
         fs::create_directories(game_folder_path("Demo") + sep + "_global");
         write_text_file(game_file_path("Demo"), "[game]\nPath = \"x\"\nCWD = \"y\"\n");
-        selection = Selection{"Demo", bin_ + sep + "demo", bin_ + sep, "", {"_global"}};
+        selection = Selection{"Demo", bin_ + sep + "demo", bin_ + sep, "", {"_global"}, ""};
         frame();
         ASSERT_TRUE(open_menu("Manage"));
         ASSERT_TRUE(click("Game..."));
@@ -52,7 +56,11 @@ TEST_F(GameWindowUi, ShowsBothPathsWithTheirBrowseButtons)
     EXPECT_EQ(texts("Game Demo###game_file"),
               (std::vector<std::string>{"Game Demo", "Game Path:", "Browse", "Mods go over the folder:", "Browse",
                                         "The game starts in this folder too.", "Letter case in paths:", "{",
-                                        "automatic", "}", "Close", "Finish"}))
+                                        "automatic", "}", "Start from a launcher",
+                                        "Steam app id:", "(for Play on Windows)",
+                                        "Steam: the game's Properties, Launch Options:", "Copy",
+                                        "Lutris: Command prefix; Heroic: Wrapper:", "Copy",
+                                        "The game starts with the pack last loaded here.", "Close", "Finish"}))
         << "the letter case setting automatic for a game file that names none, its combo's arrow drawn as braces";
     for (const char* label : {"##game_file_path", "Browse##game_file_path", "##game_file_folder",
                               "Browse##game_file_folder", "Close##game_file", "Finish##game_file"})
@@ -61,6 +69,57 @@ TEST_F(GameWindowUi, ShowsBothPathsWithTheirBrowseButtons)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->Size.x, game_window_size.width);
     EXPECT_EQ(shown->Size.y, game_window_size.height);
+}
+
+// The section's lines name the loader Play starts; Copy puts a line on
+// SDL's clipboard (the video subsystem's, as in the program) and says so.
+TEST_F(GameWindowUi, TheLauncherLinesAreCopiedToTheClipboard)
+{
+    const std::string loader = current_directory() + "loader.exe";
+    EXPECT_EQ(game_window.steam_line, steam_launch_option(loader, "Demo"));
+    EXPECT_EQ(game_window.wrapper_line, launcher_wrapper_command(loader, "Demo"));
+    // Every line sits above the window's own buttons.
+    const UiItem* last = find("Copy##wrapper_line");
+    const UiItem* close = find("Close##game_file");
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(close, nullptr);
+    EXPECT_LT(last->rect.Max.y, close->rect.Min.y);
+
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    console_lines.clear();
+    const bool clicked = click("Copy##steam_line");
+    char* copied = SDL_GetClipboardText();
+    const std::string clipboard = copied != nullptr ? copied : "";
+    SDL_free(copied);
+    ASSERT_TRUE(click("Copy##wrapper_line"));
+    char* copied_again = SDL_GetClipboardText();
+    const std::string clipboard_again = copied_again != nullptr ? copied_again : "";
+    SDL_free(copied_again);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(clipboard, game_window.steam_line);
+    EXPECT_EQ(clipboard_again, game_window.wrapper_line);
+    EXPECT_EQ(console_lines,
+              (std::vector<std::string>{"[ INFO ] Copied to the clipboard: " + game_window.steam_line,
+                                        "[ INFO ] Copied to the clipboard: " + game_window.wrapper_line}));
+}
+
+TEST_F(GameWindowUi, TheSteamAppIdFieldHoldsTheGamesAndFinishWritesIt)
+{
+    EXPECT_STREQ(game_window.app_id, "");
+    ASSERT_NE(find("##game_file_app_id"), nullptr);
+    std::strcpy(game_window.folder, (data_ + sep).c_str());
+    std::strcpy(game_window.app_id, "489830");
+
+    ASSERT_TRUE(click("Finish##game_file"));
+
+    EXPECT_NE(read_text_file(game_file_path("Demo")).find("SteamAppId = \"489830\""), std::string::npos);
+    EXPECT_EQ(selection.steam_app_id, "489830");
+    ASSERT_TRUE(open_menu("Manage"));
+    ASSERT_TRUE(click("Game..."));
+    EXPECT_STREQ(game_window.app_id, "489830");
 }
 
 TEST_F(GameWindowUi, FinishWritesTheFolderAndCloses)

@@ -196,7 +196,7 @@ TEST_F(FileMenu, ExitAsksTheLoopToEnd)
 TEST_F(NewGameWindow, ShowsItsFieldsAndButtonsAtTheCentre)
 {
     EXPECT_EQ(texts("New Game"), (std::vector<std::string>{"New Game", "Game Name:", "Game Path:", "Browse",
-                                                          "Close", "Finish"}));
+                                                          "Installed Steam games", "Close", "Finish"}));
     ImGuiWindow* wizard = window("New Game");
     ASSERT_NE(wizard, nullptr);
     EXPECT_EQ(wizard->Pos.x, 440.0f);
@@ -205,9 +205,40 @@ TEST_F(NewGameWindow, ShowsItsFieldsAndButtonsAtTheCentre)
     EXPECT_EQ(wizard->Size.y, 300.0f);
     EXPECT_EQ(wizard->Flags & (ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse),
               ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);
-    for (const char* label : {"##game_name", "##game_path", "Browse##game", "Close##game", "Finish##game"})
+    for (const char* label : {"##game_name", "##game_path", "Browse##game", "Installed Steam games##steam",
+                              "Close##game", "Finish##game"})
         EXPECT_NE(find(label), nullptr) << label;
 }
+
+#ifndef _WIN32
+// The list reads the Steam folders of the home when it opens; a pick fills
+// the name and shows the folder the mods will go over.
+TEST_F(NewGameWindow, TheSteamListOffersTheHomesGamesAndAPickFillsTheName)
+{
+    const std::string home = root() + sep + "home";
+    const std::string apps = home + sep + ".local" + sep + "share" + sep + "Steam" + sep + "steamapps";
+    fs::create_directories(apps + sep + "common" + sep + "FNV");
+    write_text_file(apps + sep + "appmanifest_22380.acf",
+                    "\"AppState\"\n{\n\t\"appid\"\t\t\"22380\"\n\t\"name\"\t\t\"Fallout: New Vegas\"\n"
+                    "\t\"installdir\"\t\t\"FNV\"\n}\n");
+    const char* saved = std::getenv("HOME");
+    const std::string saved_home = saved != nullptr ? saved : "";
+    set_environment("HOME", home);
+    const bool opened = click("Installed Steam games##steam");
+    set_environment("HOME", saved_home);
+    ASSERT_TRUE(opened);
+
+    ASSERT_TRUE(click("Fallout: New Vegas###steam_game_0"));
+    frame();
+
+    EXPECT_STREQ(new_game_name, "Fallout New Vegas");
+    EXPECT_EQ(new_game_app_id, "22380");
+    EXPECT_EQ(find("Fallout: New Vegas###steam_game_0"), nullptr);  // the list is hidden again
+    const std::vector<std::string> shown = texts("New Game");
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Mods go over: " + apps + sep + "common" + sep + "FNV"),
+              shown.end());
+}
+#endif
 
 TEST_F(NewGameWindow, CloseHidesItAndEmptiesTheFields)
 {

@@ -13,7 +13,10 @@
 #include "install/install_window.h"
 #include "log/log.h"
 #include "mods/mod_lists.h"
+#include "storage/filesystem.h"
 #include "storage/paths.h"
+#include "support/printed_lines.h"
+#include "support/test_archives.h"
 #include "ui/install_ui_fixture.h"
 #include "ui/views.h"
 
@@ -151,5 +154,65 @@ TEST_F(OpenedFilesUi, cancel_lets_them_go_with_a_line)
     EXPECT_EQ(console_lines.back(), "[ INFO ] Not installed: \"" + file + "\".");
     EXPECT_FALSE(fs::exists(mod_set_folder("G", "P") + "Loose"));
 }
+
+// Names with line breaks and terminal escapes, in an archive's entries and in
+// the archive's own name, once printed forged lines through every way a mod
+// comes in.
+enum class WayIn { window, drop, opened };
+
+class ForgedNames : public InstallDropUi, public ::testing::WithParamInterface<WayIn> {};
+
+TEST_P(ForgedNames, print_one_line_each)
+{
+    const std::string forged = root() + "/Forged.tar";
+    write_test_archive(forged, "tar", {file_entry("Data/a.txt", "a"),
+                                       TestEntry{TestEntry::symlink, "Data/" + forging_name(), "a.txt"},
+                                       TestEntry{TestEntry::fifo, forging_name(), ""}});
+    std::vector<std::string> sources = {forged};
+#ifndef _WIN32
+    // Windows allows no control characters in a file's name.
+    const std::string named = root() + "/" + forging_name() + ".tar";
+    fs::copy_file(forged, named);
+    sources.push_back(named);
+#endif
+    console_lines.clear();
+    testing::internal::CaptureStdout();
+    if (GetParam() == WayIn::drop) {
+        const ImVec2 point = point_on("Pack Mods");
+        ASSERT_TRUE(drop_files_at(sources, point.x, point.y));
+        finish();
+    } else if (GetParam() == WayIn::opened) {
+        wait_with_opened_files(sources);
+        frame();
+        frame();
+        ASSERT_TRUE(click("Install##opened files"));
+        finish();
+    } else {
+        for (const std::string& source : sources) {
+            ASSERT_TRUE(open_menu("Manage"));
+            ASSERT_TRUE(click("Install Mod..."));
+            std::fill(std::begin(install_window.path), std::end(install_window.path), '\0');
+            source.copy(install_window.path, sizeof install_window.path - 1);
+            frame();
+            ASSERT_TRUE(click("Install"));
+            finish();
+            remove_path(mod_set_folder("G", "P") + "Forged", true);
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        frame();
+    const std::string written = testing::internal::GetCapturedStdout();
+    EXPECT_GE(console_lines.size(), sources.size());
+    expect_one_line_each(console_lines);
+    expect_no_forged_output(written);
+    expect_one_line_each(texts("Console"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ForgedNames, ::testing::Values(WayIn::window, WayIn::drop, WayIn::opened),
+                         [](const ::testing::TestParamInfo<WayIn>& info) {
+                             return std::string(info.param == WayIn::window ? "InstallModWindow"
+                                                : info.param == WayIn::drop ? "Drop"
+                                                                            : "OpenedFiles");
+                         });
 
 }  // namespace

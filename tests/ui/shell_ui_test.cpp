@@ -82,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{{"PackWithoutGame", "", "Extra"}, "Tallowick###main", "Tallowick"},
         // Names are data, never formats.
         TitleCase{{"PercentInNames", "50%s", "%d"}, "Tallowick | 50%s, %d###main",
-                  "Tallowick | 50%s, %d"}),
+                  "Tallowick | 50%s, %d"},
+        // ImGui's title bar once cut the name at "##".
+        TitleCase{{"HashesInTheGameName", "A##B###C", "P"}, "Tallowick | A##B###C, P###main",
+                  "Tallowick | A##B###C, P"}),
     [](const auto& info) { return std::string(info.param.state.name); });
 
 using MainWindow = UiHarness;
@@ -213,7 +216,7 @@ TEST_F(Console, ShowsEveryLineLiterallyOldestFirst)
     log_info("two\nlines");
     frame();
     const std::vector<std::string> expected = {"[ INFO ] Pack 50%s loaded!", "[ ERROR ] %d%%n",
-                                               "[ INFO ] ", "[ INFO ] two", "lines"};
+                                               "[ INFO ] ", "[ INFO ] two\\nlines"};
     EXPECT_EQ(texts("Console"), expected);
 }
 

@@ -20,6 +20,7 @@
 #include "storage/ini_file.h"
 #include "storage/ini_files.h"
 #include "games/registered_games.h"
+#include "storage/paths.h"
 #include "storage/settings.h"
 #include "support/temp_data_dir.h"
 #include "unit/game_folders.h"
@@ -371,19 +372,52 @@ TEST_F(DeletesToTheTrash, RemovingABrokenLinkRemovesTheLink)
 }
 
 // Where the trash cannot be made (a file stands where it would go), the
-// entry is still deleted, as before the trash, and a line says it is gone
-// for good.
-TEST_F(DeletesToTheTrash, WhereTheTrashRefusesTheEntryIsRemovedWithALine)
+// entry once was deleted for good. It goes into the data directory's own
+// trash folder instead, with a line naming where; a name taken there gets a
+// number.
+struct RefusedTrashCase {
+    const char* label;
+    std::vector<std::string> deleted;  // below root(), in turn; a name ending in "/" is a folder
+    std::vector<std::string> kept;     // where they are then, below DATA/trash/
+};
+
+class TrashThatRefuses : public TempDataDir, public ::testing::WithParamInterface<RefusedTrashCase> {};
+
+TEST_P(TrashThatRefuses, KeepsTheEntryInTheDataDirectorysTrashWithALine)
 {
     write_text_file(root() + sep + "Trash", "not a folder");
-    write_text_file(root() + sep + "a.txt", "a");
+    for (size_t i = 0; i < GetParam().deleted.size(); ++i) {
+        std::string name = GetParam().deleted[i];
+        const bool folder = name.back() == '/';
+        if (folder) {
+            name.pop_back();
+            fs::create_directories(root() + sep + "d" + std::to_string(i) + sep + name + sep + "in");
+            write_text_file(root() + sep + "d" + std::to_string(i) + sep + name + sep + "in" + sep + "a.txt",
+                            std::to_string(i));
+        } else {
+            fs::create_directories(root() + sep + "d" + std::to_string(i));
+            write_text_file(root() + sep + "d" + std::to_string(i) + sep + name, std::to_string(i));
+        }
+        const std::string path = root() + sep + "d" + std::to_string(i) + sep + name;
 
-    trash_path(root() + sep + "a.txt", false);
+        trash_path(path, folder);
 
-    EXPECT_FALSE(fs::exists(root() + sep + "a.txt"));
-    ASSERT_EQ(console_lines.size(), 1u);
-    EXPECT_NE(console_lines[0].find("deleted for good"), std::string::npos) << console_lines[0];
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        const std::string kept = trash_directory() + GetParam().kept[i];
+        EXPECT_EQ(read_text_file(folder ? kept + sep + "in" + sep + "a.txt" : kept), std::to_string(i));
+        ASSERT_EQ(console_lines.size(), i + 1);
+        EXPECT_EQ(console_lines[i].find("deleted for good"), std::string::npos) << console_lines[i];
+        EXPECT_NE(console_lines[i].find("so it was moved to \"" + kept + "\""), std::string::npos)
+            << console_lines[i];
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, TrashThatRefuses,
+    ::testing::Values(RefusedTrashCase{"AFile", {"a.txt"}, {"a.txt"}},
+                      RefusedTrashCase{"AFolderWithAllItHolds", {"Mod/"}, {"Mod"}},
+                      RefusedTrashCase{"ATakenNameGetsANumber", {"Mod/", "Mod/", "Mod/"}, {"Mod", "Mod.2", "Mod.3"}}),
+    [](const auto& info) { return std::string(info.param.label); });
 #endif
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "storage/data_directory.h"
 #include "games/registered_games.h"
 #include "storage/settings.h"
+#include "games/packs.h"
+#include "support/printed_lines.h"
 #include "support/temp_data_dir.h"
 #include "unit/game_folders.h"
 
@@ -173,3 +175,50 @@ TEST_F(GameLoading, DefaultGameLoadsAndLogsItsPackCount)
     EXPECT_EQ(selection.game_name, "Demo");
     EXPECT_EQ(console_lines, std::vector<std::string>{"[ INFO ] Default game Demo (2 packs) loaded!"});
 }
+
+namespace {
+
+// Game and pack names with line breaks and terminal escapes, from the data
+// directory's folders and from the settings file, print one line each.
+struct ForgedNameCase {
+    const char* label;
+    void (*load)(const std::string& name);
+    bool folder;  // the game's folder exists (names Windows cannot hold aside)
+};
+
+class ForgedGameName : public GameLoading, public ::testing::WithParamInterface<ForgedNameCase> {};
+
+TEST_P(ForgedGameName, PrintsOneLineEach)
+{
+    const std::string name = forging_name();
+#ifdef _WIN32
+    if (GetParam().folder)
+        GTEST_SKIP() << "Windows allows no control characters in a folder's name";
+#endif
+    if (GetParam().folder)
+        make_game_folder(name, {"_global", name});
+    console_lines.clear();
+    testing::internal::CaptureStdout();
+    GetParam().load(name);
+    const std::string written = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(console_lines.empty());
+    expect_one_line_each(console_lines);
+    expect_no_forged_output(written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ForgedGameName,
+    ::testing::Values(
+        ForgedNameCase{"PickedGame", [](const std::string& name) { load_picked_game(name); }, true},
+        ForgedNameCase{"PickedGameWithoutFolder", [](const std::string& name) { load_picked_game(name); }, false},
+        ForgedNameCase{"DefaultGame", [](const std::string& name) { load_default_game(name); },
+                       false},
+        ForgedNameCase{"PickedPack",
+                       [](const std::string& name) {
+                           load_picked_game(name);
+                           pick_pack(name);
+                       },
+                       true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "games/selection.h"
 #include "log/log.h"
 #include "modset/letter_case.h"
+#include "storage/ini_file.h"
 #include "storage/ini_files.h"
 #include "storage/paths.h"
 #include "support/temp_data_dir.h"
@@ -38,7 +39,7 @@ protected:
         make_game_folder("Demo", {"_global", "Night"},
                          "[game]\nPath = \"" + bin_ + sep + "demo\"\nCWD = \"" + bin_ + sep + "\"\nVersion = \"2\"\n"
                          "\n[notes]\nfrom = \"user\"\n");
-        selection = Selection{"Demo", bin_ + sep + "demo", bin_ + sep, "Night", {"_global", "Night"}};
+        selection = Selection{"Demo", bin_ + sep + "demo", bin_ + sep, "Night", {"_global", "Night"}, ""};
     }
 
     // The game file's value of `key` in [game] ("<none>" when missing).
@@ -113,11 +114,73 @@ TEST_F(GameWindow, TheLetterCaseSettingIsAutomaticUntilChosenAndKeptInTheGameFil
     EXPECT_EQ(game_letter_case("Demo"), LetterCase::system);
 }
 
+TEST_F(GameWindow, ATildeInEitherFieldStandsForTheHomeFolder)
+{
+    const HomeFolderAt home(root());
+    open_game_window();
+    std::strcpy(game_window.path, "~/games/demo");
+    std::strcpy(game_window.folder, "~/share/demo");
+
+    ASSERT_TRUE(finish_game_window());
+
+    EXPECT_EQ(selection.game_path, root() + "/games/demo");
+    EXPECT_EQ(selection.cwd, root() + "/share/demo" + sep);
+}
+
+// The Steam app id: written as typed, removed when emptied, refused unless
+// it is a number.
+struct AppIdCase {
+    const char* label;
+    const char* before;  // the game file's SteamAppId, nullptr for none
+    const char* typed;
+    const char* written; // nullptr: no key; for a refusal, as before
+    bool accepted;
+};
+
+class GameWindowAppId : public GameWindow, public ::testing::WithParamInterface<AppIdCase> {};
+
+TEST_P(GameWindowAppId, IsWrittenRemovedOrRefused)
+{
+    const AppIdCase& c = GetParam();
+    selection.steam_app_id = c.before != nullptr ? c.before : "";
+    if (c.before != nullptr)
+        write_text_file(game_file_path("Demo"), "[game]\nPath = \"" + bin_ + sep + "demo\"\nCWD = \"" + bin_ + sep +
+                                                    "\"\nSteamAppId = \"" + c.before + "\"\n");
+    open_game_window();
+    EXPECT_STREQ(game_window.app_id, c.before != nullptr ? c.before : "");
+    std::strcpy(game_window.app_id, c.typed);
+
+    EXPECT_EQ(finish_game_window(), c.accepted);
+
+    const auto store = IniFileHandle{read_ini_file(game_file_path("Demo"))};
+    ASSERT_NE(store, nullptr);
+    const char* written = store->value("game", "SteamAppId");
+    EXPECT_EQ(written != nullptr ? std::string(written) : std::string("<none>"),
+              c.written != nullptr ? std::string(c.written) : std::string("<none>"));
+    EXPECT_EQ(selection.steam_app_id, c.accepted ? c.typed : (c.before != nullptr ? c.before : ""));
+    if (!c.accepted) {
+        EXPECT_EQ(console_lines.back(),
+                  std::string("[ ERROR ] Steam app id \"") + c.typed +
+                      "\" invalid. It is a number, as in the address of the game's store page; leave it empty for "
+                      "a game that is not Steam's.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, GameWindowAppId,
+    ::testing::Values(AppIdCase{"Added", nullptr, "489830", "489830", true},
+                      AppIdCase{"Changed", "70", "220", "220", true},
+                      AppIdCase{"Removed", "70", "", nullptr, true},
+                      AppIdCase{"NoneStaysNone", nullptr, "", nullptr, true},
+                      AppIdCase{"NotANumber", "70", "-1", "70", false},
+                      AppIdCase{"Arithmetic", nullptr, "2*3", nullptr, false}),
+    [](const ::testing::TestParamInfo<AppIdCase>& info) { return info.param.label; });
+
 TEST_F(GameWindow, AnotherGameLoadedMeanwhileKeepsItsValues)
 {
     open_game_window();
     make_game_folder("Other");
-    selection = Selection{"Other", "x.exe", "cwd", "", {"_global"}};
+    selection = Selection{"Other", "x.exe", "cwd", "", {"_global"}, ""};
     std::strcpy(game_window.folder, data_.c_str());
 
     ASSERT_TRUE(finish_game_window());

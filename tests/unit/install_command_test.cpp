@@ -8,6 +8,7 @@
 #include "install/install_command.h"
 #include "log/log.h"
 #include "storage/paths.h"
+#include "support/printed_lines.h"
 #include "support/temp_data_dir.h"
 #include "support/test_archives.h"
 
@@ -90,6 +91,33 @@ TEST_F(InstallCommandTest, global_and_replace)
     EXPECT_TRUE(fs::exists(mod_set_folder("Game", "_global") + "Good/Data/a.txt"));
     EXPECT_EQ(run_install_command({"--install", good, "--game", "Game", "--global"}), 65);
     EXPECT_EQ(run_install_command({"--install", good, "--game", "Game", "--global", "--replace"}), 0);
+}
+
+// Names with line breaks and terminal escapes, from an archive's entries and
+// from the command line, once printed forged lines and set the terminal.
+TEST_F(InstallCommandTest, names_from_archives_and_arguments_print_one_line_each)
+{
+    const std::string forged = root() + "/Forged.tar";
+    write_test_archive(forged, "tar", {file_entry("Data/a.txt", "a"),
+                                       TestEntry{TestEntry::symlink, "Data/" + forging_name(), "a.txt"},
+                                       TestEntry{TestEntry::fifo, forging_name(), ""}});
+    const std::vector<std::vector<std::string>> commands = {
+        {"--install", forged, "--game", "Game", "--pack", "Main"},
+        {"--install", root() + "/" + forging_name() + ".zip", "--game", "Game", "--pack", "Main"},
+        {"--install", good, "--game", "Game", "--pack", forging_name()},
+        {"--install", good, "--game", forging_name(), "--global"},
+        {"--install", good, "--game", "Game", forging_name()},
+    };
+    for (const auto& command : commands) {
+        console_lines.clear();
+        testing::internal::CaptureStdout();
+        run_install_command(command);
+        const std::string written = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(console_lines.empty());
+        expect_one_line_each(console_lines);
+        expect_no_forged_output(written);
+        EXPECT_NE(written.find("\\n[ INFO ] Installed Fake"), std::string::npos) << written;
+    }
 }
 
 TEST_F(InstallCommandTest, an_install_folder_that_cannot_be_made_is_73)

@@ -10,6 +10,7 @@
 
 #include "install/install.h"
 #include "install/install_names.h"
+#include "log/log.h"
 #include "storage/filesystem.h"
 #include "storage/install_folders.h"
 #include "storage/paths.h"
@@ -195,6 +196,35 @@ TEST_F(InstallTest, an_archive_over_the_free_space_is_refused_before_a_zip_write
     EXPECT_TRUE(staging_empty());
 }
 
+// A 150 MB archive was refused as not fitting "the free space (50.0 KB)":
+// the bytes written so far. The line names what the mod needs (more than so
+// far, for a stream), what is free and what may be used of it.
+struct SpaceCase {
+    const char* format;
+    const char* needs;
+};
+
+class ArchiveOverTheFreeSpace : public InstallTest, public ::testing::WithParamInterface<SpaceCase> {};
+
+TEST_P(ArchiveOverTheFreeSpace, IsRefusedNamingBothSizes)
+{
+    const std::string archive = source(std::string("Big.") + GetParam().format);
+    write_test_archive(archive, GetParam().format, {file_entry("Data/big.bin", std::string(300000, 'b'))});
+    limits.space_margin = 1000;
+    limits.free_space = 101000;
+    EXPECT_EQ(install(archive), InstallStatus::refused);
+    EXPECT_TRUE(said(std::string("it would not fit the free space: it needs ") + GetParam().needs)) << all_lines();
+    EXPECT_TRUE(said(", and of the 101.0 KB free 95.2 KB may be used (1.0 KB and 5 % of the mod stay free)"))
+        << all_lines();
+    EXPECT_FALSE(fs::exists(mod("Big")));
+    EXPECT_TRUE(staging_empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ArchiveOverTheFreeSpace,
+                         ::testing::Values(SpaceCase{"zip", "300.0 KB"}, SpaceCase{"7z", "300.0 KB"},
+                                           SpaceCase{"tar.gz", "more than "}),
+                         [](const auto& info) { return std::string(info.param.format[0] == 't' ? "tar_gz" : info.param.format); });
+
 // Bombs: zip and 7z are judged by their index before anything is written;
 // a compressed tar while extracting, and everything written is removed.
 class ArchiveBomb : public InstallTest, public ::testing::WithParamInterface<std::tuple<const char*, bool>> {};
@@ -295,6 +325,34 @@ TEST_F(InstallTest, the_later_of_two_entries_of_one_path_wins)
     ASSERT_EQ(install(archive), InstallStatus::installed) << all_lines();
     EXPECT_EQ(read_text_file(mod("Twice/Data/a.txt")), "second");
     EXPECT_EQ(read_text_file(mod("Twice/Data/x")), "file");
+    // Counted once each, with the bytes that stayed.
+    EXPECT_TRUE(said("Installed Twice into Main (2 files, 10 bytes)")) << all_lines();
+}
+
+// On Windows a path over MAX_PATH once could not be written: an entry deep
+// below the mod's folder is installed, replaced and removed whole.
+TEST_F(InstallTest, an_entry_deeper_than_the_old_path_limit_is_installed_replaced_and_removed)
+{
+    std::string deep = "Data";
+    for (int i = 0; i < 6; ++i)
+        deep += "/" + std::string(45, static_cast<char>('a' + i));
+    const std::string archive = source("Deep.zip");
+    write_test_archive(archive, "zip", {file_entry(deep + "/deep.txt", "deep"), file_entry("Data/top.txt", "top")});
+    const std::string file = mod("Deep/") + deep + "/deep.txt";
+    ASSERT_GT(file.size(), 300u);
+
+    ASSERT_EQ(install(archive), InstallStatus::installed) << all_lines();
+    EXPECT_TRUE(said("Installed Deep into Main (2 files, 7 bytes)")) << all_lines();
+    target.replace = true;
+    ASSERT_EQ(install(archive), InstallStatus::installed) << all_lines();
+    std::ifstream in(native_path(file), std::ios::binary);
+    std::string text;
+    std::getline(in, text);
+    in.close();
+    EXPECT_EQ(text, "deep");
+    EXPECT_TRUE(staging_empty());
+    remove_path(mod("Deep"), true);
+    EXPECT_FALSE(entry_present(mod("Deep")));
 }
 
 TEST_F(InstallTest, a_wrapper_named_like_a_game_folder_entry_is_kept)
@@ -340,6 +398,37 @@ TEST_F(InstallTest, a_taken_name_is_refused_and_replace_trashes_the_old_mod_only
     EXPECT_EQ(read_text_file(trashed("Taken/Data/old.txt")), "old");
 #endif
 }
+
+#ifndef _WIN32
+// A link planted at DATA/installing once led the install's extraction, and
+// the next start's removal of leftovers, into the folder it points to.
+TEST_F(InstallTest, a_link_at_the_installs_folder_is_refused_and_its_target_kept)
+{
+    const std::string elsewhere = root() + "/elsewhere";
+    fs::create_directories(elsewhere + "/0123456789abcdef");
+    write_text_file(elsewhere + "/0123456789abcdef/keep.txt", "keep");
+    std::string installing = installs_directory();
+    installing.pop_back();
+    fs::create_directory_symlink(elsewhere, installing);
+    const std::string archive = source("Linked.zip");
+    write_test_archive(archive, "zip", {file_entry("Data/a.txt", "a")});
+
+    EXPECT_EQ(install(archive), InstallStatus::cannot_write);
+    EXPECT_TRUE(said("\"" + installing + "\": it is a link to \"" + elsewhere + "\"")) << all_lines();
+    // A replace left unfinished waits: its lock would lie in the link's target.
+    fs::create_directories(mod(".replaced-0123456789abcdef/Old"));
+    console_lines.clear();
+    finish_interrupted_replaces();
+    remove_install_leftovers();
+
+    EXPECT_TRUE(fs::exists(mod(".replaced-0123456789abcdef/Old")));
+    EXPECT_EQ(read_text_file(elsewhere + "/0123456789abcdef/keep.txt"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::exists(mod("Linked")));
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_NE(console_lines[0].find("it is a link"), std::string::npos) << console_lines[0];
+}
+#endif
 
 TEST_F(InstallTest, a_folder_is_copied_without_its_links)
 {

@@ -117,6 +117,7 @@ protected:
         finish_followed_loaders();
         set_environment("FAKE_LOADER_STDERR", "");
         set_environment("FAKE_LOADER_STATUS", "");
+        set_environment("FAKE_LOADER_CUT_SHORT", "");
         TempDataDir::TearDown();
     }
 
@@ -261,6 +262,51 @@ TEST_F(LaunchTest, LoaderLinesAndItsEndReachTheConsoleOnTheFrameThread)
                   "[ INFO ] loader: game \"Demo\"", "[ ERROR ] loader: refused: no pack",
                   "[ INFO ] loader: without end",
                   "[ ERROR ] Loader for Demo with Extra refused: a name or folder did not pass its checks (status 65)"}));
+}
+
+// Killed, the Windows loader once reported status 0 as an ordinary ending
+// while the game folder still held the pack: without the loader's closing
+// line the ending is an error saying the Play was cut short, whatever the
+// status.
+class CutShortPlay : public LaunchTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CutShortPlay, SaysSoWhateverTheStatus)
+{
+    set_environment("FAKE_LOADER_STDERR", "loader: laying in|\n");
+    set_environment("FAKE_LOADER_STATUS", GetParam());
+    set_environment("FAKE_LOADER_CUT_SHORT", "1");
+    selection.cwd = native("/games/Demo/");
+
+    launch_game();
+    finish_followed_loaders();
+
+    ASSERT_EQ(console_lines.size(), 2u);
+    EXPECT_EQ(console_lines[0], "[ INFO ] loader: laying in");
+    EXPECT_EQ(console_lines[1].rfind("[ ERROR ] Loader for Demo with Extra: the Play was cut short (status " +
+                                         std::string(GetParam()) + ")",
+                                     0),
+              0u)
+        << console_lines[1];
+#ifdef _WIN32
+    EXPECT_NE(console_lines[1].find("the game folder still holds the pack; it is put back at the next start"),
+              std::string::npos)
+        << console_lines[1];
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, CutShortPlay, ::testing::Values("0", "3", "65"));
+
+// The closing line itself is no console line: the ending says the same.
+TEST_F(LaunchTest, TheClosingLineGivesTheOrdinaryEnding)
+{
+    set_environment("FAKE_LOADER_STATUS", "3");
+    selection.cwd = native("/games/Demo/");
+
+    launch_game();
+    finish_followed_loaders();
+
+    EXPECT_EQ(console_lines,
+              std::vector<std::string>{"[ INFO ] Loader for Demo with Extra: the game ended with status 3"});
 }
 
 TEST_F(LaunchTest, ASecondPlayIsReportedOnItsOwn)

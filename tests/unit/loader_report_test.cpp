@@ -73,7 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "[ ERROR ] loader: refused: the pack name \"..\" is not a plain folder name"},
         LoaderLineCase{"ErrorInsideIsNoError", "loader: a line about error: none", "[ INFO ] loader: a line about error: none"},
         LoaderLineCase{"PercentKept", "loader: 100% %s", "[ INFO ] loader: 100% %s"},
-        LoaderLineCase{"Empty", "", "[ INFO ] loader: "}),
+        LoaderLineCase{"Empty", "", "[ INFO ] loader: "},
+        // A game's own output (a foreign line) with a terminal escape, and a
+        // line the loader escaped already, which stays as it came.
+        LoaderLineCase{"ForeignEscapeWrittenAsBytes", "game \x1b]0;t\x07says\r",
+                       "[ INFO ] loader: game \\x1b]0;t\\x07says\\r"},
+        LoaderLineCase{"EscapedStaysAsItCame", "loader: game \"a\\nb\"", "[ INFO ] loader: game \"a\\nb\""}),
     [](const ::testing::TestParamInfo<LoaderLineCase>& info) { return info.param.label; });
 
 struct EndingCase {

@@ -37,7 +37,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "[ WARNING ] Creating pack"},
         LogCase{"EmptyMessage", log_info, "", "[ INFO ] "},
         LogCase{"PercentKeptAsIs", log_error, "100% %s %i done", "[ ERROR ] 100% %s %i done"},
-        LogCase{"NewlineStaysInOneEntry", log_info, "first\nsecond", "[ INFO ] first\nsecond"},
+        LogCase{"NewlineWrittenAsEscapeOnOneLine", log_info, "first\nsecond", "[ INFO ] first\\nsecond"},
+        // A name from an archive once forged an "Installed" line of its own
+        // and set the terminal's title.
+        LogCase{"ForgedLineStaysInTheName", log_info, "Installed a\n[ INFO ] Installed b into P",
+                "[ INFO ] Installed a\\n[ INFO ] Installed b into P"},
+        LogCase{"TerminalEscapesWrittenAsBytes", log_error, "x\x1b]0;pwned\x07\x1b[2Jy\t\r\x7f",
+                "[ ERROR ] x\\x1b]0;pwned\\x07\\x1b[2Jy\\t\\r\\x7f"},
+        LogCase{"Utf8AndBackslashesStay", log_info, "Spiel \xc3\xa4 C:\\Games\\x", "[ INFO ] Spiel \xc3\xa4 C:\\Games\\x"},
         LogCase{"EmptyLevel", [](const std::string& m) { log_line("", m); }, "m", "[  ] m"}),
     [](const ::testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
 

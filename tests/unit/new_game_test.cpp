@@ -281,6 +281,83 @@ TEST_F(NewGameWizard, TheTooltipNamesTheGameFolderToBe)
     EXPECT_EQ(default_mod_folder_hint(), mods_folder() + "Foo" + sep);
 }
 
+TEST_F(NewGameWizard, ATildeStandsForTheHomeFolder)
+{
+    const HomeFolderAt home(root());
+    type("X", "~/Games/X/x.exe");
+
+    ASSERT_TRUE(finish_new_game());
+    EXPECT_EQ(selection.game_path, root() + "/Games/X/x.exe");
+}
+
+// A Debian game: the executable in ROOT/usr/games, its data in
+// ROOT/usr/share/games/NAME, under a fixture's own root.
+struct DebianGameCase {
+    const char* label;
+    std::string executable;       // below the root
+    std::string data_folder;      // made below the root ("" none)
+    bool data_is_a_file;
+    std::string expected;         // below the root, "" for none
+};
+
+class DebianGameFolder : public TempDataDir, public ::testing::WithParamInterface<DebianGameCase> {};
+
+TEST_P(DebianGameFolder, IsTheDataFolderWhereItExists)
+{
+    const DebianGameCase& c = GetParam();
+    if (!c.data_folder.empty()) {
+        if (c.data_is_a_file) {
+            std::filesystem::create_directories(std::filesystem::path(root() + c.data_folder).parent_path());
+            write_text_file(root() + c.data_folder, "not a folder");
+        } else {
+            std::filesystem::create_directories(root() + c.data_folder);
+        }
+    }
+    const std::string expected = c.expected.empty() ? std::string() : root() + c.expected;
+
+    EXPECT_EQ(debian_game_data_folder(root() + c.executable, root()), expected);
+}
+
+const std::string games = sep + "usr" + sep + "games" + sep;
+const std::string share = sep + "usr" + sep + "share" + sep + "games" + sep;
+
+INSTANTIATE_TEST_SUITE_P(
+    Wizard, DebianGameFolder,
+    ::testing::Values(
+        DebianGameCase{"DataFolderThere", games + "openttd", share + "openttd", false, share + "openttd" + sep},
+        DebianGameCase{"NoDataFolder", games + "openttd", "", false, ""},
+        DebianGameCase{"DataOfAnotherGame", games + "openttd", share + "wesnoth", false, ""},
+        DebianGameCase{"DataIsAFile", games + "openttd", share + "openttd", true, ""},
+        DebianGameCase{"BelowUsrGames", games + "bin" + sep + "openttd", share + "openttd", false, ""},
+        DebianGameCase{"UsrLocalGames", sep + "usr" + sep + "local" + sep + "games" + sep + "openttd",
+                       share + "openttd", false, ""},
+        DebianGameCase{"UsrGamesItself", games, share, false, ""},
+        DebianGameCase{"ANameThatStartsTheSame", sep + "usr" + sep + "gamesx" + sep + "openttd",
+                       share + "openttd", false, ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(TempDataDir, ADebianGamesModsGoOverItsDataFolderWithALine)
+{
+    const std::string data = root() + share + "openttd" + sep;
+    std::filesystem::create_directories(data);
+    console_lines.clear();
+
+    EXPECT_EQ(folder_for_executable(root() + games + "openttd", root()), data);
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_NE(console_lines[0].find("[ INFO ] \"" + root() + games + "openttd\" is a Debian game"),
+              std::string::npos)
+        << console_lines[0];
+    EXPECT_NE(console_lines[0].find("\"" + data + "\""), std::string::npos) << console_lines[0];
+}
+
+TEST_F(TempDataDir, AnyOtherGamesModsGoOverItsExecutablesFolderWithoutALine)
+{
+    console_lines.clear();
+
+    EXPECT_EQ(folder_for_executable(root() + games + "openttd", root()), root() + games);
+    EXPECT_TRUE(console_lines.empty());
+}
+
 struct WorkingDirectoryCase {
     const char* label;
     std::string path;
@@ -309,4 +386,71 @@ INSTANTIATE_TEST_SUITE_P(
                       WorkingDirectoryCase{"BackslashesOnly", "D:\\Games\\X\\x.exe", ""}
 #endif
                       ),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(NewGameWizard, APickedSteamGameGivesItsAppIdAndItsFolderToTheGameFile)
+{
+    // The executable lies in a sub-folder of the Steam game's folder.
+    const std::string steam_folder = root() + sep + "Games";
+    pick_new_game_steam_game(SteamGame{"489830", "The Elder Scrolls V: Skyrim Special Edition", steam_folder});
+    EXPECT_STREQ(new_game_name, "The Elder Scrolls V Skyrim Spec");
+    std::strncpy(new_game_path, executable.c_str(), sizeof new_game_path - 1);
+
+    ASSERT_TRUE(finish_new_game());
+
+    EXPECT_EQ(read_text_file(mods_folder() + "The Elder Scrolls V Skyrim Spec" + sep + "config.ini"),
+              "[game]\nPath = \"" + escaped(executable) + "\"\nCWD = \"" + escaped(steam_folder + sep) +
+                  "\"\nSteamAppId = \"489830\"\n");
+    EXPECT_EQ(selection.cwd, steam_folder + sep);
+    EXPECT_EQ(selection.steam_app_id, "489830");
+    // The wizard forgets the pick with its fields.
+    EXPECT_TRUE(new_game_app_id.empty());
+    EXPECT_TRUE(new_game_folder.empty());
+
+    // Loaded again from its file, the game keeps its app id.
+    selection = Selection{};
+    ASSERT_TRUE(load_picked_game("The Elder Scrolls V Skyrim Spec"));
+    EXPECT_EQ(selection.steam_app_id, "489830");
+}
+
+TEST_F(NewGameWizard, CloseForgetsThePickedSteamGame)
+{
+    pick_new_game_steam_game(SteamGame{"70", "Half-Life", root()});
+    clear_new_game_wizard();
+    type("X", executable);
+    ASSERT_TRUE(finish_new_game());
+    EXPECT_EQ(read_text_file(mods_folder() + "X" + sep + "config.ini"),
+              "[game]\nPath = \"" + escaped(executable) + "\"\nCWD = \"" + escaped(executable_folder) + "\"\n");
+}
+
+struct SteamNameCase {
+    const char* label;
+    std::string store_name;
+    std::string game_name;
+};
+
+class SteamName : public ::testing::TestWithParam<SteamNameCase> {};
+
+TEST_P(SteamName, BecomesAPlainGameNameThatFitsTheField)
+{
+    const std::string name = steam_name_as_game_name(GetParam().store_name);
+    EXPECT_EQ(name, GetParam().game_name);
+    EXPECT_LT(name.size(), sizeof new_game_name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wizard, SteamName,
+    ::testing::Values(SteamNameCase{"Plain", "Half-Life 2", "Half-Life 2"},
+                      SteamNameCase{"Colon", "Fallout: New Vegas", "Fallout New Vegas"},
+                      SteamNameCase{"ForbiddenCharacters", "A<b>|c?*\"d/e\\f", "Abcdef"},
+                      SteamNameCase{"DoubleHash", "Game ## Two", "Game # Two"},
+                      SteamNameCase{"TrailingDotAndSpace", "Quake III Arena. ", "Quake III Arena"},
+                      SteamNameCase{"LongCutToFit", "The Elder Scrolls V: Skyrim Special Edition",
+                                    "The Elder Scrolls V Skyrim Spec"},
+                      // Cut before a character that no longer fits whole.
+                      SteamNameCase{"CutAtACharactersEdge", "\xe3\x83\x9d\xe3\x83\xbc\xe3\x82\xbf\xe3\x83\xab "
+                                                            "\xe3\x83\x9d\xe3\x83\xbc\xe3\x82\xbf\xe3\x83\xab "
+                                                            "\xe3\x83\x9d\xe3\x83\xbc",
+                                    "\xe3\x83\x9d\xe3\x83\xbc\xe3\x82\xbf\xe3\x83\xab "
+                                    "\xe3\x83\x9d\xe3\x83\xbc\xe3\x82\xbf\xe3\x83\xab \xe3\x83\x9d"}),
     [](const auto& info) { return std::string(info.param.label); });

@@ -87,7 +87,7 @@ struct RefusedAction {
 
 TEST_F(WithoutDataDirectory, ActionsRefuseAndLeaveTheWorkingDirectoryAlone)
 {
-    const Selection loaded{"Demo", "/g/x", "/g/", "Extra", {"_global", "Extra"}};
+    const Selection loaded{"Demo", "/g/x", "/g/", "Extra", {"_global", "Extra"}, ""};
     const std::vector<RefusedAction> actions = {
         {"load a game", [] { load_picked_game("Demo"); }},
         {"load the default game", [] { load_default_game("Demo"); }},

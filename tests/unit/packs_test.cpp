@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "games/game_actions.h"
 #include "games/packs.h"
 #include "games/selection.h"
 #include "log/log.h"
@@ -298,4 +299,53 @@ TEST_F(PackTest, DeleteWithoutAChosenPackLeavesTheGameAlone)
     EXPECT_EQ(selection.packs.size(), 2u);
 }
 
+#ifndef _WIN32
+// Packs ▸ Delete through a game folder that is a link once moved the real
+// pack outside the data directory to the trash, without a line. A folder
+// that is itself a link loses the link only; a link above it refuses.
+struct LinkedDeleteCase {
+    const char* label;
+    const char* linked;  // below DATA/mods: the entry made a link to elsewhere/<same>
+    bool game;           // File ▸ Delete (else Packs ▸ Delete of Extra)
+    bool link_removed;   // the link went (else nothing did)
+    const char* line;    // a part of the one line
+};
+
+class DeleteThroughALink : public PackTest, public ::testing::WithParamInterface<LinkedDeleteCase> {};
+
+TEST_P(DeleteThroughALink, RemovesTheLinkNeverWhatItPointsTo)
+{
+    const std::string elsewhere = root() + "/elsewhere/" + GetParam().linked;
+    const std::string linked = data() + "mods/" + GetParam().linked;
+    fs::create_directories(elsewhere + "/Extra");
+    write_text_file(elsewhere + "/Extra/mod.ini", "keep");
+    fs::remove_all(linked);
+    fs::create_directory_symlink(elsewhere, linked);
+    selection.pack_name = "Extra";
+
+    if (GetParam().game)
+        delete_loaded_game();
+    else
+        delete_chosen_pack();
+
+    EXPECT_EQ(read_text_file(elsewhere + "/Extra/mod.ini"), "keep");
+    EXPECT_EQ(fs::is_symlink(linked), !GetParam().link_removed);
+    EXPECT_FALSE(fs::exists(trashed("Extra/mod.ini"))) << "what the link points to went to the trash";
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_NE(console_lines[0].find(GetParam().line), std::string::npos) << console_lines[0];
+    EXPECT_NE(console_lines[0].find("\"" + linked + "\": it is a link to \"" + elsewhere + "\""),
+              std::string::npos)
+        << console_lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, DeleteThroughALink,
+    ::testing::Values(LinkedDeleteCase{"PackFolderIsALink", "Demo/Extra", false, true, "[ INFO ] Deleted the pack Extra"},
+                      LinkedDeleteCase{"PackInAGameFolderThatIsALink", "Demo", false, false,
+                                       "[ ERROR ] Could not delete the pack folder"},
+                      LinkedDeleteCase{"GameFolderIsALink", "Demo", true, true, "[ INFO ] Deleted game Demo"}),
+    [](const auto& info) { return std::string(info.param.label); });
+#endif
+
 }  // namespace
+

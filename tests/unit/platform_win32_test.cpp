@@ -9,7 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "loader/windows/long_paths.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
 #include "storage/filesystem.h"
@@ -50,9 +49,9 @@ std::string wait_for_loader_record(const std::string& folder)
     return read_text_file(file);
 }
 
-// The Windows loader's file calls reach a path past MAX_PATH through the
-// long-path prefix, made absolute and cleaned first; a short one stays as it
-// is.
+// The file calls, the program's and the Windows loader's, reach a path past
+// MAX_PATH through the long-path prefix, cleaned first; a short one stays as
+// it is.
 struct LongPathCase {
     const char* label;
     std::wstring path;
@@ -68,7 +67,7 @@ class LongPaths : public ::testing::TestWithParam<LongPathCase> {};
 
 TEST_P(LongPaths, GetThePrefixOnlyWhenLong)
 {
-    EXPECT_TRUE(long_path(GetParam().path) == GetParam().expected) << GetParam().label;
+    EXPECT_TRUE(platform_long_path(GetParam().path) == GetParam().expected) << GetParam().label;
 }
 
 const std::wstring deep(250, L'd');

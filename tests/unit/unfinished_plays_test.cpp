@@ -117,6 +117,50 @@ TEST_F(UnfinishedPlayLeftByKilledLoader, IsNoneOfTheProgramsOnASystemWherePlayLa
     EXPECT_EQ(folder_contents(game_folder), laid_in);
 }
 
+// ...nor does "Put Back Now" there: it says there is nothing to put back.
+TEST_F(UnfinishedPlayLeftByKilledLoader, PutBackNowReadsNoJournalWherePlayLaysNothingIn)
+{
+    if (deploy_plays_lay_in())
+        GTEST_SKIP() << "Play lays packs in here";
+    leave_unfinished_play();
+    const std::map<std::string, std::string> laid_in = folder_contents(game_folder);
+    put_back_now("Demo");
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_EQ(console_lines[0].rfind("[ INFO ] No unfinished Play of Demo to put back", 0), 0u) << console_lines[0];
+    EXPECT_TRUE(fs::exists(data() + "deploy/Demo/journal"));
+    EXPECT_EQ(folder_contents(game_folder), laid_in);
+}
+
+// "Put Back Now" where Play lays packs in: the same undoing at once for the
+// loaded game, and a line also when there is nothing to do or a Play still
+// runs.
+TEST_F(UnfinishedPlayLeftByKilledLoader, PutBackNowUndoesItAtOnce)
+{
+    leave_unfinished_play();
+    put_back_laid_in_play_now("Demo");
+    EXPECT_TRUE(has_line("[ INFO ] An unfinished Play of Demo with Night was undone."));
+    EXPECT_EQ(folder_contents(game_folder), before);
+    EXPECT_FALSE(fs::exists(data() + "deploy/Demo/journal"));
+
+    console_lines.clear();
+    put_back_laid_in_play_now("Demo");
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_EQ(console_lines[0].rfind("[ INFO ] No unfinished Play of Demo to put back", 0), 0u) << console_lines[0];
+}
+
+TEST_F(UnfinishedPlayLeftByKilledLoader, PutBackNowWaitsForAPlayStillRunning)
+{
+    leave_unfinished_play();
+    FileLock running_play;
+    std::string error;
+    ASSERT_EQ(platform_try_lock_file(deploy_lock_path("Demo"), running_play, error), 1) << error;
+    put_back_laid_in_play_now("Demo");
+    platform_unlock_file(running_play);
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_EQ(console_lines[0].rfind("[ ERROR ] A Play of Demo is still running", 0), 0u) << console_lines[0];
+    EXPECT_TRUE(fs::exists(data() + "deploy/Demo/journal"));
+}
+
 using StartWithoutJournal = TempDataDir;
 
 TEST_F(StartWithoutJournal, SaysNothing)

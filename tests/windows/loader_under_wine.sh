@@ -3,11 +3,12 @@
 # file a mod overrides runs through the loader under Wine, in a Wine prefix
 # of its own. It sees the mod's file, its write lands in the overwrite
 # folder, its exit status comes back, and a wineserver that stays running
-# for the prefix outside the loader is refused (after the loader's 10 s wait).
-# Then, with a game that reads the files it is told to (READING_GAME), mods
-# whose folders and files differ from the game's and each other's in letter
-# case only: the game sees every mod file, each path's winner, through one
-# folder per name.
+# for the prefix outside the loader is refused (after the loader's 10 s wait);
+# the same game started as Steam starts it, through the wrapper form and a
+# Proton-like command running Wine on it. Then, with a game that reads the
+# files it is told to (READING_GAME), mods whose folders and files differ
+# from the game's and each other's in letter case only: the game sees every
+# mod file, each path's winner, through one folder per name.
 #   loader_under_wine.sh LINUX_LOADER WINDOWS_PROGRAM [READING_GAME]
 # Run by scripts/windows.sh through ctest (the Windows build registers it
 # when it is given the Linux loader). Exit 77: skipped.
@@ -81,6 +82,40 @@ seen=$(tr -d '\r' <"$work/out.txt")
 [ "$seen" = "settings.ini=from the pack" ] || fail "the game saw '$seen'"
 [ "$(tr -d '\r' <"$data/overwrite/Demo/Night/saved.txt")" = "saved by the game" ] ||
     fail "the game's write is not in the overwrite folder"
+[ "$(cd "$game" && find . -type f -exec sha256sum {} + | sort)" = "$game_before" ] ||
+    fail "the game folder changed on disk"
+
+# As Steam starts a Windows game on Linux: the wrapper form, with a
+# Proton-like command that runs Wine in its own prefix on the game in the
+# game folder, which Steam makes the working folder. No Wine of the
+# loader's: the command is whatever the launcher runs.
+rm -rf "$data/overwrite/Demo/Night"
+mkdir -p "$work/compatdata"
+printf '[game]\nPath = "%s"\nCWD = "%s/"\n' "$game/game.exe" "$game" >"$data/mods/Demo/config.ini"
+cat >"$work/proton" <<'PROTON'
+#!/bin/sh
+[ "$1" = waitforexitandrun ] || exit 2
+shift
+export WINEPREFIX="$STEAM_COMPAT_DATA_PATH/pfx"
+wine "$@"
+status=$?
+wineserver -w
+exit $status
+PROTON
+chmod +x "$work/proton"
+ln -s "$WINEPREFIX" "$work/compatdata/pfx"
+set +e
+(cd "$game" && STEAM_COMPAT_DATA_PATH="$work/compatdata" XDG_DATA_HOME="$work/xdg" \
+    "$loader" --game Demo --modpack Night -- "$work/proton" waitforexitandrun "$game/game.exe" \
+    >"$work/wrapped.txt" 2>"$work/stderr.txt")
+status=$?
+set -e
+[ "$status" = 7 ] || fail "the wrapper form ended with $status, not the game's 7: $(cat "$work/stderr.txt")"
+grep -q "Windows program" "$work/stderr.txt" && fail "the loader chose Wine itself: $(cat "$work/stderr.txt")"
+seen=$(tr -d '\r' <"$work/wrapped.txt")
+[ "$seen" = "settings.ini=from the pack" ] || fail "through the Proton-like command the game saw '$seen'"
+[ "$(tr -d '\r' <"$data/overwrite/Demo/Night/saved.txt")" = "saved by the game" ] ||
+    fail "the wrapped game's write is not in the overwrite folder"
 [ "$(cd "$game" && find . -type f -exec sha256sum {} + | sort)" = "$game_before" ] ||
     fail "the game folder changed on disk"
 

@@ -437,7 +437,8 @@ void forward_signal(int signal_number)
         kill(static_cast<pid_t>(forward_to), signal_number);
 }
 
-void forward_signals_to(pid_t pid)
+// SIGTERM and SIGHUP (and SIGINT when `interrupt`) go on to `pid`.
+void forward_signals_to(pid_t pid, bool interrupt = false)
 {
     forward_to = pid;
     struct sigaction action {};
@@ -446,10 +447,39 @@ void forward_signals_to(pid_t pid)
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+    // A launcher stops its game with SIGINT to the process it started.
+    if (interrupt)
+        sigaction(SIGINT, &action, nullptr);
     // The terminal sends these to the game itself (same process group).
     action.sa_handler = SIG_IGN;
-    sigaction(SIGINT, &action, nullptr);
+    if (!interrupt)
+        sigaction(SIGINT, &action, nullptr);
     sigaction(SIGQUIT, &action, nullptr);
+}
+
+// Reaps every child that ends until `child` does; its wait status, or -1
+// when there is nothing left to wait for.
+int reap_until(pid_t child)
+{
+    for (;;) {
+        int wait_status = 0;
+        const pid_t ended = waitpid(-1, &wait_status, 0);
+        if (ended < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (ended == child)
+            return wait_status;
+    }
+}
+
+// Reaps children until none is left: a subreaper's wait for everything a
+// run left behind.
+void reap_all()
+{
+    while (reap_until(-2) != -1) {
+    }
 }
 
 std::vector<char*> argv_of(const std::vector<std::string>& items)
@@ -482,29 +512,34 @@ std::vector<char*> argv_of(const std::vector<std::string>& items)
     _exit(loader_exit_not_started);
 }
 
-// The first process of the PID namespace: starts the game, reaps every
-// process that ends, waits for Wine's server after the game, and ends with
-// the game's status, which ends every process left in the namespace.
-[[noreturn]] void namespace_init(const NamespaceLaunch& launch, const Say& say)
+// Starts `launch.command` in `launch.cwd` in a child (ended with its parent
+// when `with_parent`), passes this process's signals on to it (SIGINT too
+// when `with_parent`: the wrapper form) and makes sure it started. Its pid,
+// or -1 with the loader's status in `status` after a line.
+pid_t start_game(const NamespaceLaunch& launch, bool with_parent, const Say& say, int& status)
 {
-    // The holder's end ends the namespace too.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
         say("cannot start the game: " + error_text(errno));
-        _exit(loader_exit_system);
+        status = loader_exit_system;
+        return -1;
     }
     const pid_t game = fork();
     if (game < 0) {
         say("cannot start the game: " + error_text(errno));
-        _exit(loader_exit_system);
+        status = loader_exit_system;
+        return -1;
     }
     if (game == 0) {
+        // Killed with the loader (and so its parent), the command must not
+        // go on in the overlay once the lock is free for another run.
+        if (with_parent)
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
         close(report[0]);
         exec_game(launch, report[1]);
     }
     close(report[1]);
-    forward_signals_to(game);
+    forward_signals_to(game, with_parent);
     int failure[2] = {0, 0};
     ssize_t got;
     do {
@@ -517,23 +552,25 @@ std::vector<char*> argv_of(const std::vector<std::string>& items)
         else
             say("cannot start \"" + launch.command[0] + "\": " + error_text(failure[1]));
         waitpid(game, nullptr, 0);
-        _exit(loader_exit_not_started);
+        status = loader_exit_not_started;
+        return -1;
     }
+    return game;
+}
 
-    auto wait_for = [](pid_t child) {
-        // Reaps everything that ends until `child` does.
-        for (;;) {
-            int wait_status = 0;
-            const pid_t ended = waitpid(-1, &wait_status, 0);
-            if (ended < 0) {
-                if (errno == EINTR)
-                    continue;
-                return -1;
-            }
-            if (ended == child)
-                return wait_status;
-        }
-    };
+// The first process of the PID namespace: starts the game, reaps every
+// process that ends, waits for Wine's server after the game, and ends with
+// the game's status, which ends every process left in the namespace.
+[[noreturn]] void namespace_init(const NamespaceLaunch& launch, const Say& say)
+{
+    // The holder's end ends the namespace too.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    int status = 0;
+    const pid_t game = start_game(launch, false, say, status);
+    if (game < 0)
+        _exit(status);
+
+    const auto wait_for = reap_until;
     const int game_status = wait_for(game);
     if (launch.wine) {
         // The server writes the registry when it ends; the namespace must
@@ -551,16 +588,21 @@ std::vector<char*> argv_of(const std::vector<std::string>& items)
     _exit(game_status < 0 ? loader_exit_system : status_code(game_status));
 }
 
-}  // namespace
-
-int platform_lock_file(const std::string& path, std::string& error)
+// The wrapper form inside the user and mount namespaces: starts the command
+// as given, passes signals on, and, as a subreaper, waits for every process
+// it leaves behind. The command's status (128 + N for signal N).
+int run_wrapped_command(const NamespaceLaunch& launch, const Say& say)
 {
-    // Never released: the lock lasts as long as this process and its forks.
-    FileLock lock;
-    return platform_try_lock_file(path, lock, error);
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+        say("cannot wait for the processes the command leaves behind: " + error_text(errno));
+    int status = 0;
+    const pid_t command = start_game(launch, true, say, status);
+    if (command < 0)
+        return status;
+    const int command_status = reap_until(command);
+    reap_all();
+    return command_status < 0 ? loader_exit_system : status_code(command_status);
 }
-
-namespace {
 
 // Why the file `info` describes is not a plain folder (`folder`) or regular
 // file of this user's own, or "".
@@ -700,6 +742,9 @@ int hold_namespace(const NamespaceLaunch& launch, const Say& say)
     }
     if (chosen.wine && !private_wine_socket_folder(say))
         return loader_exit_system;
+    // Launchers follow the game by its process ids: no PID namespace here.
+    if (chosen.wrapper)
+        return run_wrapped_command(chosen, say);
     if (unshare(CLONE_NEWPID) != 0) {
         say(namespace_refusal("a new PID namespace was refused", errno));
         return loader_exit_unavailable;
@@ -722,6 +767,9 @@ int hold_namespace(const NamespaceLaunch& launch, const Say& say)
 int platform_run_in_namespace(const NamespaceLaunch& launch, const Say& say)
 {
     std::fflush(nullptr);
+    // What the holder leaves when it is killed becomes the loader's to wait for.
+    if (launch.wrapper && prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+        say("cannot wait for the processes the command leaves behind: " + error_text(errno));
     const pid_t holder = fork();
     if (holder < 0) {
         say("cannot start the game's namespace: " + error_text(errno));
@@ -732,8 +780,11 @@ int platform_run_in_namespace(const NamespaceLaunch& launch, const Say& say)
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         _exit(hold_namespace(launch, say));
     }
-    forward_signals_to(holder);
-    return wait_for_namespace(holder, say);
+    forward_signals_to(holder, launch.wrapper);
+    const int status = wait_for_namespace(holder, say);
+    if (launch.wrapper)
+        reap_all();
+    return status;
 }
 
 bool platform_same_filesystem(const std::string& a, const std::string& b)

@@ -8,12 +8,6 @@
 
 #include "loader/loader_files.h"
 
-// Takes an exclusive lock on the file `path` (created when missing, never
-// through a link) for as long as this process and the children it forks (not
-// those it executes) live. 1 when taken, 0 when another process holds it, -1
-// on failure with `error` set.
-int platform_lock_file(const std::string& path, std::string& error);
-
 // Where a running wineserver for the prefix folder `prefix` listens, and
 // whether one answers there. Empty `socket` when the prefix does not exist.
 struct WineServerProbe {
@@ -29,6 +23,7 @@ struct NamespaceLaunch {
     std::string work;                 // the overlay's work folder, beside `upper`
     std::string target;               // the game folder, mounted over
     bool legacy_only = false;         // skip the new mount API (tests)
+    bool wrapper = false;             // the wrapper form: no PID namespace, `command` as given
     std::string cwd;                  // the game's working directory, entered after the mount
     std::string exe;                  // the game's executable, read in the merged view
     std::vector<std::string> command; // argv of the game (Wine first for Windows programs)
@@ -52,6 +47,11 @@ struct NamespaceLaunch {
 // `say` (the mechanism used, and any failure with its cause). Returns the
 // game's exit status (128 + N when it died of signal N), or one of the
 // loader's own exit statuses when it could not get that far.
+// In the wrapper form (`wrapper`) no PID namespace is made, since launchers
+// follow the game by its process ids: the command runs as given (no
+// `choose_command`) in `cwd`, the loader and the namespaces' holder are
+// subreapers that wait for every process the command leaves behind, and
+// SIGINT is passed on too. The status is the command's.
 int platform_run_in_namespace(const NamespaceLaunch& launch,
                               const std::function<void(const std::string&)>& say);
 

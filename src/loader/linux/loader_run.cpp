@@ -17,6 +17,7 @@
 #include "modset/letter_case.h"
 #include "modset/mod_set.h"
 #include "loader/linux/loader_linux.h"
+#include "loader/loader_lock.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -199,6 +200,7 @@ struct OverwriteFolders {
     std::string work;
     std::string stage;
     std::string lock;
+    FileLock held_lock;  // for the whole run
 };
 
 // The Linux loader's own check of the game folder, after the shared checks
@@ -223,28 +225,33 @@ int prepare_overwrite(const LoaderRequest& request, const LoaderSay& say, Overwr
 {
     const std::string& game = request.arguments.game;
     const std::string& pack = request.arguments.pack;
+    folders.lock = overwrite_path(game, "." + pack + ".lock");
+    folders.upper = overwrite_path(game, pack);
+    folders.work = overwrite_path(game, "." + pack + ".work");
+    folders.stage = overwrite_path(game, "." + pack + ".stage");
+    // Every part below the data directory, not only the last: a link at
+    // overwrite/GAME would put the lock, the writes and the emptied staging
+    // folder elsewhere.
+    for (const std::string& path : {folders.lock, folders.upper, folders.work, folders.stage}) {
+        const std::string link = link_in_data_directory(path);
+        if (!link.empty()) {
+            say("refused: " + link + ", on the way to \"" + path + "\"");
+            return loader_exit_refused;
+        }
+    }
     if (!make_folder(overwrite_path(game, std::string()), say))
         return loader_exit_system;
-    folders.lock = overwrite_path(game, "." + pack + ".lock");
     const std::string lock_problem = platform_not_own(folders.lock, false);
     if (!lock_problem.empty()) {
         say("refused: the lock \"" + folders.lock + "\": " + lock_problem);
         return loader_exit_refused;
     }
-    std::string error;
-    const int locked = platform_lock_file(folders.lock, error);
-    if (locked < 0) {
-        say("cannot take the lock \"" + folders.lock + "\": " + error);
-        return loader_exit_system;
-    }
-    if (locked == 0) {
-        say("refused: another loader is running game \"" + game + "\" with pack \"" + pack + "\" (" +
-            folders.lock + ")");
-        return loader_exit_busy;
-    }
-    folders.upper = overwrite_path(game, pack);
-    folders.work = overwrite_path(game, "." + pack + ".work");
-    folders.stage = overwrite_path(game, "." + pack + ".stage");
+    const int locked = take_loader_lock(folders.lock, folders.held_lock,
+                                        "another loader is running game \"" + game + "\" with pack \"" + pack +
+                                            "\" (" + folders.lock + ")",
+                                        say);
+    if (locked != loader_go_on)
+        return locked;
     if (!make_own_folders({folders.upper, folders.work, folders.stage}, say).empty())
         return loader_exit_refused;
     // The kernel would take these inside the game folder; never let it.
@@ -326,10 +333,22 @@ int run_checked_loader(const LoaderRequest& request, const LoaderSay& say)
     launch.work = folders.work;
     launch.target = request.target;
     launch.legacy_only = environment("TALLOWICK_LOADER_MOUNT") == "legacy";
-    launch.cwd = request.arguments.cwd;
-    // The executable is read inside the namespace, where a mod may provide it.
-    launch.exe = request.arguments.exe;
-    launch.choose_command = game_command_chooser(request.arguments.exe, say);
+    if (request.wrapper) {
+        // The launcher's command, as given, in the launcher's working folder.
+        std::error_code code;
+        launch.cwd = fs::current_path(code).string();
+        if (code) {
+            say("refused: the working folder cannot be read: " + code.message());
+            return loader_exit_system;
+        }
+        launch.wrapper = true;
+        launch.command = request.command;
+    } else {
+        launch.cwd = request.arguments.cwd;
+        // The executable is read inside the namespace, where a mod may provide it.
+        launch.exe = request.arguments.exe;
+        launch.choose_command = game_command_chooser(request.arguments.exe, say);
+    }
 
     say("layers, highest first:");
     for (size_t i = 0; i < plan.layers.size(); ++i)

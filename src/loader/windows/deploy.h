@@ -165,7 +165,7 @@ int deploy_put_back(const DeployTarget& target, const DeployOptions& options, co
 bool recover_unfinished_deploy(const std::string& game, std::string& pack, const DeploySay& say);
 
 // The game's lock file: DATA/deploy/GAME/lock (the caller locks it through
-// platform_lock_file / its Win32 twin and holds it for the whole Play). Its
+// platform_try_lock_file and holds it for the whole Play). Its
 // folder is created when missing, reached name by name below the data
 // directory without following a link; "" without a data directory, for a
 // game name that is no plain folder name, or when DATA/deploy or

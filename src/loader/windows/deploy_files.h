@@ -1,5 +1,5 @@
 #pragma once
-// The file operations the deploy engine (deploy/) needs that are system
+// The file operations the deploy engine (loader/windows) needs that are system
 // calls: hard links, a file's identity, flushing to the disk, the same-volume
 // check, renames that never replace, copies that keep the file's times.
 // deploy_files_posix.cpp and deploy_files_win32.cpp implement them; paths are

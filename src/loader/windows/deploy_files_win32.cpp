@@ -3,7 +3,7 @@
 // enough that its files pass the system's usual length) with the long-path
 // prefix.
 #include "loader/windows/deploy_files.h"
-#include "loader/windows/long_paths.h"
+#include "platform/platform.h"
 
 #include <windows.h>
 #include <climits>
@@ -35,7 +35,7 @@ bool widen(const std::string& text, std::wstring& wide)
 {
     if (!widen_text(text, wide))
         return false;
-    wide = long_path(wide);
+    wide = platform_long_path(wide);
     return true;
 }
 
@@ -99,28 +99,6 @@ bool volume_of(const std::wstring& path, DWORD& serial)
 }
 
 }  // namespace
-
-// Paths this long may pass MAX_PATH once a name is added (a folder's limit
-// is 12 less).
-std::wstring long_path(const std::wstring& path)
-{
-    constexpr size_t long_path_from = MAX_PATH - 20;
-    if (path.size() < long_path_from || path.compare(0, 4, L"\\\\?\\") == 0)
-        return path;
-    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return path;
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
-    if (length == 0 || length >= needed)
-        return path;
-    full.resize(length);
-    if (full.compare(0, 2, L"\\\\") == 0)
-        return L"\\\\?\\UNC\\" + full.substr(2);
-    if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\')
-        return L"\\\\?\\" + full;
-    return path;
-}
 
 bool deploy_file_state(const std::string& path, bool identity, DeployFileState& state, std::string& error)
 {

@@ -1,5 +1,5 @@
 // loader.exe for Windows: with no overlay there, the pack is laid into the
-// game folder for the run and the folder is always put back (deploy/deploy.h
+// game folder for the run and the folder is always put back (deploy.h
 // does the file work, journaled, so that a kill at any point is undone by
 // the next start).
 #include "loader/run_loader.h"
@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "loader/windows/deploy.h"
+#include "loader/loader_lock.h"
 #include "loader/loader_log.h"
 #include "loader/loader_request.h"
 #include "modset/mod_set.h"
@@ -64,17 +65,32 @@ int take_game_lock(const std::string& game, FileLock& lock, const LoaderSay& say
         say("cannot create the folder of the lock \"" + path + "\": " + code.message());
         return loader_exit_system;
     }
-    std::string error;
-    const int locked = platform_try_lock_file(path, lock, error);
-    if (locked < 0) {
-        say("cannot take the lock \"" + path + "\": " + error);
-        return loader_exit_system;
+    return take_loader_lock(path, lock, "another Play of game \"" + game + "\" is running (" + path + ")", say);
+}
+
+// Starts the game in its job and waits for all of it: in the wrapper form
+// the launcher's command line after "--" as it came; from Play the
+// executable, a Steam game with the variables Steam gives the games it
+// starts, so that the Steam API does not restart it through Steam.
+int run_game(const LoaderRequest& request, const LoaderSay& say)
+{
+    if (request.wrapper) {
+        const std::string command_line =
+            command_line_tail(platform_loader_command_line(), request.command_index);
+        if (command_line.empty()) {
+            say("cannot start the command: the loader's command line cannot be read");
+            return loader_exit_not_started;
+        }
+        say("the command line: " + command_line);
+        return platform_run_command_line_in_job(command_line, say);
     }
-    if (locked == 0) {
-        say("refused: another Play of game \"" + game + "\" is running (" + path + ")");
-        return loader_exit_busy;
+    if (!request.steam_app_id.empty()) {
+        for (const char* name : {"SteamAppId", "SteamGameId"})
+            if (!platform_set_environment(name, request.steam_app_id))
+                say(std::string("cannot set ") + name + " for the game");
+        say("a Steam game: SteamAppId and SteamGameId are " + request.steam_app_id);
     }
-    return loader_go_on;
+    return platform_run_game_in_job(request.arguments.exe, request.arguments.cwd, say);
 }
 
 }  // namespace
@@ -104,7 +120,7 @@ int run_checked_loader(const LoaderRequest& request, const LoaderSay& say)
     say("the pack is laid into \"" + target.game_folder + "\"; the game's new and changed files go to \"" +
         overwrite_path(game, target.pack) + "\"");
 
-    const int game_status = platform_run_game_in_job(request.arguments.exe, request.arguments.cwd, say);
+    const int game_status = run_game(request, say);
     say("the game has ended (exit status " + std::to_string(game_status) + "); putting the game folder back");
     status = deploy_put_back(target, options, say);
     if (status == deploy_stopped)

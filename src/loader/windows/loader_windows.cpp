@@ -5,7 +5,6 @@
 #include "loader/loader_files.h"
 #include "loader/loader_report.h"
 #include "loader/windows/loader_windows.h"
-#include "loader/windows/long_paths.h"
 #include "platform/platform.h"
 #include "platform/platform_win32.h"
 
@@ -37,7 +36,7 @@ bool widen_for_file(const std::string& path, std::wstring& wide, std::string& er
 {
     if (!widen(path, wide, error))
         return false;
-    wide = long_path(wide);
+    wide = platform_long_path(wide);
     return true;
 }
 
@@ -182,8 +181,14 @@ int platform_open_own_file_for_append(const std::string& path, std::string& erro
     return descriptor;
 }
 
-int platform_run_game_in_job(const std::string& exe, const std::string& cwd,
-                             const std::function<void(const std::string&)>& say)
+namespace {
+
+// Starts `command` (program `application`, or the command line's own first
+// item when empty) in `cwd` (the loader's own when empty) in a new job
+// object and waits until the job's last process has ended. `error_too`: the
+// loader's standard error for the program's, else its standard output.
+int run_in_job(const std::wstring& application, const std::wstring& command, const std::wstring& cwd,
+               bool error_too, const std::string& shown, const std::function<void(const std::string&)>& say)
 {
     GameJob game;
     std::string error;
@@ -191,13 +196,6 @@ int platform_run_game_in_job(const std::string& exe, const std::string& cwd,
         say("cannot make the job object the game runs in: " + error);
         return loader_exit_system;
     }
-    std::wstring wide_exe;
-    std::wstring wide_cwd;
-    if (!widen(exe, wide_exe, error) || !widen(cwd, wide_cwd, error)) {
-        say("cannot start \"" + exe + "\": " + error);
-        return loader_exit_not_started;
-    }
-    std::wstring command = L"\"" + wide_exe + L"\"";
     std::vector<wchar_t> command_text(command.begin(), command.end());
     command_text.push_back(L'\0');
     STARTUPINFOW startup;
@@ -206,18 +204,19 @@ int platform_run_game_in_job(const std::string& exe, const std::string& cwd,
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = win32_inheritable_standard_handle(STD_INPUT_HANDLE);
     startup.hStdOutput = win32_inheritable_standard_handle(STD_OUTPUT_HANDLE);
-    startup.hStdError = win32_inheritable_standard_handle(STD_OUTPUT_HANDLE);
+    startup.hStdError = win32_inheritable_standard_handle(error_too ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     PROCESS_INFORMATION process;
     ZeroMemory(&process, sizeof process);
     // Suspended until it is in the job, so nothing it starts escapes the job.
-    const BOOL created = CreateProcessW(wide_exe.c_str(), command_text.data(), nullptr, nullptr, TRUE,
-                                        CREATE_SUSPENDED, nullptr, wide_cwd.c_str(), &startup, &process);
+    const BOOL created =
+        CreateProcessW(application.empty() ? nullptr : application.c_str(), command_text.data(), nullptr, nullptr,
+                       TRUE, CREATE_SUSPENDED, nullptr, cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
     const DWORD create_error = GetLastError();
     win32_close_if_open(startup.hStdInput);
     win32_close_if_open(startup.hStdOutput);
     win32_close_if_open(startup.hStdError);
     if (!created) {
-        say("cannot start \"" + exe + "\" in \"" + cwd + "\": " + win32_error_text(create_error));
+        say("cannot start " + shown + ": " + win32_error_text(create_error));
         return loader_exit_not_started;
     }
     if (!AssignProcessToJobObject(game.job, process.hProcess)) {
@@ -240,4 +239,48 @@ int platform_run_game_in_job(const std::string& exe, const std::string& cwd,
         return loader_exit_system;
     }
     return static_cast<int>(code);
+}
+
+}  // namespace
+
+int platform_run_game_in_job(const std::string& exe, const std::string& cwd,
+                             const std::function<void(const std::string&)>& say)
+{
+    std::wstring wide_exe;
+    std::wstring wide_cwd;
+    std::string error;
+    if (!widen(exe, wide_exe, error) || !widen(cwd, wide_cwd, error)) {
+        say("cannot start \"" + exe + "\": " + error);
+        return loader_exit_not_started;
+    }
+    return run_in_job(wide_exe, L"\"" + wide_exe + L"\"", wide_cwd, false, "\"" + exe + "\" in \"" + cwd + "\"", say);
+}
+
+int platform_run_command_line_in_job(const std::string& command_line,
+                                     const std::function<void(const std::string&)>& say)
+{
+    std::wstring wide;
+    std::string error;
+    if (!widen(command_line, wide, error)) {
+        say("cannot start " + command_line + ": " + error);
+        return loader_exit_not_started;
+    }
+    return run_in_job(std::wstring(), wide, std::wstring(), true, command_line, say);
+}
+
+std::string platform_loader_command_line()
+{
+    try {
+        return platform_narrow(GetCommandLineW());
+    } catch (const std::system_error&) {
+        return std::string();
+    }
+}
+
+bool platform_set_environment(const std::string& name, const std::string& value)
+{
+    std::wstring wide_name, wide_value;
+    std::string error;
+    return widen(name, wide_name, error) && widen(value, wide_value, error) &&
+           SetEnvironmentVariableW(wide_name.c_str(), wide_value.c_str()) != 0;
 }

@@ -1,0 +1,28 @@
+#pragma once
+// The games of the Steam libraries on this machine, for New Game's list:
+// each Steam folder's steamapps/libraryfolders.vdf names its libraries, each
+// library's steamapps/appmanifest_*.acf one installed game.
+#include <string>
+#include <vector>
+
+struct SteamGame {
+    std::string app_id;  // Steam's number for the game
+    std::string name;    // as the store shows it
+    std::string folder;  // LIBRARY/steamapps/common/INSTALLDIR, without a separator at the end
+};
+
+// The games of every library that the Steam folders `steam_folders` list
+// (each folder is a library itself too), each library read once however
+// many folders name it (the same folder through a link included), each app
+// id once; sorted by name (ASCII letters in either case alike). A Steam
+// folder that does not exist is skipped without a word; a file that cannot
+// be read or is damaged, and a manifest that lacks the app id, the name or
+// the folder, adds one line to `problems` and is left out; the rest is read.
+// A game whose folder is not there (uninstalled, being downloaded) is left
+// out. Never raises.
+std::vector<SteamGame> find_steam_games(const std::vector<std::string>& steam_folders,
+                                        std::vector<std::string>& problems);
+
+// find_steam_games over the platform's Steam folders (platform_steam_folders),
+// each problem logged as an error line.
+std::vector<SteamGame> installed_steam_games();

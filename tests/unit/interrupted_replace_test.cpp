@@ -1,0 +1,126 @@
+// Replace places before it removes: a kill at each point between its steps
+// leaves the set with the old mod or the new one whole, and the next start
+// finishes or undoes what is left, with a line naming the mod.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "log/log.h"
+#include "platform/platform.h"
+#include "storage/data_directory.h"
+#include "storage/filesystem.h"
+#include "storage/install_folders.h"
+#include "storage/paths.h"
+#include "support/temp_data_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the set folder holds when the install was killed.
+struct KilledReplaceCase {
+    const char* label;
+    bool old_in_place;     // Mod/ holds the old mod
+    bool new_in_place;     // Mod/ holds the new mod
+    bool new_placing;      // .installing-ID/Mod holds the new mod
+    bool old_aside;        // .replaced-ID/Mod holds the old mod
+    const char* after;     // what Mod holds afterwards: "old", "new" or "" (nothing)
+    bool old_trashed;      // the old mod went to the trash
+    const char* line;      // the start of the line
+};
+
+class KilledReplace : public TempDataDir, public ::testing::WithParamInterface<KilledReplaceCase> {
+protected:
+    void SetUp() override
+    {
+        TempDataDir::SetUp();
+        set = mod_set_folder("Game", "Main");
+        fs::create_directories(set);
+        install.path = installs_directory() + "0123456789abcdef";
+        placing = set + placing_folder(install);
+        replaced = set + replaced_folder(install);
+    }
+
+    void make_mod(const std::string& folder, const std::string& which)
+    {
+        fs::create_directories(folder + "/Data");
+        write_text_file(folder + "/Data/" + which + ".txt", which);
+    }
+
+    std::string set, placing, replaced;
+    InstallFolder install;
+};
+
+TEST_P(KilledReplace, IsFinishedOrUndoneAtTheNextStart)
+{
+    const KilledReplaceCase& state = GetParam();
+    if (state.old_in_place)
+        make_mod(set + "Mod", "old");
+    if (state.new_in_place)
+        make_mod(set + "Mod", "new");
+    if (state.new_placing)
+        make_mod(placing + "/Mod", "new");
+    if (state.old_aside)
+        make_mod(replaced + "/Mod", "old");
+
+    prepare_data_directory(false);
+
+    const std::string after = state.after;
+    if (after.empty())
+        EXPECT_FALSE(fs::exists(set + "Mod"));
+    else
+        EXPECT_EQ(read_text_file(set + "Mod/Data/" + after + ".txt"), after);
+    EXPECT_FALSE(fs::exists(set + "Mod/Data/" + std::string(after == "old" ? "new" : "old") + ".txt"));
+    // Nothing hidden stays in the set, nor a lock in the installs folder.
+    for (const auto& entry : fs::directory_iterator(set))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    EXPECT_FALSE(fs::exists(install.path + ".lock"));
+#ifndef _WIN32
+    EXPECT_EQ(fs::exists(trashed("Mod/Data/old.txt")), state.old_trashed);
+#endif
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_EQ(console_lines[0].rfind(std::string("[ INFO ] ") + state.line, 0), 0u) << console_lines[0];
+    EXPECT_NE(console_lines[0].find("Mod in Main of Game"), std::string::npos) << console_lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, KilledReplace,
+    ::testing::Values(
+        // The new mod half placed (a copy across file systems cut short); the
+        // old one still in place.
+        KilledReplaceCase{"WhilePlacingTheNewMod", true, false, true, false, "old", false,
+                          "Removed the unfinished install of Mod"},
+        // The old one renamed aside, the new one whole beside it.
+        KilledReplaceCase{"BetweenTheRenames", false, false, true, true, "new", true, "Finished replacing Mod"},
+        // The new one in place, the old one not yet in the trash.
+        KilledReplaceCase{"BeforeTheOldWentToTheTrash", false, true, false, true, "new", true,
+                          "Finished replacing Mod"},
+        // The old one aside alone (its rename back failed).
+        KilledReplaceCase{"WithTheOldAsideAlone", false, false, false, true, "old", false,
+                          "Undid the unfinished replace of Mod"},
+        // A plain install, its mod not yet renamed into place.
+        KilledReplaceCase{"PlainInstallWhilePlacing", false, false, true, false, "", false,
+                          "Removed the unfinished install of Mod"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// An install still running (its lock held) is left alone.
+TEST_F(KilledReplace, AnInstallStillRunningIsLeftAlone)
+{
+    make_mod(replaced + "/Mod", "old");
+    make_mod(placing + "/Mod", "new");
+    fs::create_directories(installs_directory());
+    std::string error;
+    ASSERT_EQ(platform_try_lock_file(install.path + ".lock", install.lock, error), 1) << error;
+
+    finish_interrupted_replaces();
+
+    platform_unlock_file(install.lock);
+    EXPECT_TRUE(fs::exists(replaced + "/Mod/Data/old.txt"));
+    EXPECT_TRUE(fs::exists(placing + "/Mod/Data/new.txt"));
+    EXPECT_FALSE(fs::exists(set + "Mod"));
+    EXPECT_TRUE(console_lines.empty());
+}
+
+}  // namespace
