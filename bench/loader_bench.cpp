@@ -201,8 +201,9 @@ int main(int argc, char** argv)
                 "499 mods, mount(2) / new", new_api > 0 ? older / new_api : 0.0, older, new_api);
     if (before)
         std::printf("%-26s %7.2fx (%.2f ms over direct against %.2f ms before; target: at most 1.1x)\n",
-                    "100 mods, now / before", overheads[before_index] > 0 ? overheads[2] / overheads[before_index] : 0.0,
-                    overheads[2], overheads[before_index]);
+                    "100 mods, now / before",
+                    overheads[before_index] > 0 ? overheads[2] / overheads[before_index] : 0.0, overheads[2],
+                    overheads[before_index]);
     // The wrapper form against Play's form, 100 mods (the second command).
     const double play_form = overheads[2], wrapper = overheads.back();
     std::printf("%-26s %7.2fx (%.2f ms over direct against %.2f ms; target: at most 1.1x)\n",
