@@ -136,6 +136,9 @@ int main(int argc, char** argv)
     fs::create_directories(fs::u8path(game_folder));
     std::ofstream(fs::u8path(game_folder + "/game.exe"), std::ios::binary) << "a game";
     const std::string game_path = fs::canonical(fs::u8path(game_folder)).u8string();
+    // The game file names the folder: the engine lays into no other.
+    std::ofstream(fs::u8path(game_file_path(game)), std::ios::binary)
+        << "[game]\nPath = " << game_path << "/game.exe\nCWD = " << game_path << "\n";
     const std::vector<PlanEntry> plan = read_deploy_plan(game, pack, [](const std::string&) {});
 
     std::vector<double> link_floor, link_deploy, copy_floor, copy_deploy, link_lay_in, copy_lay_in;

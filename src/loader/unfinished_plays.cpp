@@ -7,6 +7,7 @@
 
 #include "common/format_text.h"
 #include "loader/windows/deploy.h"
+#include "loader/windows/deploy_files.h"
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/filesystem.h"
@@ -31,6 +32,12 @@ std::vector<std::string> games_with_journal()
 bool undo_unfinished_play(const std::string& game)
 {
     const std::string lock_path = deploy_lock_path(game);
+    if (lock_path.empty()) {
+        log_error(format_text("Could not check the unfinished Play of %s: its folder \"%s\" is no plain folder "
+                              "(a link?); nothing was changed.",
+                              game.c_str(), deploy_path(game, "").c_str()));
+        return true;
+    }
     FileLock lock;
     std::string error;
     const int locked = platform_try_lock_file(lock_path, lock, error);
@@ -57,6 +64,16 @@ bool undo_unfinished_play(const std::string& game)
 
 void put_back_now(const std::string& game)
 {
+    if (deploy_plays_lay_in())
+        put_back_laid_in_play_now(game);
+    else
+        log_info(format_text("No unfinished Play of %s to put back: Play lays nothing into the game folder on "
+                             "this system.",
+                             game.c_str()));
+}
+
+void put_back_laid_in_play_now(const std::string& game)
+{
     bool unfinished = false;
     try {
         const std::vector<std::string> games = games_with_journal();
@@ -76,6 +93,12 @@ void put_back_now(const std::string& game)
 }
 
 void undo_unfinished_plays()
+{
+    if (deploy_plays_lay_in())
+        undo_unfinished_laid_in_plays();
+}
+
+void undo_unfinished_laid_in_plays()
 {
     std::vector<std::string> games;
     try {

@@ -11,10 +11,19 @@
 // Play still running), leaves the game alone. Each line the undoing says is
 // logged. Never raises: a folder that cannot be read, or a lock that cannot
 // be taken, is a logged line.
+// Only where Play lays packs in (Windows: deploy_plays_lay_in); elsewhere
+// it reads no journal at all and says nothing.
 void undo_unfinished_plays();
+
+// What undo_unfinished_plays does on Windows, on any system (the tests').
+void undo_unfinished_laid_in_plays();
 
 // "Put Back Now" (the Manage menu): the same for `game` alone, at once, under
 // its lock, with a line also when there is nothing to put back or when a
 // Play of it is still running (its loader puts the folder back itself).
-// Never raises.
+// Where Play lays nothing in (Linux) it reads no journal and says there is
+// nothing to put back. Never raises.
 void put_back_now(const std::string& game);
+
+// What put_back_now does on Windows, on any system (the tests').
+void put_back_laid_in_play_now(const std::string& game);

@@ -3,6 +3,7 @@
 // kill cut the run short.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +17,15 @@
 #include "loader/windows/deploy.h"
 #include "loader/windows/deploy_journal.h"
 #include "loader/windows/deploy_names.h"
+#include "loader/unfinished_plays.h"
+#include "log/log.h"
 #include "loader/windows/deploy_files.h"
 #include "storage/paths.h"
 #include "support/temp_data_dir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -58,16 +65,18 @@ DeployFileState state_of(const std::string& path)
 }
 
 // Everything below `folder` that the put-back must keep: names, kinds,
-// sizes, times and contents, one line each in name order.
+// sizes, times (the folders' and the folder's own too) and contents, one
+// line each in name order.
 std::string snapshot(const std::string& folder)
 {
     std::map<std::string, std::string> lines;
+    lines[""] = "./ time " + std::to_string(state_of(folder).time);
     std::error_code code;
     for (fs::recursive_directory_iterator it(fs::u8path(folder), code), end; !code && it != end;
          it.increment(code)) {
         const std::string relative = it->path().lexically_relative(fs::u8path(folder)).generic_u8string();
         if (it->is_directory()) {
-            lines[relative] = relative + "/";
+            lines[relative] = relative + "/ time " + std::to_string(state_of(it->path().u8string()).time);
             continue;
         }
         const DeployFileState state = state_of(it->path().u8string());
@@ -103,6 +112,8 @@ protected:
     {
         game_folder = parent + "/G";
         target = DeployTarget{"G", "P", game_folder};
+        // The game file names the folder: the only one the engine acts on.
+        write_file(game_file_path("G"), game_file_text(game_folder + "/Game.exe", game_folder));
         add_game_file("Game.exe", "the game");
         add_game_file("Data/a.esp", "the game's a.esp");
         add_game_file("Data/Textures/sky.dds", "the game's sky");
@@ -405,6 +416,7 @@ TEST_F(GameWritesDuringTheRun, ALinkedModFileTheGameChangedIsNamed)
 
 // A step of the lay-in that fails (here a moved-aside file's place in the
 // backup folder is taken) puts back every step taken before it.
+// (Invariant 3 of loader/windows/deploy.h.)
 class StepFailingWhileLayingIn : public DeployGame {};
 
 TEST_F(StepFailingWhileLayingIn, PutsBackWhatWasLaidSoFar)
@@ -414,8 +426,8 @@ TEST_F(StepFailingWhileLayingIn, PutsBackWhatWasLaidSoFar)
     fs::create_directories(fs::u8path(deploy_path("G", "backup") + "/settings.ini/taken"));
     EXPECT_EQ(lay_in(), 71) << all_lines();
     EXPECT_TRUE(said("cannot lay in the mods")) << all_lines();
-    EXPECT_EQ(snapshot(game_folder), before);
-    EXPECT_FALSE(fs::exists(journal()));
+    EXPECT_EQ(snapshot(game_folder), before) << all_lines();
+    EXPECT_FALSE(fs::exists(journal())) << all_lines();
 }
 
 // A link (or a pipe, a device) inside a mod is no file to lay in: copying
@@ -446,7 +458,8 @@ TEST_F(NoPlainFileInAMod, IsSkippedWithALine)
 // The usual safe save: the game writes a new file and renames it over one
 // laid in. The file at that path is then another one, the game's write: it
 // goes to the overwrite folder (never removed), the mod's file stays as it
-// was, and the game's own original returns.
+// was, and the game's own original returns. (Invariants 5 and 6 of
+// loader/windows/deploy.h.)
 struct SaveRenamedOverCase {
     const char* label;
     std::string path;        // laid in, in the game folder
@@ -501,7 +514,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A lay-in cut short: the game never ran, so a file other than the one laid
 // in (a copy cut short, say) is no write of the game's. It stays, and is
-// never laid in again from the overwrite folder.
+// never laid in again from the overwrite folder. (Invariants 5 and 7 of
+// loader/windows/deploy.h.)
 class OtherFileAfterALayInCutShort : public DeployGame {};
 
 TEST_F(OtherFileAfterALayInCutShort, IsLeftInPlaceWithALineAndTheOriginalIsKept)
@@ -532,7 +546,8 @@ TEST_F(OtherFileAfterALayInCutShort, IsLeftInPlaceWithALineAndTheOriginalIsKept)
 // the game beside the data directory or on another volume (copies, moves
 // aside and back by copying), the game having written a save, changed a
 // copied file and saved over a laid-in one by writing a new file and
-// renaming it; then the next start's recovery.
+// renaming it; then the next start's recovery. (Invariants 1, 3, 4 and 9
+// of loader/windows/deploy.h.)
 class KilledAfterEachStep : public DeployGame,
                             public ::testing::WithParamInterface<std::tuple<int, bool, bool>> {};
 
@@ -558,8 +573,9 @@ TEST_P(KilledAfterEachStep, IsUndoneByTheNextStartToAnIdenticalFolder)
         put = put_back(options);
         ASSERT_TRUE(put == deploy_stopped || put == 0) << all_lines();
     }
-    // The table reaches past the last step (12 of the lay-in, 13 of the put-back).
-    if (std::get<0>(GetParam()) == 26) {
+    // The table reaches past the last step (with copies 20 of the lay-in,
+    // each copy's rename one, and 13 of the put-back).
+    if (std::get<0>(GetParam()) == 34) {
         EXPECT_EQ(put, 0);
     }
     std::string pack;
@@ -579,9 +595,356 @@ TEST_P(KilledAfterEachStep, IsUndoneByTheNextStartToAnIdenticalFolder)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, KilledAfterEachStep,
-                         ::testing::Combine(::testing::Range(0, 27), ::testing::Bool(), ::testing::Bool()));
+                         ::testing::Combine(::testing::Range(0, 35), ::testing::Bool(), ::testing::Bool()));
 
-// A journal whose last record a kill or a power cut cut short.
+// The next start that finds a journal: the loader's (before its own lay-in)
+// or the program's.
+enum class NextStart { loader, program };
+
+std::string start_name(NextStart start)
+{
+    return start == NextStart::loader ? "by_the_loader" : "by_the_program";
+}
+
+// A journal that lies, or whose listing cannot be trusted, is not acted on:
+// nothing outside the game's own folder is touched, nothing inside it
+// changes, one line says why and what to do, and the journal stays.
+// (Invariant 2 of loader/windows/deploy.h; 5 for the claims of the game's own
+// files, 8 for the FIFO and the link.)
+struct UntrustedJournalCase {
+    const char* label;
+    const char* because;      // in the line ("": no line needed)
+    bool journal_stays;       // false: the journal's claims are refused path by path
+};
+
+std::ostream& operator<<(std::ostream& out, const UntrustedJournalCase& c)
+{
+    return out << c.label;
+}
+
+class UntrustedJournal : public DeployGame,
+                         public ::testing::WithParamInterface<std::tuple<UntrustedJournalCase, NextStart>> {
+protected:
+    void SetUp() override
+    {
+        DeployGame::SetUp();
+        add_usual_mods();
+        // A folder of the user's, as Wine's Documents link leads to the home.
+        documents = root() + "/Documents";
+        write_file(documents + "/letter.txt", "dear");
+        write_file(documents + "/Photos/one.jpg", "a photo");
+        make_old(documents + "/letter.txt", 100);
+        fs::create_directories(fs::u8path(deploy_path("G", "")));
+    }
+
+    // The journal of a finished lay-in into `folder` that laid every file
+    // of `files` there, each with the identity the disk gives it now.
+    std::string journal_claiming(const std::string& folder, const std::vector<std::string>& files,
+                                 bool with_asides = false)
+    {
+        JournalStep begin;
+        begin.kind = StepKind::begin;
+        begin.source = "P";
+        begin.game_folder = folder;
+        std::string text = journal_record(begin);
+        for (const std::string& file : files) {
+            if (with_asides) {
+                JournalStep aside;
+                aside.kind = StepKind::aside;
+                aside.path = file;
+                text += journal_record(aside);
+            }
+            const DeployFileState state = state_of(folder + "/" + file);
+            JournalStep copy;
+            copy.kind = StepKind::copy;
+            copy.path = file;
+            copy.source = root() + "/nowhere/" + file;
+            copy.size = state.size;
+            copy.time = state.time;
+            text += journal_record(copy);
+            JournalStep laid = copy;
+            laid.kind = StepKind::laid;
+            laid.volume = state.volume;
+            laid.file = state.file;
+            text += journal_record(laid);
+        }
+        JournalStep done;
+        done.kind = StepKind::laid_in;
+        return text + journal_record(done);
+    }
+
+    std::string listing_of(const std::string& folder)
+    {
+        std::vector<ListedEntry> entries(1);  // the folder itself first
+        entries[0].folder = true;
+        entries[0].time = state_of(folder).time;
+        for (fs::recursive_directory_iterator it(fs::u8path(folder)), end; it != end; ++it) {
+            ListedEntry entry;
+            entry.path = it->path().lexically_relative(fs::u8path(folder)).generic_u8string();
+            entry.folder = it->is_directory();
+            const DeployFileState state = state_of(it->path().u8string());
+            entry.size = entry.folder ? 0 : state.size;
+            entry.time = state.time;
+            entries.push_back(entry);
+        }
+        return listing_text(entries);
+    }
+
+    // The journal's case, written into DATA/deploy/G/.
+    void write_case(const std::string& label)
+    {
+        const std::string listing = deploy_path("G", "listing");
+        const std::string own = journal_claiming(game_folder, {"Game.exe", "Data/a.esp"});
+        if (label == "names_a_folder_outside_the_game") {
+            write_text_file(journal(), journal_claiming(documents, {"letter.txt", "Photos/one.jpg"}));
+            write_text_file(listing, "");  // every file there would pass for a new one
+        } else if (label == "leads_out_of_the_game_folder") {
+            write_text_file(journal(), journal_claiming(game_folder, {"../Documents/letter.txt"}));
+            write_text_file(listing, listing_of(game_folder));
+        } else if (label == "an_empty_listing") {
+            write_text_file(journal(), own);
+            write_text_file(listing, "");
+        } else if (label == "a_damaged_listing") {
+            write_text_file(journal(), own);
+            std::string text = listing_of(game_folder);
+            text[3] ^= 1;
+            write_text_file(listing, text);
+        } else if (label == "a_missing_listing") {
+            write_text_file(journal(), own);
+        } else if (label == "a_listing_that_is_a_folder") {
+            write_text_file(journal(), own);
+            fs::create_directories(fs::u8path(listing));
+        } else if (label == "a_listing_that_is_a_link") {
+            write_text_file(root() + "/elsewhere", listing_of(game_folder));
+            write_text_file(journal(), own);
+            std::error_code code;
+            fs::create_symlink(fs::u8path(root() + "/elsewhere"), fs::u8path(listing), code);
+            if (code)
+                GTEST_SKIP() << "no links here: " << code.message();
+        } else if (label == "a_journal_that_is_a_fifo") {
+#ifdef _WIN32
+            GTEST_SKIP() << "no FIFOs on Windows";
+#else
+            write_text_file(listing, listing_of(game_folder));
+            ASSERT_EQ(::mkfifo(journal().c_str(), 0600), 0);
+#endif
+        } else if (label == "a_game_that_is_gone") {
+            write_text_file(journal(), own);
+            write_text_file(listing, listing_of(game_folder));
+            fs::remove(fs::u8path(game_file_path("G")));
+        } else if (label == "a_game_moved_to_another_folder") {
+            write_text_file(journal(), own);
+            write_text_file(listing, listing_of(game_folder));
+            fs::create_directories(fs::u8path(documents + "/Game"));
+            write_file(game_file_path("G"), game_file_text(documents + "/Game/Game.exe", documents + "/Game"));
+        } else if (label == "a_pack_that_is_no_name") {
+            JournalStep begin;
+            begin.kind = StepKind::begin;
+            begin.source = "../../../Documents";  // the overwrite folder would be there
+            begin.game_folder = game_folder;
+            write_text_file(journal(), journal_record(begin) + own.substr(own.find('\n') + 1));
+            write_text_file(listing, listing_of(game_folder));
+        } else if (label == "claims_the_games_own_files") {
+            write_text_file(journal(), own);
+            write_text_file(listing, listing_of(game_folder));
+        } else if (label == "claims_the_games_own_files_as_moved_aside") {
+            write_text_file(journal(), journal_claiming(game_folder, {"Game.exe", "Data/a.esp"}, true));
+            write_text_file(listing, listing_of(game_folder));
+        }
+    }
+
+    std::string documents;
+};
+
+TEST_P(UntrustedJournal, ChangesNothingAndSaysWhy)
+{
+    const UntrustedJournalCase& the_case = std::get<0>(GetParam());
+    write_case(the_case.label);
+    if (IsSkipped())
+        return;
+    const std::string documents_before = snapshot(documents);
+    const std::string before = snapshot(game_folder);
+    console_lines.clear();
+    if (std::get<1>(GetParam()) == NextStart::loader) {
+        // As the loader starts: the undo, then its own lay-in, refused while
+        // the journal stays.
+        std::string pack;
+        EXPECT_EQ(recover_unfinished_deploy("G", pack, say), !the_case.journal_stays) << all_lines();
+        const int status = lay_in();
+        if (the_case.journal_stays) {
+            EXPECT_EQ(status, 65) << all_lines();
+        }
+    } else {
+        undo_unfinished_laid_in_plays();
+        for (const std::string& line : console_lines)
+            lines.push_back(line);
+    }
+    EXPECT_EQ(snapshot(documents), documents_before) << all_lines();
+    if (*the_case.because != '\0') {
+        EXPECT_TRUE(said(the_case.because)) << all_lines();
+    }
+    if (the_case.journal_stays) {
+        EXPECT_EQ(snapshot(game_folder), before) << all_lines();
+        EXPECT_TRUE(said("nothing was changed and the journal stays")) << all_lines();
+        EXPECT_TRUE(fs::exists(fs::u8path(journal())) || fs::is_symlink(fs::u8path(journal())));
+    } else {
+        // Each claim refused; what the loader's own Play then lays in it
+        // puts back.
+        EXPECT_EQ(read_file(game("Game.exe")), "the game");
+        EXPECT_EQ(read_file(game("Data/a.esp")).empty(), false);
+        if (std::get<1>(GetParam()) == NextStart::program) {
+            EXPECT_EQ(snapshot(game_folder), before) << all_lines();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lies, UntrustedJournal,
+    ::testing::Combine(
+        ::testing::Values(
+            UntrustedJournalCase{"names_a_folder_outside_the_game", "which is not the game's folder", true},
+            UntrustedJournalCase{"leads_out_of_the_game_folder", "leads out of the game folder", true},
+            UntrustedJournalCase{"an_empty_listing", "is empty", true},
+            UntrustedJournalCase{"a_damaged_listing", "is damaged", true},
+            UntrustedJournalCase{"a_missing_listing", "is missing", true},
+            UntrustedJournalCase{"a_listing_that_is_a_folder", "not a plain file", true},
+            UntrustedJournalCase{"a_listing_that_is_a_link", "link", true},
+            UntrustedJournalCase{"a_journal_that_is_a_fifo", "not a plain file", true},
+            UntrustedJournalCase{"a_game_that_is_gone", "is gone", true},
+            UntrustedJournalCase{"a_game_moved_to_another_folder", "which is not the game's folder", true},
+            UntrustedJournalCase{"a_pack_that_is_no_name", "no plain folder name", true},
+            UntrustedJournalCase{"claims_the_games_own_files", "is the game's own file", false},
+            UntrustedJournalCase{"claims_the_games_own_files_as_moved_aside", "", false}),
+        ::testing::Values(NextStart::loader, NextStart::program)),
+    [](const ::testing::TestParamInfo<std::tuple<UntrustedJournalCase, NextStart>>& info) {
+        return std::string(std::get<0>(info.param).label) + "_" + start_name(std::get<1>(info.param));
+    });
+
+// A kill in the middle of copying a large file: of a mod's file into the
+// game folder (beside the data directory, or on another volume), or of the
+// game's own file into the backup folder across volumes. Copies are made
+// under a temporary name and placed only once whole, flushed and recorded:
+// the next start finds the game's file where it was, removes the piece, and
+// leaves the folder as it was. (Invariant 4 of loader/windows/deploy.h, with 3
+// and 7.)
+enum class CutCopy { mod_file, mod_file_on_another_volume, backup_across_volumes };
+
+std::string cut_copy_name(CutCopy cut)
+{
+    switch (cut) {
+    case CutCopy::mod_file: return "a_mod_file";
+    case CutCopy::mod_file_on_another_volume: return "a_mod_file_on_another_volume";
+    default: return "the_games_file_into_the_backup_across_volumes";
+    }
+}
+
+class KilledDuringACopy : public DeployGame,
+                          public ::testing::WithParamInterface<std::tuple<CutCopy, NextStart>> {
+protected:
+    // The number of the step whose record starts with `record` (the steps
+    // are counted from 1, after the journal's first record).
+    long step_of(const std::string& record)
+    {
+        DeployOptions options;
+        options.force_copy = true;
+        options.stop_after_step = 0;
+        EXPECT_EQ(lay_in(options), deploy_stopped) << all_lines();
+        options.stop_after_step = 1;  // the records of the first batch are written ahead of it
+        lines.clear();
+        std::string pack;
+        EXPECT_TRUE(recover_unfinished_deploy("G", pack, say)) << all_lines();
+        EXPECT_EQ(lay_in(options), deploy_stopped) << all_lines();
+        const std::string text = read_file(journal());
+        EXPECT_TRUE(recover_unfinished_deploy("G", pack, say)) << all_lines();
+        long step = 0;
+        for (size_t start = text.find('\n') + 1; start < text.size(); start = text.find('\n', start) + 1) {
+            ++step;
+            if (text.compare(start, record.size(), record) == 0)
+                return step;
+        }
+        ADD_FAILURE() << "no record " << record << " in " << text;
+        return 0;
+    }
+
+    // True when a temporary copy is left below `folder`.
+    static bool holds_parts(const std::string& folder)
+    {
+        std::error_code code;
+        for (fs::recursive_directory_iterator it(fs::u8path(folder), code), end; !code && it != end;
+             it.increment(code))
+            if (it->path().u8string().find(".tallowick-part") != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST_P(KilledDuringACopy, LeavesTheGamesFileAndNoPieceAfterTheNextStart)
+{
+    const CutCopy cut = std::get<0>(GetParam());
+    if (cut != CutCopy::mod_file && !move_game_to_another_volume())
+        GTEST_SKIP() << "no second volume";
+    add_usual_mods();
+    add_game_file("Data/big.bsa", std::string(1 << 20, 'g'));
+    add_mod_file("P", "top/Data/big.bsa", std::string(4 << 20, 'm'));
+    const std::string before = snapshot(game_folder);
+    const std::string mods = fs::path(fs::u8path(mod_set_folder_slashed("G", "P"))).parent_path().u8string();
+    const std::string mods_before = snapshot(mods);
+
+    DeployOptions options;
+    options.force_copy = true;
+    if (cut == CutCopy::backup_across_volumes) {
+        // Stopped before the move aside, then the piece a kill during its
+        // copy leaves in the backup folder.
+        options.stop_after_step = step_of("aside\tData/big.bsa") - 1;
+        ASSERT_EQ(lay_in(options), deploy_stopped) << all_lines();
+        write_file(deploy_path("G", "backup") + "/Data/big.bsa.tallowick-part", std::string(300 << 10, 'g'));
+    } else {
+        // Stopped once the copy is written, then cut to the piece a kill
+        // during it leaves.
+        options.stop_after_step = step_of("copy\tData/big.bsa");
+        ASSERT_EQ(lay_in(options), deploy_stopped) << all_lines();
+        const std::string part = game("Data/big.bsa.tallowick-part");
+        ASSERT_TRUE(fs::exists(fs::u8path(part))) << all_lines();
+        fs::resize_file(fs::u8path(part), 68 << 10);
+        EXPECT_FALSE(fs::exists(fs::u8path(game("Data/big.bsa"))));
+    }
+
+    lines.clear();
+    console_lines.clear();
+    if (std::get<1>(GetParam()) == NextStart::loader) {
+        std::string pack;
+        EXPECT_TRUE(recover_unfinished_deploy("G", pack, say)) << all_lines();
+    } else {
+        undo_unfinished_laid_in_plays();
+        EXPECT_TRUE(std::find(console_lines.begin(), console_lines.end(),
+                              "[ INFO ] An unfinished Play of G with P was undone.") != console_lines.end());
+    }
+    EXPECT_EQ(snapshot(game_folder), before) << all_lines();
+    EXPECT_EQ(snapshot(mods), mods_before);
+    EXPECT_FALSE(holds_parts(game_folder));
+    EXPECT_FALSE(holds_parts(deploy_path("G", "")));
+    EXPECT_FALSE(fs::exists(fs::u8path(deploy_path("G", "backup-1"))));
+    EXPECT_FALSE(fs::exists(fs::u8path(journal())));
+    EXPECT_FALSE(said("left in place")) << all_lines();
+
+    // And the next Play lays the whole file in.
+    ASSERT_EQ(lay_in(), 0) << all_lines();
+    EXPECT_EQ(state_of(game("Data/big.bsa")).size, 4u << 20);
+    ASSERT_EQ(put_back(), 0) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), before) << all_lines();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CutShort, KilledDuringACopy,
+    ::testing::Combine(::testing::Values(CutCopy::mod_file, CutCopy::mod_file_on_another_volume,
+                                         CutCopy::backup_across_volumes),
+                       ::testing::Values(NextStart::loader, NextStart::program)),
+    [](const ::testing::TestParamInfo<std::tuple<CutCopy, NextStart>>& info) {
+        return cut_copy_name(std::get<0>(info.param)) + "_" + start_name(std::get<1>(info.param));
+    });
+
+// A journal whose last record a kill or a power cut cut short. (Invariants
+// 1 and 3 of loader/windows/deploy.h.)
 class TornJournal : public DeployGame, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TornJournal, IsReadUpToItsLastWholeStepAndTheRestCheckedOnTheDisk)

@@ -49,6 +49,41 @@ std::string wait_for_loader_record(const std::string& folder)
     return read_text_file(file);
 }
 
+// The file calls, the program's and the Windows loader's, reach a path past
+// MAX_PATH through the long-path prefix, cleaned first; a short one stays as
+// it is.
+struct LongPathCase {
+    const char* label;
+    std::wstring path;
+    std::wstring expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const LongPathCase& c)
+{
+    return out << c.label;
+}
+
+class LongPaths : public ::testing::TestWithParam<LongPathCase> {};
+
+TEST_P(LongPaths, GetThePrefixOnlyWhenLong)
+{
+    EXPECT_TRUE(platform_long_path(GetParam().path) == GetParam().expected) << GetParam().label;
+}
+
+const std::wstring deep(250, L'd');
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LongPaths,
+    ::testing::Values(LongPathCase{"short", L"C:/Games/G/Data/a.esp", L"C:/Games/G/Data/a.esp"},
+                      LongPathCase{"long_with_slashes", L"C:/Games/" + deep + L"/a.esp",
+                                   L"\\\\?\\C:\\Games\\" + deep + L"\\a.esp"},
+                      LongPathCase{"long_with_dots", L"C:\\Games\\x\\..\\" + deep + L"\\.\\a.esp",
+                                   L"\\\\?\\C:\\Games\\" + deep + L"\\a.esp"},
+                      LongPathCase{"long_on_a_share", L"\\\\server\\share\\" + deep + L"\\a.esp",
+                                   L"\\\\?\\UNC\\server\\share\\" + deep + L"\\a.esp"},
+                      LongPathCase{"prefixed_already", L"\\\\?\\C:\\" + deep, L"\\\\?\\C:\\" + deep}),
+    [](const ::testing::TestParamInfo<LongPathCase>& info) { return std::string(info.param.label); });
+
 }  // namespace
 
 using PlatformWin32 = TempDataDir;

@@ -99,12 +99,15 @@ TEST_P(PlayTreesAgree, TheWindowsLayInLaysEachWinnerAtTheSpellingTheGameSees)
     std::vector<std::string> lines;
     const DeploySay say = [&lines](const std::string& line) { lines.push_back(line); };
     const DeployTarget target{"G", "P", game_};
+    // The game file names the folder: the only one the lay-in lays into.
+    std::filesystem::create_directories(game_folder_path("G"));
+    write_text_file(game_file_path("G"), game_file_text(game_ + "/game.exe", game_));
     const std::map<std::string, std::string> before = files_below(game_);
 
     ASSERT_EQ(deploy_lay_in(target, read_deploy_plan("G", "P", say), DeployOptions(), say), 0);
 
     EXPECT_EQ(files_below(game_), GetParam().seen);
-    ASSERT_EQ(deploy_put_back(target, DeployOptions(), say), 0);
+    ASSERT_EQ(deploy_put_back(target, DeployOptions(), say), 0) << ::testing::PrintToString(lines);
     EXPECT_EQ(files_below(game_), before);
 }
 

@@ -13,6 +13,7 @@
 #include "loader/unfinished_plays.h"
 #include "log/log.h"
 #include "modset/mod_set.h"
+#include "loader/windows/deploy_files.h"
 #include "platform/platform.h"
 #include "storage/paths.h"
 #include "support/temp_data_dir.h"
@@ -45,6 +46,8 @@ protected:
         fs::create_directories(game_folder + "/Data");
         write_text_file(game_folder + "/game.exe", "the game");
         write_text_file(game_folder + "/Data/a.esp", "the game's own");
+        fs::create_directories(game_folder_path("Demo"));
+        write_text_file(game_file_path("Demo"), game_file_text(game_folder + "/game.exe", game_folder));
         const std::string pack = mod_set_folder_slashed("Demo", "Night");
         fs::create_directories(pack + "/Fog/Data");
         fs::create_directories(mod_set_folder_slashed("Demo", global_folder_name));
@@ -77,7 +80,7 @@ protected:
 TEST_F(UnfinishedPlayLeftByKilledLoader, IsUndoneAtStartWithALine)
 {
     leave_unfinished_play();
-    undo_unfinished_plays();
+    undo_unfinished_laid_in_plays();
     EXPECT_TRUE(has_line("[ INFO ] An unfinished Play of Demo with Night was undone."));
     EXPECT_EQ(folder_contents(game_folder), before);
     EXPECT_FALSE(fs::exists(data() + "deploy/Demo/journal"));
@@ -89,28 +92,58 @@ TEST_F(UnfinishedPlayLeftByKilledLoader, IsLeftAloneWhileItsPlayHoldsTheLock)
     FileLock running_play;
     std::string error;
     ASSERT_EQ(platform_try_lock_file(deploy_lock_path("Demo"), running_play, error), 1) << error;
-    undo_unfinished_plays();
+    undo_unfinished_laid_in_plays();
     EXPECT_TRUE(console_lines.empty());
     EXPECT_TRUE(fs::exists(data() + "deploy/Demo/journal"));
     platform_unlock_file(running_play);
 
-    undo_unfinished_plays();
+    undo_unfinished_laid_in_plays();
     EXPECT_TRUE(has_line("[ INFO ] An unfinished Play of Demo with Night was undone."));
     EXPECT_EQ(folder_contents(game_folder), before);
 }
 
-// "Put Back Now": the same undoing at once for the loaded game, and a line
-// also when there is nothing to do or a Play still runs.
+// Play on Linux lays nothing into a game folder: the program's start there
+// reads no journal at all, whatever DATA/deploy holds (Invariant 10 of
+// loader/windows/deploy.h.)
+TEST_F(UnfinishedPlayLeftByKilledLoader, IsNoneOfTheProgramsOnASystemWherePlayLaysNothingIn)
+{
+    if (deploy_plays_lay_in())
+        GTEST_SKIP() << "Play lays packs in here";
+    leave_unfinished_play();
+    const std::map<std::string, std::string> laid_in = folder_contents(game_folder);
+    undo_unfinished_plays();
+    EXPECT_TRUE(console_lines.empty());
+    EXPECT_TRUE(fs::exists(data() + "deploy/Demo/journal"));
+    EXPECT_EQ(folder_contents(game_folder), laid_in);
+}
+
+// ...nor does "Put Back Now" there: it says there is nothing to put back.
+TEST_F(UnfinishedPlayLeftByKilledLoader, PutBackNowReadsNoJournalWherePlayLaysNothingIn)
+{
+    if (deploy_plays_lay_in())
+        GTEST_SKIP() << "Play lays packs in here";
+    leave_unfinished_play();
+    const std::map<std::string, std::string> laid_in = folder_contents(game_folder);
+    put_back_now("Demo");
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_EQ(console_lines[0].rfind("[ INFO ] No unfinished Play of Demo to put back", 0), 0u) << console_lines[0];
+    EXPECT_TRUE(fs::exists(data() + "deploy/Demo/journal"));
+    EXPECT_EQ(folder_contents(game_folder), laid_in);
+}
+
+// "Put Back Now" where Play lays packs in: the same undoing at once for the
+// loaded game, and a line also when there is nothing to do or a Play still
+// runs.
 TEST_F(UnfinishedPlayLeftByKilledLoader, PutBackNowUndoesItAtOnce)
 {
     leave_unfinished_play();
-    put_back_now("Demo");
+    put_back_laid_in_play_now("Demo");
     EXPECT_TRUE(has_line("[ INFO ] An unfinished Play of Demo with Night was undone."));
     EXPECT_EQ(folder_contents(game_folder), before);
     EXPECT_FALSE(fs::exists(data() + "deploy/Demo/journal"));
 
     console_lines.clear();
-    put_back_now("Demo");
+    put_back_laid_in_play_now("Demo");
     ASSERT_EQ(console_lines.size(), 1u);
     EXPECT_EQ(console_lines[0].rfind("[ INFO ] No unfinished Play of Demo to put back", 0), 0u) << console_lines[0];
 }
@@ -121,7 +154,7 @@ TEST_F(UnfinishedPlayLeftByKilledLoader, PutBackNowWaitsForAPlayStillRunning)
     FileLock running_play;
     std::string error;
     ASSERT_EQ(platform_try_lock_file(deploy_lock_path("Demo"), running_play, error), 1) << error;
-    put_back_now("Demo");
+    put_back_laid_in_play_now("Demo");
     platform_unlock_file(running_play);
     ASSERT_EQ(console_lines.size(), 1u);
     EXPECT_EQ(console_lines[0].rfind("[ ERROR ] A Play of Demo is still running", 0), 0u) << console_lines[0];
@@ -133,7 +166,7 @@ using StartWithoutJournal = TempDataDir;
 TEST_F(StartWithoutJournal, SaysNothing)
 {
     fs::create_directories(data() + "deploy/Demo");  // a Play that ended well leaves its folder
-    undo_unfinished_plays();
+    undo_unfinished_laid_in_plays();
     EXPECT_TRUE(console_lines.empty());
 }
 

@@ -5,10 +5,12 @@
 # mod's .ini end in the overwrite folder, the mod's own file is unchanged and
 # the folder ends as it was; the same with the copy path forced; a second
 # Play of the game refused while one runs, which the program's start leaves
-# alone; the loader killed while the game runs (the job ends the game); and
-# the loader stopped after each journal step (the test switch), undone by
-# the next start of the loader and by the program's start, the folder as it
-# was after each.
+# alone; the loader killed while the game runs (the job ends the game); the
+# loader stopped after each journal step (the test switch), undone by the
+# next start of the loader and by the program's start, the folder as it was
+# after each (folders' times too); a journal left for a folder that is no
+# longer the game's (the prefix's Documents, holding files), which neither
+# start touches; and a FIFO in the journal's place, which stops neither.
 #   deploy_under_wine.sh LOADER_EXE GAME_EXE TALLOWICK_EXE
 # Needs DISPLAY and WINEPREFIX; run by scripts/windows.sh through ctest.
 set -euo pipefail
@@ -19,6 +21,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-wine-deploy.XXXXXX")
 . "$(dirname "$0")/lib.sh"
 
 redirect_appdata "$work/appdata"
+redirect_profile_links "$work/profile"
 data="$work/appdata/Quornhal/tallowick"
 game="$work/Spiele Ü/Demo"   # beyond ASCII: paths reach the loader as UTF-8
 mods="$data/mods/Demo"
@@ -40,6 +43,13 @@ put "$mods/Night/Fog/data/A.ESP" "fog a"
 put "$mods/Night/Fog/Data/c.esp" "fog c"
 put "$mods/Night/Rain/DATA/C.esp" "rain c"
 put "$mods/Night/Rain/Data/B.ESP" "rain b"
+# The game file names the game's folder: the only one the loader lays into
+# and puts back.
+game_file() {  # FOLDER
+    printf '[game]\r\nPath = %s\\game.exe\r\nCWD = %s\r\n' "$(winepath -w "$1")" "$(winepath -w "$1")" \
+        >"$mods/config.ini"
+}
+game_file "$game"
 expected_seen="settings.ini=from the pack
 Data/a.esp=fog a
 Data/b.esp=rain b
@@ -48,9 +58,10 @@ Data/keep.txt=game keep
 Data/global-only.esp=global only"
 mods_before=$(cd "$mods" && find . -type f -exec sha256sum {} + | LC_ALL=C sort)
 
-# The game folder as the user sees it: names, sizes, contents, file times.
+# The game folder as the user sees it: names, sizes, contents, the times of
+# files and folders (to Windows' 100 ns).
 snapshot() {
-    (cd "$game" && find . -printf '%y %p %s\n' -type f -printf '%T@\n' | LC_ALL=C sort &&
+    (cd "${1:-$game}" && find . -printf '%y %p %s %T@\n' | sed 's/\(\.[0-9]\{7\}\)[0-9]*$/\1/' | LC_ALL=C sort &&
         find . -type f -exec sha256sum {} + | LC_ALL=C sort)
 }
 before=$(snapshot)
@@ -187,4 +198,49 @@ while :; do
     step=$((step + 1))
     [ "$step" -lt 300 ] || fail "the loader never ran past its last step"
 done
-echo "PASS: laid in and put back, copies forced, busy refused, killed and stopped runs undone ($step steps)"
+
+echo "-- a journal left for a folder that is no longer the game's"
+documents="$work/profile/Documents"   # where the prefix's Documents now leads
+put "$documents/letter.txt" "dear"
+put "$documents/Data/a.esp" "a file of the user's"
+game_file "$documents"
+wdocuments=$(winepath -w "$documents")
+set +e
+TALLOWICK_LOADER_STOP_AFTER_STEP=4 wine "$loader" --exe "$wdocuments\\game.exe" --cwd "$wdocuments" --game Demo \
+    --modpack Night >"$work/out.txt" 2>"$work/err.txt"
+set -e
+grep -q "stopped after journal step" "$work/err.txt" || fail "the loader did not stop in Documents: $(cat "$work/err.txt")"
+game_file "$game"
+documents_left=$(snapshot "$documents")
+run_loader "$work/out.txt" "$work/err.txt"
+[ "$status" = 65 ] || fail "a Play over a journal for another folder ended with $status: $(cat "$work/err.txt")"
+grep -q "which is not the game's folder" "$work/err.txt" || fail "no line for the other folder: $(cat "$work/err.txt")"
+start_program_until "which is not the game's folder"
+grep -q "which is not the game's folder" "$work/program.txt" ||
+    fail "the program's start said nothing of the other folder: $(cat "$work/program.txt")"
+[ "$(snapshot "$documents")" = "$documents_left" ] || fail "a journal for another folder changed it"
+[ "$(snapshot)" = "$before" ] || fail "a journal for another folder changed the game's"
+[ -f "$data/deploy/Demo/journal" ] || fail "the journal for another folder is gone"
+rm -rf "$data/deploy/Demo/journal" "$data/deploy/Demo/listing" "$data/deploy/Demo/backup"
+
+echo "-- a FIFO in the journal's place"
+mkfifo "$data/deploy/Demo/journal"
+set +e
+timeout 120 wine "$loader" --exe "$wgame\\game.exe" --cwd "$wgame" --game Demo --modpack Night \
+    >"$work/out.txt" 2>"$work/err.txt"
+status=$?
+set -e
+[ "$status" = 65 ] || fail "a Play over a FIFO journal ended with $status (124: it waited): $(cat "$work/err.txt")"
+# Wine shows the program no FIFO at all: its start goes on, its window shows.
+(cd "$work" && wine "$program" >"$work/program.txt" 2>&1) &
+pid=$!
+for _ in $(seq 150); do xdotool search --name '^Tallowick' >/dev/null 2>&1 && break; sleep 0.2; done
+xdotool search --name '^Tallowick' >/dev/null 2>&1 || fail "the program's start stopped at the FIFO journal"
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=
+for _ in $(seq 50); do xdotool search --name '^Tallowick' >/dev/null 2>&1 || break; sleep 0.2; done
+[ -p "$data/deploy/Demo/journal" ] || fail "the FIFO journal is gone"
+rm -f "$data/deploy/Demo/journal"
+[ "$(snapshot)" = "$before" ] || fail "the FIFO journal changed the game folder"
+echo "PASS: laid in and put back, copies forced, busy refused, killed and stopped runs undone ($step steps), journals for another folder and FIFOs left alone"

@@ -5,6 +5,9 @@
 #   at_exit COMMAND            runs COMMAND at exit, once the program is ended
 #   redirect_appdata FOLDER    makes FOLDER Windows' roaming application-data
 #                              folder (the data directory's parent) until exit
+#   redirect_profile_links FOLDER  points the prefix's profile links
+#                              (Documents, Desktop and the rest, which lead
+#                              to the real home) into FOLDER until exit
 #   wait_for_window [PID]      sets `window` once the program's window shows
 #                              (fails early when PID has ended)
 #   click X Y                  a click at window coordinates, then a pause
@@ -36,6 +39,19 @@ redirect_appdata() {
     mkdir -p "$1"
     wine reg add "$shell_folders" /v AppData /t REG_EXPAND_SZ \
         /d "$(winepath -w "$1")" /f >/dev/null 2>&1
+}
+
+redirect_profile_links() {
+    local users link name was
+    users="$WINEPREFIX/drive_c/users/$(id -un)"
+    for name in Desktop Documents Downloads Music Pictures Templates Videos; do
+        link="$users/$name"
+        [ -L "$link" ] || continue
+        was=$(readlink "$link")
+        mkdir -p "$1/$name"
+        ln -sfn "$1/$name" "$link"
+        at_exit "ln -sfn '$was' '$link'"
+    done
 }
 
 wait_for_window() {

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 
+#include "modset/windows_names.h"
 #include "loader/windows/deploy_names.h"
 #include "loader/windows/deploy_run.h"
 #include "loader/windows/deploy_files.h"
 #include "modset/game_folders.h"
+#include "storage/ini_file.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -61,10 +63,46 @@ std::vector<PlanEntry> read_deploy_plan(const std::string& game, const std::stri
 
 std::string deploy_lock_path(const std::string& game)
 {
-    const std::string folder = deploy_path(game, "");
-    if (folder.empty())
+    if (!is_plain_folder_name(game) || !reach_deploy_folder(game, true).empty())
         return "";
-    std::string ignored;
-    make_folders(folder, ignored);
     return deploy_path(game, "lock");
+}
+
+std::string deploy_game_folder(const std::string& game, std::string& problem)
+{
+    problem.clear();
+    if (data_directory().empty()) {
+        problem = no_data_directory;
+        return "";
+    }
+    if (!is_plain_folder_name(game)) {
+        problem = "the game's name \"" + game + "\" is no plain folder name";
+        return "";
+    }
+    const std::string file = game_file_path(game);
+    std::string text, error;
+    bool found = false;
+    if (!deploy_read_regular_file(file, text, found, error)) {
+        problem = "the game's file cannot be read (" + error + ")";
+        return "";
+    }
+    if (!found) {
+        problem = "the game \"" + game + "\" is gone (its game file \"" + file + "\" is missing)";
+        return "";
+    }
+    IniFile* store = IniFile::from_text(text.data(), text.size());
+    const char* cwd = store ? store->value("game", "cwd") : nullptr;
+    const std::string folder = cwd ? cwd : "";
+    IniFile::release(store);
+    if (folder.empty()) {
+        problem = "the game file \"" + file + "\" names no folder (CWD)";
+        return "";
+    }
+    std::error_code code;
+    const fs::path resolved = fs::canonical(fs::u8path(folder), code);
+    if (code || !fs::is_directory(resolved, code)) {
+        problem = "the game's folder \"" + folder + "\" (in \"" + file + "\") does not exist";
+        return "";
+    }
+    return without_trailing_separators(resolved.u8string());
 }

@@ -69,8 +69,34 @@ bool deploy_rename_over(const std::string& from, const std::string& to, std::str
 bool deploy_copy_new(const std::string& from, const std::string& to, bool flush, std::string& error,
                      DeployFileState* made = nullptr);
 
+// Reads the whole file `path` into `text` as a plain file only: the entry
+// itself (a link or reparse point is not followed but refused), never
+// waiting (a FIFO or a device is refused without being read). True with
+// `found` false when nothing is at `path`; false with `error` when what is
+// there is no plain file or cannot be read.
+bool deploy_read_regular_file(const std::string& path, std::string& text, bool& found, std::string& error);
+
+// Sets the last-write time of the folder (or file) `path` itself, a link
+// not followed, to `time` (the unit of DeployFileState::time).
+bool deploy_set_time(const std::string& path, std::int64_t time, std::string& error);
+
+// Brings the bytes of the laid-in copies `paths` (all on one volume) to the
+// disk where one call does it for the whole volume (syncfs). Windows has no
+// such call for a user, and a flush of each of thousands of files would
+// cost more than the copies: there the copies are left to the system's own
+// writing. (A power cut can then leave a copy with the identity, size and
+// time recorded but bytes lost: it is still removed as laid in, and its
+// source is the mod's file. Backups and returns, the game's own files, are
+// flushed one by one: deploy_copy_new with `flush`.)
+bool deploy_flush_files(const std::vector<std::string>& paths, std::string& error);
+
 // True when the current user may create and delete files in `folder`.
 bool deploy_folder_writable(const std::string& folder);
+
+// True where Play lays the pack into the game folder (Windows, by this
+// engine): only there is a journal of an unfinished Play the program's to
+// undo. False on Linux, where Play lays nothing in.
+bool deploy_plays_lay_in();
 
 // The user's profile (home) folder and the Windows folder; "" when unknown
 // or (the Windows folder) not on this system.
@@ -87,7 +113,9 @@ public:
     DeployAppendFile& operator=(const DeployAppendFile&) = delete;
     ~DeployAppendFile() { close(); }
 
-    // Opens `path` for appending, creating it when missing.
+    // Opens `path` for appending, creating it when missing; what is there
+    // must be a plain file (a link, FIFO or device is refused, never waited
+    // on).
     bool open(const std::string& path, std::string& error);
     bool append(const std::string& bytes, std::string& error);
     bool flush(std::string& error);

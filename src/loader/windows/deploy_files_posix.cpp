@@ -139,12 +139,18 @@ bool deploy_rename_over(const std::string& from, const std::string& to, std::str
 bool deploy_copy_new(const std::string& from, const std::string& to, bool flush, std::string& error,
                      DeployFileState* made)
 {
-    const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO put in a file's place is refused, never waited on.
+    const int source = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (source < 0)
         return failed(error, "cannot open", from);
     struct stat info;
     if (::fstat(source, &info) != 0) {
         failed(error, "cannot read the state of", from);
+        ::close(source);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = "cannot copy \"" + from + "\": it is not a plain file";
         ::close(source);
         return false;
     }
@@ -215,9 +221,88 @@ bool deploy_copy_new(const std::string& from, const std::string& to, bool flush,
     return ok;
 }
 
+bool deploy_read_regular_file(const std::string& path, std::string& text, bool& found, std::string& error)
+{
+    text.clear();
+    found = false;
+    // O_NONBLOCK: opening a FIFO for reading would wait for a writer.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return true;
+        found = true;
+        if (errno == ELOOP) {
+            error = "\"" + path + "\" is a link, not a plain file";
+            return false;
+        }
+        return failed(error, "cannot open", path);
+    }
+    found = true;
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0) {
+        failed(error, "cannot read the state of", path);
+        ::close(descriptor);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = "\"" + path + "\" is not a plain file";
+        ::close(descriptor);
+        return false;
+    }
+    char buffer[1 << 16];
+    bool ok = true;
+    for (;;) {
+        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ok = failed(error, "cannot read", path);
+            break;
+        }
+        if (got == 0)
+            break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(descriptor);
+    return ok;
+}
+
+bool deploy_set_time(const std::string& path, std::int64_t time, std::string& error)
+{
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(time / 1000000000);
+    times[1].tv_nsec = static_cast<long>(time % 1000000000);
+    if (times[1].tv_nsec < 0) {
+        times[1].tv_nsec += 1000000000;
+        times[1].tv_sec -= 1;
+    }
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return failed(error, "cannot set the time of", path);
+    return true;
+}
+
+bool deploy_flush_files(const std::vector<std::string>& paths, std::string& error)
+{
+    if (paths.empty())
+        return true;
+    const int descriptor = ::open(paths.front().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return failed(error, "cannot open", paths.front());
+    const bool ok = ::syncfs(descriptor) == 0 || failed(error, "cannot flush the volume of", paths.front());
+    ::close(descriptor);
+    return ok;
+}
+
 bool deploy_folder_writable(const std::string& folder)
 {
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+bool deploy_plays_lay_in()
+{
+    return false;
 }
 
 std::string deploy_home_folder()
@@ -234,9 +319,17 @@ std::string deploy_windows_folder()
 bool DeployAppendFile::open(const std::string& path, std::string& error)
 {
     close();
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int descriptor =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return failed(error, "cannot open", path);
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "\"" + path + "\" is not a plain file";
+        ::close(descriptor);
+        return false;
+    }
+    ::fcntl(descriptor, F_SETFL, O_APPEND);
     handle_ = descriptor;
     return true;
 }

@@ -1,7 +1,9 @@
 // The deploy engine's file operations with Win32 calls. Paths arrive as
-// UTF-8 and reach Windows in their wide form; the long-path prefix is not
-// added, so a path stays within the system's usual length.
+// UTF-8 and reach Windows in their wide form, a long one (a game folder deep
+// enough that its files pass the system's usual length) with the long-path
+// prefix.
 #include "loader/windows/deploy_files.h"
+#include "platform/platform.h"
 
 #include <windows.h>
 #include <climits>
@@ -12,7 +14,7 @@
 namespace {
 
 // The wide form of the UTF-8 `text`; false when it is not valid UTF-8.
-bool widen(const std::string& text, std::wstring& wide)
+bool widen_text(const std::string& text, std::wstring& wide)
 {
     wide.clear();
     if (text.empty())
@@ -25,6 +27,16 @@ bool widen(const std::string& text, std::wstring& wide)
         return false;
     wide.resize(static_cast<size_t>(wide_length));
     return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, &wide[0], wide_length) != 0;
+}
+
+// The wide form of the UTF-8 path `text`, with the long-path prefix when it
+// is long; false when it is not valid UTF-8.
+bool widen(const std::string& text, std::wstring& wide)
+{
+    if (!widen_text(text, wide))
+        return false;
+    wide = platform_long_path(wide);
+    return true;
 }
 
 std::string narrow(const std::wstring& wide)
@@ -305,21 +317,113 @@ bool deploy_copy_new(const std::string& from, const std::string& to, bool flush,
     return ok;
 }
 
+bool deploy_read_regular_file(const std::string& path, std::string& text, bool& found, std::string& error)
+{
+    text.clear();
+    found = false;
+    std::wstring wide;
+    if (!widen(path, wide))
+        return bad_path(error, path);
+    // A folder or a reparse point is refused before it is opened (a folder
+    // opens for no reading at all).
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    if (GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &attributes) &&
+        (attributes.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        found = true;
+        error = "\"" + path + "\" is not a plain file";
+        return false;
+    }
+    // The entry itself: a reparse point is opened, not followed, and refused.
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+            return true;
+        found = true;
+        return failed(error, "cannot open", path, code);
+    }
+    found = true;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information) ||
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        CloseHandle(handle);
+        error = "\"" + path + "\" is not a plain file";
+        return false;
+    }
+    bool ok = true;
+    char buffer[1 << 16];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) {
+            ok = failed(error, "cannot read", path);
+            break;
+        }
+        if (got == 0)
+            break;
+        text.append(buffer, got);
+    }
+    CloseHandle(handle);
+    return ok;
+}
+
+bool deploy_set_time(const std::string& path, std::int64_t time, std::string& error)
+{
+    std::wstring wide;
+    if (!widen(path, wide))
+        return bad_path(error, path);
+    HANDLE handle = CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return failed(error, "cannot set the time of", path);
+    FILETIME written;
+    written.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(time) & 0xffffffffu);
+    written.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(time) >> 32);
+    const bool ok = SetFileTime(handle, nullptr, nullptr, &written) != 0;
+    const DWORD code = GetLastError();
+    CloseHandle(handle);
+    return ok || failed(error, "cannot set the time of", path, code);
+}
+
+bool deploy_flush_files(const std::vector<std::string>&, std::string&)
+{
+    return true;
+}
+
 bool deploy_folder_writable(const std::string& folder)
 {
     // Asking is unreliable (virtualisation, ACLs); trying is not. The probe
     // deletes itself when closed.
+    // The folder's time goes back afterwards: a check changes nothing.
     std::wstring wide;
     if (!widen(folder, wide))
         return false;
-    if (!wide.empty() && wide.back() != L'\\' && wide.back() != L'/')
-        wide += L'\\';
-    wide += L".tallowick-write-probe-" + std::to_wstring(GetCurrentProcessId());
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+    WIN32_FILE_ATTRIBUTE_DATA before;
+    const bool time_known = GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &before) != 0;
+    std::wstring probe = wide;
+    if (!probe.empty() && probe.back() != L'\\' && probe.back() != L'/')
+        probe += L'\\';
+    probe += L".tallowick-write-probe-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE handle = CreateFileW(probe.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     CloseHandle(handle);
+    if (time_known) {
+        HANDLE own = CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (own != INVALID_HANDLE_VALUE) {
+            SetFileTime(own, nullptr, nullptr, &before.ftLastWriteTime);
+            CloseHandle(own);
+        }
+    }
+    return true;
+}
+
+bool deploy_plays_lay_in()
+{
     return true;
 }
 
@@ -344,10 +448,18 @@ bool DeployAppendFile::open(const std::string& path, std::string& error)
     std::wstring wide;
     if (!widen(path, wide))
         return bad_path(error, path);
-    HANDLE handle = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(wide.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return failed(error, "cannot open", path);
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information) ||
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        CloseHandle(handle);
+        error = "\"" + path + "\" is not a plain file";
+        return false;
+    }
     handle_ = reinterpret_cast<std::intptr_t>(handle);
     return true;
 }

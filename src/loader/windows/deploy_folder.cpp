@@ -22,7 +22,7 @@ bool walk_below(const std::string& root, const std::string& relative, std::vecto
         entry.folder = item.state.folder;
         entry.regular = item.state.regular;
         entry.size = item.state.folder ? 0 : item.state.size;
-        entry.time = item.state.folder ? 0 : item.state.time;
+        entry.time = item.state.time;  // a folder's too: the put-back gives it back
         entry.volume = item.state.volume;
         entry.file = item.state.file;
         entries.push_back(entry);

@@ -37,7 +37,9 @@ std::string journal_record(const JournalStep& step);
 // tells whether there were such.
 std::vector<JournalStep> read_journal_text(const std::string& text, bool& torn);
 
-// One entry of the game folder's listing from before the run.
+// One entry of the game folder's listing from before the run. The listing's
+// first entry is the game folder itself (a folder, path ""): a listing
+// without it is no whole one.
 struct ListedEntry {
     std::string path;            // relative, "/" between names
     bool folder = false;

@@ -164,7 +164,9 @@ bool plan_steps(const std::vector<PlanEntry>& plan, const std::map<std::string, 
     return true;
 }
 
-// Takes one lay-in step; false with `error`.
+// Takes one lay-in step; false with `error`. A copy is made under its
+// temporary name (part_name) only: place_copies renames it into place once
+// its identity is in the journal.
 bool take_step(JournalStep& step, const std::string& game_folder, const DeployFiles& files, bool aside_by_rename,
                JournalWriter& journal, std::string& error)
 {
@@ -174,13 +176,18 @@ bool take_step(JournalStep& step, const std::string& game_folder, const DeployFi
         return make_folders(path, error);
     case StepKind::aside: {
         const std::string backup = join(files.backup, step.path);
-        if (!make_folders(parent_of(backup), error))
+        if (!make_plain_folders(files.folder, "backup/" + parent_of(step.path), error))
             return false;
         if (aside_by_rename)
             return deploy_rename_new(path, backup, error);
+        // Across volumes: a whole, flushed copy in the backup folder before
+        // the game's file goes.
+        const std::string part = part_name(backup);
+        std::string ignored;
+        remove_entry(part, ignored);
         DeployFileState original, copied;
-        if (!deploy_copy_new(path, backup, true, error) || !deploy_file_state(path, false, original, error) ||
-            !deploy_file_state(backup, false, copied, error))
+        if (!deploy_copy_new(path, part, true, error) || !deploy_rename_new(part, backup, error) ||
+            !deploy_file_state(path, false, original, error) || !deploy_file_state(backup, false, copied, error))
             return false;
         if (!same_size_and_time(copied, original.size, original.time)) {
             error = "the copy of \"" + path + "\" in \"" + backup + "\" differs from it";
@@ -197,20 +204,25 @@ bool take_step(JournalStep& step, const std::string& game_folder, const DeployFi
         if (!journal.write_ahead({step}, error))
             return false;
         [[fallthrough]];
-    case StepKind::copy:
-        return deploy_copy_new(step.source, path, false, error);
+    case StepKind::copy: {
+        // A piece left by a kill is removed by the undo before a new Play;
+        // one there all the same is removed and the copy tried again.
+        const std::string part = part_name(path);
+        if (deploy_copy_new(step.source, part, false, error))
+            return true;
+        DeployFileState left;
+        return deploy_file_state(part, false, left, error) && left.exists && !left.folder &&
+               remove_entry(part, error) && deploy_copy_new(step.source, part, false, error);
+    }
     default:
         return true;
     }
 }
 
-int undo_after_failure(const DeployTarget& target, const DeployFiles& files, const DeploySay& say)
+int undo_after_failure(const DeployTarget& target, const DeploySay& say)
 {
-    RunRecord run;
-    if (!read_run_record(files, run, say))
-        return loader_exit_system;
     DeployOptions no_stop;
-    put_back_run(target.game, files, run, no_stop, say);
+    deploy_put_back(target, no_stop, say);
     return loader_exit_system;
 }
 
@@ -226,11 +238,12 @@ int check_and_recover(const DeployTarget& target, const std::vector<PlanEntry>& 
         say(std::string("refused: ") + no_data_directory);
         return loader_exit_refused;
     }
-    std::string error;
-    if (!make_folders(files.folder, error)) {
-        say("refused: the journal cannot be written: " + error);
+    const std::string folder_problem = reach_deploy_folder(target.game, true);
+    if (!folder_problem.empty()) {
+        say("refused: the journal cannot be written: " + folder_problem);
         return loader_exit_refused;
     }
+    std::string error;
     std::string unfinished_pack;
     if (recover_unfinished_deploy(target.game, unfinished_pack, say))
         say("an unfinished Play of " + target.game + " with " + unfinished_pack + " was undone");
@@ -242,6 +255,20 @@ int check_and_recover(const DeployTarget& target, const std::vector<PlanEntry>& 
     const std::string problem = check_deploy_target(target, plan);
     if (!problem.empty()) {
         say("refused: " + problem);
+        return loader_exit_refused;
+    }
+    // The only folder a Play of the game lays into: its game file's.
+    std::string problem_of_game;
+    const std::string own_folder = deploy_game_folder(target.game, problem_of_game);
+    if (own_folder.empty()) {
+        say("refused: " + problem_of_game);
+        return loader_exit_refused;
+    }
+    std::error_code code;
+    const fs::path resolved = fs::canonical(fs::u8path(target.game_folder), code);
+    if (code || deploy_path_key(without_trailing_separators(resolved.u8string())) != deploy_path_key(own_folder)) {
+        say("refused: the game folder \"" + target.game_folder + "\" is not the folder of game \"" + target.game +
+            "\" in its game file (\"" + own_folder + "\")");
         return loader_exit_refused;
     }
     return go_on;
@@ -297,7 +324,18 @@ int begin_journal(const DeployTarget& target, const DeployFiles& files, const st
     remove_entry(files.listing, ignored);
     {
         DeployAppendFile listing;
-        if (!listing.open(files.listing, error) || !listing.append(listing_text(game_files), error) ||
+        // The game folder itself first: a listing without it is no whole
+        // one, even for a folder that holds nothing.
+        std::vector<ListedEntry> entries;
+        entries.reserve(game_files.size() + 1);
+        ListedEntry own;
+        own.folder = true;
+        DeployFileState own_state;
+        if (deploy_file_state(game_folder, false, own_state, error))
+            own.time = own_state.time;
+        entries.push_back(own);
+        entries.insert(entries.end(), game_files.begin(), game_files.end());
+        if (!listing.open(files.listing, error) || !listing.append(listing_text(entries), error) ||
             !listing.flush(error)) {
             say("refused: the journal cannot be written: " + error);
             listing.close();
@@ -309,6 +347,9 @@ int begin_journal(const DeployTarget& target, const DeployFiles& files, const st
     begin.kind = StepKind::begin;
     begin.source = target.pack;
     begin.game_folder = game_folder;
+    DeployFileState folder_state;
+    if (deploy_file_state(game_folder, false, folder_state, error))
+        begin.time = folder_state.time;
     if (!journal.open(files.journal, error) || !journal.write_ahead({begin}, error)) {
         say("refused: the journal cannot be written: " + error);
         journal.close();
@@ -319,34 +360,57 @@ int begin_journal(const DeployTarget& target, const DeployFiles& files, const st
     return go_on;
 }
 
-// Notes the identity of each copy among `steps` (the put-back tells a copy
-// the game changed from a file put in its place by it), read from the
-// listings of the folders that hold them: no file is opened for it.
-bool note_copies(const std::string& game_folder, const std::vector<JournalStep>& steps, JournalWriter& journal,
-                 std::string& error)
+// Places the copies made under their temporary names (`copies`, indexes
+// into `steps`): their identities, read from the listings of the folders
+// that hold them (no file is opened for it), and their bytes flushed to the
+// disk, then the identities written to the journal and flushed, and only
+// then each renamed onto its final path (a step of its own). False with
+// `error`; deploy_stopped is left to the caller through `stopped`.
+bool place_copies(const std::string& game_folder, const std::vector<JournalStep>& steps,
+                  const std::vector<size_t>& copies, JournalWriter& journal, bool& stopped, std::string& error)
 {
+    stopped = false;
+    if (copies.empty())
+        return true;
     std::map<std::string, std::vector<const JournalStep*>> by_folder;
-    for (const JournalStep& step : steps)
-        if (step.kind == StepKind::copy)
-            by_folder[parent_of(step.path)].push_back(&step);
-    for (const auto& [folder, copies] : by_folder) {
+    std::vector<std::string> parts;
+    for (const size_t index : copies) {
+        by_folder[parent_of(steps[index].path)].push_back(&steps[index]);
+        parts.push_back(part_name(join(game_folder, steps[index].path)));
+    }
+    for (const auto& [folder, in_folder] : by_folder) {
         std::vector<DeployListedEntry> listed;
         if (!deploy_list_folder(folder.empty() ? game_folder : join(game_folder, folder), listed, error))
             return false;
         std::map<std::string, const DeployFileState*> by_name;
         for (const DeployListedEntry& entry : listed)
             by_name[entry.name] = &entry.state;
-        for (const JournalStep* copy : copies) {
-            const auto found = by_name.find(copy->path.substr(copy->path.rfind('/') + 1));
-            if (found == by_name.end())
-                continue;
+        for (const JournalStep* copy : in_folder) {
+            const std::string name = part_name(copy->path.substr(copy->path.rfind('/') + 1));
+            const auto found = by_name.find(name);
+            if (found == by_name.end()) {
+                error = "the copy \"" + join(game_folder, part_name(copy->path)) + "\" is gone";
+                return false;
+            }
             JournalStep laid;
             laid.kind = StepKind::laid;
             laid.path = copy->path;
+            laid.size = found->second->size;
+            laid.time = found->second->time;
             laid.volume = found->second->volume;
             laid.file = found->second->file;
             if (!journal.note(laid, error))
                 return false;
+        }
+    }
+    if (!deploy_flush_files(parts, error) || !journal.write_ahead({}, error))
+        return false;
+    for (size_t i = 0; i < copies.size(); ++i) {
+        if (!deploy_rename_new(parts[i], join(game_folder, steps[copies[i]].path), error))
+            return false;
+        if (journal.taken()) {
+            stopped = true;
+            return true;
         }
     }
     return true;
@@ -365,27 +429,38 @@ int take_steps(const DeployTarget& target, const DeployFiles& files, const std::
         if (!journal.write_ahead(std::vector<JournalStep>(steps.begin() + first, steps.begin() + last), error)) {
             say("cannot write the journal: " + error);
             journal.close();
-            return undo_after_failure(target, files, say);
+            return undo_after_failure(target, say);
         }
+        std::vector<size_t> made;
         for (size_t i = first; i < last; ++i) {
             if (!take_step(steps[i], game_folder, files, aside_by_rename, journal, error)) {
                 say("cannot lay in the mods: " + error + "; putting the game folder back");
                 journal.close();
-                return undo_after_failure(target, files, say);
+                return undo_after_failure(target, say);
             }
             links += steps[i].kind == StepKind::link;
             copies += steps[i].kind == StepKind::copy;
             asides += steps[i].kind == StepKind::aside;
+            if (steps[i].kind == StepKind::copy)
+                made.push_back(i);
             if (journal.taken())
                 return deploy_stopped;
         }
+        bool stopped = false;
+        if (!place_copies(game_folder, steps, made, journal, stopped, error)) {
+            say("cannot lay in the mods: " + error + "; putting the game folder back");
+            journal.close();
+            return undo_after_failure(target, say);
+        }
+        if (stopped)
+            return deploy_stopped;
     }
     JournalStep done;
     done.kind = StepKind::laid_in;
-    if (!note_copies(game_folder, steps, journal, error) || !journal.write_ahead({done}, error)) {
+    if (!journal.write_ahead({done}, error)) {
         say("cannot write the journal: " + error);
         journal.close();
-        return undo_after_failure(target, files, say);
+        return undo_after_failure(target, say);
     }
     say("laid in " + std::to_string(links + copies) + " file(s) (" + std::to_string(links) + " linked, " +
         std::to_string(copies) + " copied), " + std::to_string(asides) + " of the game's own moved aside");

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "modset/windows_names.h"
 #include "loader/windows/deploy_folder.h"
 #include "loader/windows/deploy_names.h"
 #include "loader/windows/deploy_run.h"
@@ -34,33 +35,18 @@ bool keep_in_overwrite(const std::string& game_folder, const std::string& relati
            remove_entry(source, error);
 }
 
-// Returns the moved-aside `backup` to `original`.
+// Returns the moved-aside `backup` to `original`: a rename on one volume,
+// else a copy under a temporary name beside `original`, flushed, renamed
+// into place, and only then the backup removed.
 bool return_original(const std::string& backup, const std::string& original, bool same_volume, std::string& error)
 {
     if (same_volume && deploy_rename_new(backup, original, error))
         return true;
-    return deploy_copy_new(backup, original, true, error) && remove_entry(backup, error);
-}
-
-// True when the file at `path`, whose size or time is no longer the mod's,
-// is still the one laid in: a link shares the mod file's identity (the one
-// recorded, or the mod file's own now), a copy has the identity recorded
-// once it was made. A copy whose identity never reached the journal cannot
-// be told from another file.
-bool is_laid_file(const std::string& path, const JournalStep& step, bool identity_known, std::uint64_t volume,
-                  std::uint64_t file)
-{
-    DeployFileState state;
-    std::string error;
-    if (!deploy_file_state(path, true, state, error) || !state.exists)
-        return false;
-    if (identity_known && (volume != 0 || file != 0))
-        return state.volume == volume && state.file == file;
-    if (step.kind != StepKind::link)
-        return false;
-    DeployFileState source;
-    return deploy_file_state(step.source, true, source, error) && source.exists && state.volume == source.volume &&
-           state.file == source.file;
+    const std::string part = part_name(original);
+    std::string ignored;
+    remove_entry(part, ignored);
+    return deploy_copy_new(backup, part, true, error) && deploy_rename_new(part, original, error) &&
+           remove_entry(backup, error);
 }
 
 // One put-back: what the journal says was laid in, what the game folder
@@ -75,13 +61,16 @@ public:
     int run(const DeployOptions& options);
 
 private:
-    // A file laid in: the last record of its path counts.
+    // A file laid in: the last record of its path counts. Its identity was
+    // on the disk before it was placed: a link's is the mod file's, a
+    // copy's that of its temporary file, which the rename keeps.
     struct Laid {
         JournalStep step;
         bool identity_known = false;
-        std::uint64_t volume = 0, file = 0;
+        std::uint64_t volume = 0, file = 0, size = 0;
+        std::int64_t time = 0;
     };
-    enum class UndoKind { keep_new, laid_in, give_back, remove_folder };
+    enum class UndoKind { keep_new, laid_in, give_back, remove_folder, remove_part };
     struct Undo {
         UndoKind kind;
         std::string path;
@@ -94,6 +83,7 @@ private:
     void undo_laid_in(const std::string& relative, const DeployFileState& state);
     void keep_replacement(const std::string& relative, const DeployFileState& state);
     void give_back(const std::string& relative);
+    void restore_folder_times();
     int finish();
     void fail(const std::string& line)
     {
@@ -123,6 +113,9 @@ private:
     std::map<std::string, const ListedEntry*> now_by_key_;
     std::vector<std::string> new_files_;
     std::vector<std::string> new_folders_;
+    std::set<std::string> part_keys_;           // the temporary names copies are made under
+    std::vector<std::string> parts_;            // such files found in the game folder
+    std::vector<std::string> undone_;           // the paths of an earlier put-back's steps
 };
 
 // The laid-in files, the moved-aside files and the created folders.
@@ -134,28 +127,40 @@ void PutBack::read_records()
             if (!laid_.count(key))
                 laid_order_.push_back(key);
             Laid& entry = laid_[key];
+            entry = Laid();
             entry.step = step;
-            entry.identity_known = step.kind == StepKind::link;
+            entry.identity_known = step.kind == StepKind::link && (step.volume != 0 || step.file != 0);
             entry.volume = step.volume;
             entry.file = step.file;
+            entry.size = step.size;
+            entry.time = step.time;
+            if (step.kind == StepKind::copy)
+                part_keys_.insert(deploy_path_key(part_name(step.path)));
         } else if (step.kind == StepKind::laid && laid_.count(key)) {
-            laid_[key].identity_known = true;
-            laid_[key].volume = step.volume;
-            laid_[key].file = step.file;
+            Laid& entry = laid_[key];
+            entry.identity_known = true;
+            entry.volume = step.volume;
+            entry.file = step.file;
+            entry.size = step.size;
+            entry.time = step.time;
         } else if (step.kind == StepKind::aside) {
             asides_.push_back(step.path);
             aside_keys_.insert(key);
+            part_keys_.insert(deploy_path_key(part_name(step.path)));
         } else if (step.kind == StepKind::folder) {
             created_.push_back(step.path);
             created_keys_.insert(key);
         } else if (step.kind == StepKind::laid_in) {
             game_ran_ = true;
+        } else if (step.kind == StepKind::undo) {
+            undone_.push_back(step.path);  // an earlier put-back's, cut short
         }
     }
 }
 
-// The game folder as it is now: the game's new files and folders, and lines
-// for its own files it changed or removed.
+// The game folder as it is now: the game's new files and folders, the
+// temporary files of copies cut short, and lines for the game's own files
+// it changed or removed.
 bool PutBack::look_at_game_folder()
 {
     if (!walk_folder(run_.game_folder, now_, error_)) {
@@ -173,9 +178,14 @@ bool PutBack::look_at_game_folder()
                 (entry.size != listed->second.size || entry.time != listed->second.time))
                 say_("the game changed its own file \"" + in_game(entry.path) +
                      "\" in place; it stays as the game left it (its original was never kept)");
-        } else if (run_.listing_known && entry.folder && !created_keys_.count(key)) {
-            new_folders_.push_back(entry.path);
-        } else if (run_.listing_known && !entry.folder) {
+        } else if (part_keys_.count(key) && !entry.folder) {
+            parts_.push_back(entry.path);
+        } else if (entry.folder) {
+            if (!created_keys_.count(key))
+                new_folders_.push_back(entry.path);
+        } else if (!entry.regular) {
+            say_("left in place: \"" + in_game(entry.path) + "\" appeared while the game ran and is no plain file");
+        } else {
             new_files_.push_back(entry.path);
         }
     }
@@ -191,6 +201,8 @@ bool PutBack::look_at_game_folder()
 std::vector<PutBack::Undo> PutBack::undo_steps() const
 {
     std::vector<Undo> undos;
+    for (const std::string& path : parts_)
+        undos.push_back({UndoKind::remove_part, path});
     for (const std::string& path : new_files_)
         undos.push_back({UndoKind::keep_new, path});
     for (auto it = laid_order_.rbegin(); it != laid_order_.rend(); ++it)
@@ -217,10 +229,18 @@ void PutBack::take(const Undo& undo)
     if (seen != now_by_key_.end()) {
         state.exists = true;
         state.folder = seen->second->folder;
+        state.regular = seen->second->regular;
         state.size = seen->second->size;
         state.time = seen->second->time;
+        state.volume = seen->second->volume;
+        state.file = seen->second->file;
     }
     switch (undo.kind) {
+    case UndoKind::remove_part:
+        // A copy cut short (or whole, never renamed into place): ours.
+        if (state.exists && !state.folder && !deploy_remove_file(path, error_))
+            fail(error_);
+        break;
     case UndoKind::keep_new:
         if (!state.exists || state.folder)
             break;
@@ -243,27 +263,37 @@ void PutBack::take(const Undo& undo)
 }
 
 // Removes what was laid in at `relative` when it is still that file; keeps a
-// copy the game changed, and a file the game put in its place.
+// copy the game changed, and a file the game put in its place. A file is the
+// one laid in only when it has the identity (volume and file ID) recorded
+// before it was placed; size and time then tell whether the game changed it.
 void PutBack::undo_laid_in(const std::string& relative, const DeployFileState& state)
 {
     const std::string key = deploy_path_key(relative);
     const std::string path = in_game(relative);
     const Laid& entry = laid_.at(key);
-    bool original_back = false;
+    if (!state.exists || state.folder)
+        return;  // gone (the game removed it), or already put back
     const auto listed = run_.listed.find(key);
-    if (aside_keys_.count(key) && listed != run_.listed.end() &&
-        same_size_and_time(state, listed->second.size, listed->second.time)) {
+    if (listed != run_.listed.end() && !listed->second.folder) {
+        if (!aside_keys_.count(key)) {
+            // The lay-in moves the game's file aside before it lays one at
+            // its path: a journal that says otherwise is wrong there.
+            say_("left in place: \"" + path + "\" is the game's own file (the journal names it as laid in, "
+                 "but never as moved aside)");
+            return;
+        }
         DeployFileState backup;
-        original_back = deploy_file_state(join(files_.backup, relative), false, backup, error_) && !backup.exists;
+        if (same_size_and_time(state, listed->second.size, listed->second.time) &&
+            deploy_file_state(join(files_.backup, relative), false, backup, error_) && !backup.exists)
+            return;  // the original, already back
     }
-    if (!state.exists || state.folder || original_back) {
-        // Gone (the game removed it), or already put back.
-    } else if (same_size_and_time(state, entry.step.size, entry.step.time)) {
-        // As laid in: the mod's own size and time.
+    if (!entry.identity_known || state.volume != entry.volume || state.file != entry.file) {
+        keep_replacement(relative, state);
+    } else if (same_size_and_time(state, entry.size, entry.time) || !game_ran_) {
+        // As laid in (or changed before the game ever ran: by no one's hand
+        // but the lay-in's).
         if (!deploy_remove_file(path, error_))
             fail(error_);
-    } else if (!is_laid_file(path, entry.step, entry.identity_known, entry.volume, entry.file)) {
-        keep_replacement(relative, state);
     } else if (entry.step.kind == StepKind::link) {
         // Through a link into the overwrite folder the game only changed its
         // own earlier write: no line for that.
@@ -321,8 +351,16 @@ void PutBack::give_back(const std::string& relative)
         fail(error_);
         return;
     }
+    std::string ignored;
+    remove_entry(part_name(backup), ignored);  // a move aside by copying cut short
     if (!backup_state.exists)
         return;  // never moved, or already back
+    if (!backup_state.regular) {
+        if (state.exists)
+            return;  // never moved aside: what is at the backup's place is none of the game's files
+        fail("the game's own \"" + path + "\" cannot return: \"" + backup + "\" is no plain file");
+        return;
+    }
     if (!state.exists) {
         if (!return_original(backup, path, same_volume_, error_))
             fail("cannot return the game's file \"" + path + "\": " + error_);
@@ -338,6 +376,35 @@ void PutBack::give_back(const std::string& relative)
     }
     say_("the game's own \"" + path + "\" stays in \"" + backup +
          "\": something else is at its place in the game folder");
+}
+
+// The folders whose entries the Play added or removed get back the times
+// the listing (and the first record, for the game folder itself) gave them.
+void PutBack::restore_folder_times()
+{
+    std::set<std::string> parents;
+    for (const std::vector<std::string>* paths : {&asides_, &created_, &new_files_, &new_folders_, &parts_, &undone_})
+        for (const std::string& path : *paths)
+            parents.insert(deploy_path_key(parent_of(path)));
+    for (const std::string& key : laid_order_)
+        parents.insert(deploy_path_key(parent_of(laid_.at(key).step.path)));
+    for (const std::string& key : parents) {
+        std::string folder = run_.game_folder;
+        std::int64_t time = run_.folder_time;
+        if (!key.empty()) {
+            const auto listed = run_.listed.find(key);
+            if (listed == run_.listed.end() || !listed->second.folder)
+                continue;  // a folder the Play created: gone again
+            folder = in_game(listed->second.path);
+            time = listed->second.time;
+        }
+        DeployFileState state;
+        std::string error;
+        if (time == 0 || !deploy_file_state(folder, false, state, error) || !state.folder || state.time == time)
+            continue;
+        if (!deploy_set_time(folder, time, error))
+            say_(error);
+    }
 }
 
 // After the last step: originals that could not go back are kept under a
@@ -382,14 +449,20 @@ int PutBack::run(const DeployOptions& options)
     }
     const std::vector<Undo> undos = undo_steps();
     same_volume_ = deploy_same_volume(run_.game_folder, files_.folder);
-    JournalWriter journal(options, static_cast<long>(created_.size() + asides_.size() + laid_order_.size()));
+    // The lay-in's steps: each folder, move aside, link and copy, and the
+    // rename that places each copy.
+    size_t renames = 0;
+    for (const auto& [key, entry] : laid_)
+        renames += entry.step.kind == StepKind::copy;
+    JournalWriter journal(options,
+                          static_cast<long>(created_.size() + asides_.size() + laid_order_.size() + renames));
     if (!journal.open(files_.journal, error_)) {
         say_(error_);
         return loader_exit_system;
     }
     if (journal.stop_reached())
         return deploy_stopped;
-    static const char* const undo_names[] = {"keep", "remove", "return", "remove folder"};
+    static const char* const undo_names[] = {"keep", "remove", "return", "remove folder", "remove part"};
     for (size_t first = 0; first < undos.size(); first += steps_per_flush) {
         const size_t last = std::min(undos.size(), first + steps_per_flush);
         std::vector<JournalStep> records;
@@ -416,6 +489,7 @@ int PutBack::run(const DeployOptions& options)
         say_("the journal \"" + files_.journal + "\" is kept: the next start tries again");
         return loader_exit_system;
     }
+    restore_folder_times();
     journal.close();
     return finish();
 }
@@ -427,8 +501,9 @@ namespace deploy_detail {
 int put_back_run(const std::string& game, const DeployFiles& files, const RunRecord& run,
                  const DeployOptions& options, const DeploySay& say)
 {
-    if (run.game_folder.empty()) {
-        // No whole first record: no step was taken.
+    if (run.steps.empty()) {
+        // No whole first record: no step was taken (the first is flushed
+        // on its own before any).
         std::string ignored;
         remove_entry(files.listing, ignored);
         remove_entry(files.journal, ignored);
@@ -439,23 +514,64 @@ int put_back_run(const std::string& game, const DeployFiles& files, const RunRec
 
 }  // namespace deploy_detail
 
+namespace {
+
+// Reads and checks the journal of `game` against `expected_folder` (the
+// folder it may act on; "" reads it from the game file): 1 to undo it, 0
+// when there is none, -1 after a line when it is not undone (the journal
+// stays, nothing changed).
+int checked_run(const std::string& game, const std::string& expected_folder, const DeployFiles& files,
+                RunRecord& run, const DeploySay& say)
+{
+    const std::string not_undone = "the unfinished Play in \"" + files.journal + "\" is not undone, nothing was "
+                                   "changed and the journal stays: ";
+    const std::string folder_problem = reach_deploy_folder(game, false);
+    if (!folder_problem.empty()) {
+        say(not_undone + folder_problem + "; remove what is there and start again");
+        return -1;
+    }
+    if (!read_run_record(files, run, say))
+        return 0;
+    std::string folder = expected_folder;
+    if (folder.empty() && !run.steps.empty()) {
+        std::string problem;
+        folder = deploy_game_folder(game, problem);
+        if (folder.empty()) {
+            say(not_undone + problem + "; set the game up again with the folder \"" + run.game_folder +
+                "\", or put that folder back by hand and remove \"" + files.journal + "\"");
+            return -1;
+        }
+    }
+    const std::string problem = check_run_record(game, run, folder);
+    if (!problem.empty()) {
+        say(not_undone + problem);
+        return -1;
+    }
+    return 1;
+}
+
+}  // namespace
+
 int deploy_put_back(const DeployTarget& target, const DeployOptions& options, const DeploySay& say)
 {
     const DeployFiles files = deploy_files_of(target.game);
     RunRecord run;
-    if (!read_run_record(files, run, say))
+    const int checked = checked_run(target.game, without_trailing_separators(target.game_folder), files, run, say);
+    if (checked == 0)
         return 0;
+    if (checked < 0)
+        return loader_exit_system;
     return put_back_run(target.game, files, run, options, say);
 }
 
 bool recover_unfinished_deploy(const std::string& game, std::string& pack, const DeploySay& say)
 {
     pack.clear();
-    if (data_directory().empty())
+    if (data_directory().empty() || !is_plain_folder_name(game))
         return false;
     const DeployFiles files = deploy_files_of(game);
     RunRecord run;
-    if (!read_run_record(files, run, say))
+    if (checked_run(game, "", files, run, say) <= 0)
         return false;
     pack = run.pack;
     return put_back_run(game, files, run, DeployOptions(), say) == 0;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "modset/windows_names.h"
 #include "loader/windows/deploy_folder.h"
 #include "loader/windows/deploy_names.h"
 #include "storage/paths.h"
@@ -52,6 +53,69 @@ bool make_folders(const std::string& folder, std::string& error)
     return true;
 }
 
+bool make_plain_folders(const std::string& base, const std::string& relative, std::string& error)
+{
+    std::string folder = base;
+    size_t start = 0;
+    while (start < relative.size()) {
+        size_t slash = relative.find('/', start);
+        if (slash == std::string::npos)
+            slash = relative.size();
+        folder += "/" + relative.substr(start, slash - start);
+        start = slash + 1;
+        DeployFileState state;
+        if (!deploy_file_state(folder, false, state, error))
+            return false;
+        if (!state.exists) {
+            std::error_code code;
+            fs::create_directory(fs::u8path(folder), code);
+            if (code) {
+                error = "cannot create the folder \"" + folder + "\": " + code.message();
+                return false;
+            }
+            if (!deploy_file_state(folder, false, state, error))
+                return false;
+        }
+        if (!state.folder) {
+            error = "\"" + folder + "\" is not a plain folder (a link or a file is there)";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string reach_deploy_folder(const std::string& game, bool create)
+{
+    std::string data = data_directory();
+    if (data.empty())
+        return no_data_directory;
+    data = without_trailing_separators(data);
+    const std::string relative = std::string("deploy/") + game;
+    if (!create) {
+        // Only looked at: each name must be a plain folder or missing.
+        std::string folder = data;
+        for (const std::string& name : {std::string("deploy"), game}) {
+            folder += "/" + name;
+            DeployFileState state;
+            std::string error;
+            if (!deploy_file_state(folder, false, state, error))
+                return error;
+            if (state.exists && !state.folder)
+                return "\"" + folder + "\" is not a plain folder (a link or a file is there)";
+        }
+        return "";
+    }
+    std::string error;
+    if (!make_folders(data, error) || !make_plain_folders(data, relative, error))
+        return error;
+    return "";
+}
+
+std::string part_name(const std::string& path)
+{
+    return path + ".tallowick-part";
+}
+
 bool remove_entry(const std::string& path, std::string& error)
 {
     DeployFileState state;
@@ -89,10 +153,59 @@ bool same_size_and_time(const DeployFileState& state, std::uint64_t size, std::i
     return state.size == size && state.time == time;
 }
 
+namespace {
+
+// True when `relative` stays inside the folder it is relative to: names
+// between single "/", none empty, "." or "..", none holding "\\" or ":"
+// (another root on Windows).
+bool stays_inside(const std::string& relative)
+{
+    if (relative.empty())
+        return false;
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = relative.find('/', start);
+        const std::string name = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (name.empty() || name == "." || name == ".." || name.find_first_of("\\:") != std::string::npos)
+            return false;
+        if (slash == std::string::npos)
+            return true;
+        start = slash + 1;
+    }
+}
+
+// The problem of the journal's records: "" when they are fit to act on.
+std::string records_problem(const RunRecord& run)
+{
+    if (run.steps.empty())
+        return "";
+    if (run.steps[0].kind != StepKind::begin)
+        return "its first record is not the start of a Play";
+    for (size_t i = 1; i < run.steps.size(); ++i) {
+        const JournalStep& step = run.steps[i];
+        if (step.kind == StepKind::begin)
+            return "it holds the start of a second Play";
+        if (step.kind == StepKind::laid_in)
+            continue;
+        if (!stays_inside(step.path))
+            return "its record of \"" + step.path + "\" leads out of the game folder";
+    }
+    if (!is_plain_folder_name(run.pack))
+        return "the pack it names (\"" + run.pack + "\") is no plain folder name";
+    return "";
+}
+
+}  // namespace
+
 bool read_run_record(const DeployFiles& files, RunRecord& run, const DeploySay& say)
 {
-    std::string text;
-    if (!read_whole_file(files.journal, text))
+    std::string text, error;
+    bool found = false;
+    if (!deploy_read_regular_file(files.journal, text, found, error)) {
+        run.problem = "the journal cannot be read (" + error + ")";
+        return true;
+    }
+    if (!found)
         return false;
     run.steps = read_journal_text(text, run.torn);
     if (run.torn)
@@ -101,18 +214,58 @@ bool read_run_record(const DeployFiles& files, RunRecord& run, const DeploySay& 
     if (!run.steps.empty() && run.steps[0].kind == StepKind::begin) {
         run.pack = run.steps[0].source;
         run.game_folder = run.steps[0].game_folder;
+        run.folder_time = run.steps[0].time;
     }
+    run.problem = records_problem(run);
+    if (run.steps.empty() || !run.problem.empty())
+        return true;
     std::string listing;
     std::vector<ListedEntry> entries;
-    if (read_whole_file(files.listing, listing) && read_listing_text(listing, entries)) {
-        run.listing_known = true;
-        for (const ListedEntry& entry : entries)
+    if (!deploy_read_regular_file(files.listing, listing, found, error)) {
+        run.problem = "the listing of the game folder from before the run cannot be read (" + error + ")";
+    } else if (!found) {
+        run.problem = "the listing of the game folder from before the run (\"" + files.listing + "\") is missing";
+    } else if (!read_listing_text(listing, entries)) {
+        run.problem = "the listing of the game folder from before the run (\"" + files.listing + "\") is damaged";
+    } else if (entries.empty()) {
+        run.problem = "the listing of the game folder from before the run (\"" + files.listing + "\") is empty";
+    } else if (!entries[0].path.empty() || !entries[0].folder) {
+        run.problem = "the listing of the game folder from before the run (\"" + files.listing +
+                      "\") is damaged (it does not begin with the game folder itself)";
+    } else {
+        entries.erase(entries.begin());
+        for (const ListedEntry& entry : entries) {
+            if (!stays_inside(entry.path)) {
+                run.problem = "the listing of the game folder names \"" + entry.path + "\", outside the folder";
+                break;
+            }
             run.listed[deploy_path_key(entry.path)] = entry;
-    } else if (!run.game_folder.empty()) {
-        say("the listing of the game folder from before the run (\"" + files.listing +
-            "\") cannot be read: files the game created stay where they are");
+        }
     }
     return true;
+}
+
+std::string check_run_record(const std::string& game, const RunRecord& run, const std::string& expected_folder)
+{
+    const std::string undo_by_hand = "; put the game folder back by hand (the journal lists what was laid in, "
+                                     "the backup folder beside it holds the game's own files), then remove \"" +
+                                     deploy_path(game, "journal") + "\"";
+    if (!run.game_folder.empty() &&
+        (expected_folder.empty() || deploy_path_key(without_trailing_separators(run.game_folder)) !=
+                                        deploy_path_key(without_trailing_separators(expected_folder))))
+        return "it names the folder \"" + run.game_folder + "\", which is not the game's folder" +
+               (expected_folder.empty() ? std::string() : " (\"" + expected_folder + "\")") +
+               "; if the game was moved, set its folder in the game file back to \"" + run.game_folder +
+               "\" and start again, else remove \"" + deploy_path(game, "journal") + "\"";
+    if (!run.problem.empty())
+        return run.problem + undo_by_hand;
+    if (run.steps.empty())
+        return "";
+    DeployTarget target{game, run.pack, expected_folder};
+    const std::string refused = check_deploy_target(target, {});
+    if (!refused.empty())
+        return refused + undo_by_hand;
+    return "";
 }
 
 }  // namespace deploy_detail

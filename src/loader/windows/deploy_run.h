@@ -33,6 +33,21 @@ bool rewritten_in_place(const std::string& relative);
 // The folder and those above it, created when missing.
 bool make_folders(const std::string& folder, std::string& error);
 
+// The folders of `relative` ("a/b") below the existing folder `base`, each
+// created when missing and each checked to be a plain folder, never a link
+// or junction followed: false with `error` when one is not.
+bool make_plain_folders(const std::string& base, const std::string& relative, std::string& error);
+
+// DATA/deploy/GAME reached name by name below the data directory, each
+// created when missing (with `create`), none of them a link followed: "" or
+// the line that says why not.
+std::string reach_deploy_folder(const std::string& game, bool create);
+
+// The name a copy is written under in its target's folder until it is whole,
+// flushed and its identity is in the journal; a kill leaves at most such a
+// file, which the put-back removes.
+std::string part_name(const std::string& path);
+
 // Removes a file (read-only ones too) or an empty folder; nothing there is
 // no failure.
 bool remove_entry(const std::string& path, std::string& error);
@@ -74,9 +89,10 @@ public:
     }
 
     // A record about a step already taken (a copy's identity), gathered and
-    // written with the next records or at the close: one write per file
-    // would cost more than the copy of a small file. A kill loses the notes
-    // not yet written; the put-back then knows such a copy by size and time.
+    // written with the next write_ahead: one write per file would cost more
+    // than the copy of a small file. A copy is renamed into place only once
+    // its note is flushed, so a kill that loses notes loses only those of
+    // copies still under their temporary names.
     bool note(const JournalStep& step, std::string& error)
     {
         notes_ += journal_record(step);
@@ -121,13 +137,23 @@ struct RunRecord {
     bool torn = false;
     std::string pack;
     std::string game_folder;
-    bool listing_known = false;
+    std::int64_t folder_time = 0;               // the game folder's own time before the run
     std::map<std::string, ListedEntry> listed;  // by folded path
+    std::string problem;                        // why the records cannot be trusted ("": they can)
 };
 
-// Reads the journal (tolerating damaged records, with a line) and the
-// listing (strictly). False when there is no journal.
+// Reads the journal (tolerating records cut short or damaged, with a line)
+// and the listing (strictly), both as plain files only. False when there is
+// no journal. What makes the records unfit to act on (a journal or listing
+// that is no plain file, a listing missing, empty or damaged, a first
+// record that is not the Play's, a path leading out of the game folder, a
+// pack that is no plain name) goes into `run.problem`.
 bool read_run_record(const DeployFiles& files, RunRecord& run, const DeploySay& say);
+
+// "" when `run` may be undone in `expected_folder` (the folder the Play was
+// laid into: the game file's for a journal left by another process), else
+// the line that says why not and what the user can do. Nothing is changed.
+std::string check_run_record(const std::string& game, const RunRecord& run, const std::string& expected_folder);
 
 // Puts the game folder back from `run`'s records (see deploy_put_back).
 // Each step checks the disk first, so running it again after a stop or a

@@ -54,6 +54,11 @@ int stopped_by_switch(const DeployOptions& options, const LoaderSay& say)
 int take_game_lock(const std::string& game, FileLock& lock, const LoaderSay& say)
 {
     const std::string path = deploy_lock_path(game);
+    if (path.empty()) {
+        say("refused: the folder \"" + deploy_path(game, "") + "\" is no plain folder (a link or a file is "
+            "there); remove it and start again");
+        return loader_exit_refused;
+    }
     std::error_code code;
     fs::create_directories(loader_native_path(path).parent_path(), code);
     if (code) {

@@ -30,6 +30,16 @@ bool widen(const std::string& path, std::wstring& wide, std::string& error)
     }
 }
 
+// The wide form of the path `path` of a file call, with the long-path
+// prefix when it is long (a process's folder takes no prefix: widen).
+bool widen_for_file(const std::string& path, std::wstring& wide, std::string& error)
+{
+    if (!widen(path, wide, error))
+        return false;
+    wide = platform_long_path(wide);
+    return true;
+}
+
 // Why the entry with `attributes` is not a plain folder (`folder`) or a
 // regular file, or "".
 std::string not_plain(DWORD attributes, bool folder)
@@ -116,7 +126,7 @@ std::string platform_not_own(const std::string& path, bool folder)
 {
     std::wstring wide;
     std::string error;
-    if (!widen(path, wide, error))
+    if (!widen_for_file(path, wide, error))
         return error;
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -130,7 +140,7 @@ std::string platform_make_own_folder(const std::string& path)
 {
     std::wstring wide;
     std::string error;
-    if (!widen(path, wide, error))
+    if (!widen_for_file(path, wide, error))
         return error;
     if (!CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         return win32_error_text(GetLastError());
@@ -143,7 +153,7 @@ std::string platform_make_own_folder(const std::string& path)
 int platform_open_own_file_for_append(const std::string& path, std::string& error)
 {
     std::wstring wide;
-    if (!widen(path, wide, error))
+    if (!widen_for_file(path, wide, error))
         return -1;
     // A link is opened itself, never followed, and then refused.
     HANDLE file = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
