@@ -392,13 +392,13 @@ TEST_F(NewGameWizard, APickedSteamGameGivesItsAppIdAndItsFolderToTheGameFile)
 {
     // The executable lies in a sub-folder of the Steam game's folder.
     const std::string steam_folder = root() + sep + "Games";
-    pick_new_game_steam_game(SteamGame{"489830", "The Elder Scrolls V: Skyrim Special Edition", steam_folder});
-    EXPECT_STREQ(new_game_name, "The Elder Scrolls V Skyrim Spec");
+    pick_new_game_steam_game(SteamGame{"489830", "The Elder Scrolls V: Skyrim Anniversary Edition", steam_folder});
+    EXPECT_STREQ(new_game_name, "The Elder Scrolls V Skyrim Anni");
     std::strncpy(new_game_path, executable.c_str(), sizeof new_game_path - 1);
 
     ASSERT_TRUE(finish_new_game());
 
-    EXPECT_EQ(read_text_file(mods_folder() + "The Elder Scrolls V Skyrim Spec" + sep + "config.ini"),
+    EXPECT_EQ(read_text_file(mods_folder() + "The Elder Scrolls V Skyrim Anni" + sep + "config.ini"),
               "[game]\nPath = \"" + escaped(executable) + "\"\nCWD = \"" + escaped(steam_folder + sep) +
                   "\"\nSteamAppId = \"489830\"\n");
     EXPECT_EQ(selection.cwd, steam_folder + sep);
@@ -409,7 +409,7 @@ TEST_F(NewGameWizard, APickedSteamGameGivesItsAppIdAndItsFolderToTheGameFile)
 
     // Loaded again from its file, the game keeps its app id.
     selection = Selection{};
-    ASSERT_TRUE(load_picked_game("The Elder Scrolls V Skyrim Spec"));
+    ASSERT_TRUE(load_picked_game("The Elder Scrolls V Skyrim Anni"));
     EXPECT_EQ(selection.steam_app_id, "489830");
 }
 
@@ -445,8 +445,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SteamNameCase{"ForbiddenCharacters", "A<b>|c?*\"d/e\\f", "Abcdef"},
                       SteamNameCase{"DoubleHash", "Game ## Two", "Game # Two"},
                       SteamNameCase{"TrailingDotAndSpace", "Quake III Arena. ", "Quake III Arena"},
-                      SteamNameCase{"LongCutToFit", "The Elder Scrolls V: Skyrim Special Edition",
-                                    "The Elder Scrolls V Skyrim Spec"},
+                      SteamNameCase{"LongCutToFit", "The Elder Scrolls V: Skyrim Anniversary Edition",
+                                    "The Elder Scrolls V Skyrim Anni"},
                       // Cut before a character that no longer fits whole.
                       SteamNameCase{"CutAtACharactersEdge", "\xe3\x83\x9d\xe3\x83\xbc\xe3\x82\xbf\xe3\x83\xab "
                                                             "\xe3\x83\x9d\xe3\x83\xbc\xe3\x82\xbf\xe3\x83\xab "

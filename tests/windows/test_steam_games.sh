@@ -27,7 +27,7 @@ manifest() {  # FILE APP_ID NAME INSTALLDIR
         "$2" "$3" "$4" >"$1"
 }
 manifest "$steam/steamapps/appmanifest_22380.acf" 22380 "Fallout: New Vegas" FNV
-manifest "$library/steamapps/appmanifest_489830.acf" 489830 "The Elder Scrolls V: Skyrim Special Edition" \
+manifest "$library/steamapps/appmanifest_489830.acf" 489830 "The Elder Scrolls V: Skyrim Anniversary Edition" \
     "Skyrim Special Edition"
 printf '"AppState"\r\n{\r\n\t"appid"\t\t"1' >"$steam/steamapps/appmanifest_1.acf"
 wlibrary=$(winepath -w "$library")
@@ -51,7 +51,7 @@ xdotool type --delay 20 "$wlibrary\\steamapps\\common\\Skyrim Special Edition\\S
 sleep 0.3
 click 813 484
 
-name="The Elder Scrolls V Skyrim Spec"
+name="The Elder Scrolls V Skyrim Anni"
 file="$data/mods/$name/config.ini"
 for _ in $(seq 50); do [ -f "$file" ] && break; sleep 0.2; done
 [ -f "$file" ] || fail "no game \"$name\"; output: $(cat "$work/stdout.txt")"
