@@ -67,6 +67,7 @@ struct PlayTreeOptions {
     bool full = false;                     // every path, not only those two entries provide
     std::string game_folder;               // lends its spellings; "" for none
     bool links_show = true;                // false: links inside folder entries are left out (Windows)
+    std::vector<std::string> left_out_at_top;  // folder entries' top names laid elsewhere (letter case aside)
     NameLister lister;                     // empty: the disk, links never followed
     const std::atomic<bool>* cancelled = nullptr;  // polled; stops the walk early
 };

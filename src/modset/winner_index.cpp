@@ -51,6 +51,14 @@ struct Walk {
         return options.cancelled != nullptr && options.cancelled->load(std::memory_order_relaxed);
     }
     std::string key(const std::string& name) const { return options.fold_case ? fold_letter_case(name) : name; }
+    // An extra folder's "@NAME" at the top of a folder entry: laid elsewhere.
+    bool left_out_at_top(const std::string& name) const
+    {
+        for (const std::string& left_out : options.left_out_at_top)
+            if (fold_letter_case(name) == fold_letter_case(left_out))
+                return true;
+        return false;
+    }
 };
 
 // Whether an entry the listing could not classify is a real folder or a
@@ -114,6 +122,8 @@ void list_provider(Walk& walk, const MergedFolder& folder, size_t provider, std:
         return;
     }
     for (ListedName& listed : names) {
+        if (folder.relative.empty() && walk.left_out_at_top(listed.name))
+            continue;
         if (listed.link && !listed.folder && !walk.options.links_show) {
             // A link, a pipe or a device: a pipe would never end being copied.
             walk.tree->skipped.push_back("skipped: \"" + path + "/" + listed.name + "\" is not a plain file");

@@ -161,6 +161,32 @@ const char* IniFile::value(const char* section, const char* key) const
     return nullptr;
 }
 
+const char* IniFile::key_at(const char* section, size_t n, const char** value) const
+{
+    const char* current_section = "";
+    char* position = data;
+    if (*position == 0)
+        position = next_item(position);
+    while (position < end) {
+        if (*position == '[') {
+            current_section = position + 1;
+            position = next_item(position);
+            continue;
+        }
+        char* item_value = next_item(position);
+        if (section == nullptr || compare_nocase(section, current_section) == 0) {
+            if (n == 0) {
+                if (value != nullptr)
+                    *value = item_value;
+                return position;
+            }
+            --n;
+        }
+        position = next_item(item_value);
+    }
+    return nullptr;
+}
+
 int IniFile::splice(char* at, const char* bytes, size_t old_length, size_t new_length)
 {
     size_t offset = static_cast<size_t>(at - data);

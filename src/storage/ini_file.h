@@ -36,6 +36,12 @@ struct IniFile {
     // Points into the buffer: valid until the store is changed or released.
     const char* value(const char* section, const char* key) const;
 
+    // The `n`-th key (counted from 0, in file order) of the sections named
+    // `section` (null: any section; "": the keys before the first header),
+    // with its value in `*value` when `value` is not null; null when there
+    // are fewer keys. Points into the buffer, as value() does.
+    const char* key_at(const char* section, size_t n, const char** value) const;
+
     // Sets `key` in the first section named `section` to `value`, inserting
     // the key (as the section's first entry) or the section (at the end) when
     // missing. An empty value removes the key, and the header too when it was

@@ -139,6 +139,16 @@ std::string choices_file_path(const std::string& game, const std::string& set, c
     return below(choices_folder(game, set), "/" + mod + ".txt");
 }
 
+std::string per_pack_folder(const std::string& game, const std::string& pack)
+{
+    return in_data_directory("per-pack/" + game + "/" + pack);
+}
+
+std::string per_pack_copy_path(const std::string& game, const std::string& pack, const std::string& name)
+{
+    return below(per_pack_folder(game, pack), "/" + name);
+}
+
 std::vector<PackPlace> pack_places(const std::string& game, const std::string& pack)
 {
     if (data_directory().empty())
@@ -147,6 +157,7 @@ std::vector<PackPlace> pack_places(const std::string& game, const std::string& p
         {mod_set_folder_slashed(game, pack), "pack folder", true},
         {order_file_path(game, pack), "order file", true},
         {choices_folder(game, pack), "installer choices", true},
+        {per_pack_folder(game, pack), "per-pack folders", true},
         {overwrite_path(game, pack), "overwrite folder", true},
         {overwrite_path(game, "." + pack + ".work"), "loader's work folder", false},
         {overwrite_path(game, "." + pack + ".stage"), "loader's staging folder", false},

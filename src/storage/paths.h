@@ -130,6 +130,15 @@ std::string choices_folder(const std::string& game, const std::string& set);
 // script was last run with for that mod.
 std::string choices_file_path(const std::string& game, const std::string& set, const std::string& mod);
 
+// DATA + "per-pack/" + game + "/" + pack: the folder of the pack's own
+// copies of the game's per-pack folders (no "/" at the end).
+std::string per_pack_folder(const std::string& game, const std::string& pack);
+
+// per_pack_folder(game, pack) + "/" + name: the pack's copy of the per-pack
+// folder `name` ("Mods" for the mods folder itself), which the game sees in
+// place of the real folder during the pack's Play.
+std::string per_pack_copy_path(const std::string& game, const std::string& pack, const std::string& name);
+
 // One place on disk that carries a pack's name: its path, what it is (for
 // log lines) and whether Duplicate Pack copies it (the loader's working
 // folders and its lock belong to one run and are never copied).
@@ -141,7 +150,8 @@ struct PackPlace {
 
 // Every place named after the pack `pack` of `game`, the pack folder first:
 // the pack folder, its order file, its remembered installer choices
-// (DATA/choices/GAME/PACK), its overwrite folder and the loader's dot-files
+// (DATA/choices/GAME/PACK), its copies of the per-pack folders
+// (per_pack_folder), its overwrite folder and the loader's dot-files
 // beside it (.PACK.work, .PACK.stage, .PACK.lock). Rename Pack moves each that
 // exists, Duplicate Pack copies those marked. A new per-pack place is added
 // here and both follow. Empty without a data directory.
