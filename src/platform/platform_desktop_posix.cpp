@@ -8,6 +8,9 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -76,6 +79,60 @@ void on_activate(GApplication*, gpointer)
         instance.received(std::vector<std::string>());
 }
 
+// How long a later start waits for the running program to answer (it asks
+// for its actions while it registers): a program that is stopped, say in a
+// debugger, would otherwise hold it for D-Bus's 25 seconds.
+constexpr std::chrono::seconds answer_limit{5};
+
+// Cancels `cancellable` once `limit` has passed, unless it is destroyed
+// first. Without a thread to wait on, nothing is cancelled.
+class CancelAfter {
+public:
+    CancelAfter(GCancellable* cancellable, std::chrono::seconds limit)
+    {
+        try {
+            waiting = std::thread([this, cancellable, limit] {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (!changed.wait_for(lock, limit, [this] { return done; }))
+                    g_cancellable_cancel(cancellable);
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~CancelAfter()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        changed.notify_one();
+        if (waiting.joinable())
+            waiting.join();
+    }
+    CancelAfter(const CancelAfter&) = delete;
+    CancelAfter& operator=(const CancelAfter&) = delete;
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    std::thread waiting;
+};
+
+// Registers the application, giving up after answer_limit.
+bool register_within_limit(GApplication* application, GError** failure, bool& timed_out)
+{
+    GCancellable* cancellable = g_cancellable_new();
+    bool registered = false;
+    {
+        const CancelAfter limit(cancellable, answer_limit);
+        registered = g_application_register(application, cancellable, failure) != FALSE;
+    }
+    timed_out = !registered && g_cancellable_is_cancelled(cancellable);
+    g_object_unref(cancellable);
+    return registered;
+}
+
 void forget_instance()
 {
     if (instance.application != nullptr)
@@ -114,12 +171,15 @@ InstanceClaim platform_claim_instance(const std::string& instance_id, const std:
     instance.application = g_application_new(instance_id.c_str(), G_APPLICATION_HANDLES_OPEN);
     g_signal_connect(instance.application, "open", G_CALLBACK(on_open), nullptr);
     g_signal_connect(instance.application, "activate", G_CALLBACK(on_activate), nullptr);
-    const bool registered = g_application_register(instance.application, nullptr, &failure) != FALSE;
+    bool timed_out = false;
+    const bool registered = register_within_limit(instance.application, &failure, timed_out);
     g_main_context_pop_thread_default(instance.context);
-    g_object_unref(bus);
     if (!registered) {
-        reason = failure != nullptr ? failure->message : "the session bus refused the program's name";
+        reason = timed_out ? "the program running for this data directory did not answer"
+                 : failure != nullptr ? failure->message
+                                      : "the session bus refused the program's name";
         g_clear_error(&failure);
+        g_object_unref(bus);
         forget_instance();
         return InstanceClaim::alone;
     }
@@ -135,12 +195,12 @@ InstanceClaim platform_claim_instance(const std::string& instance_id, const std:
                 g_object_unref(file);
         }
         // The calls expect no answer: they are sent once flushed.
-        GDBusConnection* bus = g_application_get_dbus_connection(instance.application);
-        if (bus != nullptr)
-            g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+        g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+        g_object_unref(bus);
         forget_instance();
         return InstanceClaim::handed_over;
     }
+    g_object_unref(bus);
     instance.loop = g_main_loop_new(instance.context, FALSE);
     try {
         instance.thread = std::thread([] {

@@ -2,7 +2,8 @@
 # One program per data directory, end to end on a session bus of the test's
 # own: a second start with an archive hands it to the first (which offers to
 # install it into its loaded pack) and ends with 0; a second start without
-# files ends with 0 and the first one stays; `--install` is no such start and
+# files ends with 0 and the first one stays; one that gets no answer runs on
+# its own after a few seconds; `--install` is no such start and
 # installs itself; a start with another data directory runs a program of its
 # own; without a session bus the program runs on its own with one line.
 # Run as   bash test_one_program.sh PROGRAM FAKE_LOADER [LOADER]
@@ -61,6 +62,22 @@ e2e_assert_file_contains "$E2E_DIR/later.txt" \
 sleep 0.5
 kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the first program ended"
 
+# A first program that does not answer (stopped, as in a debugger): the
+# later start waits a few seconds at most, then runs on its own with a line.
+kill -STOP "$E2E_PID"
+(cd "$downloads" && exec env XDG_DATA_HOME="$E2E_XDG" XDG_CACHE_HOME="$E2E_XDG/cache" "$E2E_PROGRAM" Tex.7z) \
+    >"$E2E_DIR/stuck.txt" 2>&1 &
+stuck_pid=$!
+E2E_CLEANUP_FIRST="kill -KILL $stuck_pid"
+e2e_wait_for 15 "the line of the start that got no answer" grep -qxF \
+    "[ INFO ] This program runs on its own: a later start opens a program of its own rather than handing it its files (the program running for this data directory did not answer)." \
+    "$E2E_DIR/stuck.txt"
+kill -0 "$stuck_pid" 2>/dev/null || e2e_fail "the start that got no answer ended"
+kill -TERM "$stuck_pid"
+wait "$stuck_pid" || e2e_fail "the start that got no answer did not end well"
+E2E_CLEANUP_FIRST=""
+kill -CONT "$E2E_PID"
+
 # --install needs no window: it installs itself, nothing is handed over.
 later_start "$E2E_WORK" "$E2E_XDG" --install "$downloads/Sky.zip" --game Demo --pack Night
 e2e_assert_eq "$later_status" 0 "exit status of --install while the program runs"
@@ -73,11 +90,13 @@ mkdir -p "$other"
 (cd "$downloads" && exec env XDG_DATA_HOME="$other" XDG_CACHE_HOME="$other/cache" "$E2E_PROGRAM" Tex.7z) \
     >"$E2E_DIR/other.txt" 2>&1 &
 other_pid=$!
+E2E_CLEANUP_FIRST="kill -KILL $other_pid"
 e2e_wait_for 20 "the other data directory's program" \
     grep -qxF "[ INFO ] Load a pack to install \"$downloads/Tex.7z\" into it." "$E2E_DIR/other.txt"
 kill -0 "$other_pid" 2>/dev/null || e2e_fail "the other data directory's program ended"
 kill -TERM "$other_pid"
 wait "$other_pid" || e2e_fail "the other data directory's program did not end well"
+E2E_CLEANUP_FIRST=""
 e2e_assert_eq "$(grep -c 'Another start of the program' "$E2E_STDOUT")" 1 "hand-overs after the other start"
 
 e2e_stop_program
