@@ -14,6 +14,10 @@ fi
 source "$(dirname "$0")/lib.sh" "$@"
 command -v bsdtar >/dev/null || { echo "SKIP: bsdtar missing"; exit 77; }
 
+# The line of a program that runs on its own, up to its reason.
+ON_ITS_OWN="[ INFO ] This program runs on its own: a later start opens a program of its own rather than "
+ON_ITS_OWN+="handing it its files "
+
 # Places in the window with the built-in font (see lib.sh).
 OFFER_INSTALL="476 280"           # "Install" of the offer, which opens at (440, 210)
 
@@ -70,8 +74,7 @@ kill -STOP "$E2E_PID"
 stuck_pid=$!
 E2E_CLEANUP_FIRST="kill -KILL $stuck_pid"
 e2e_wait_for 15 "the line of the start that got no answer" grep -qxF \
-    "[ INFO ] This program runs on its own: a later start opens a program of its own rather than handing it its files (the program running for this data directory did not answer)." \
-    "$E2E_DIR/stuck.txt"
+    "$ON_ITS_OWN(the program running for this data directory did not answer)." "$E2E_DIR/stuck.txt"
 kill -0 "$stuck_pid" 2>/dev/null || e2e_fail "the start that got no answer ended"
 kill -TERM "$stuck_pid"
 wait "$stuck_pid" || e2e_fail "the start that got no answer did not end well"
@@ -107,9 +110,7 @@ fi
 
 # No session bus to be found: the program runs on its own, with one line.
 DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_DIR/no-bus" e2e_start_program
-e2e_wait_for 10 "the line for the missing session bus" grep -qF \
-    "[ INFO ] This program runs on its own: a later start opens a program of its own rather than handing it its files (" \
-    "$E2E_STDOUT"
+e2e_wait_for 10 "the line for the missing session bus" grep -qF "$ON_ITS_OWN(" "$E2E_STDOUT"
 e2e_assert_eq "$(grep -c 'runs on its own' "$E2E_STDOUT")" 1 "lines for the missing session bus"
 e2e_stop_program
 e2e_assert_eq "$E2E_STATUS" 0 "exit status without a session bus"
