@@ -22,6 +22,14 @@ namespace {
 // Why this start runs on its own; empty when it is the one program.
 std::string note;
 
+// The line of a start that runs on its own, with the reason.
+std::string on_its_own(const std::string& reason)
+{
+    return format_text("This program runs on its own: a later start opens a program of its own rather than "
+                       "handing it its files (%s).",
+                       reason.c_str());
+}
+
 // The data directory with its links resolved, so that every way of naming
 // it gives one id; as given when it cannot be resolved.
 std::string resolved_data_directory()
@@ -69,9 +77,7 @@ bool handed_over_to_running_program(const std::vector<std::string>& files)
         std::string reason;
         const InstanceClaim claim = platform_claim_instance(instance_id_for(folder), absolute, received, reason);
         if (claim == InstanceClaim::alone)
-            note = format_text("This program runs on its own: a later start opens a program of its own rather "
-                               "than handing it its files (%s).",
-                               reason.c_str());
+            note = on_its_own(reason);
         if (claim != InstanceClaim::handed_over)
             return false;
         log_info(absolute.empty() ? std::string("The program already runs for this data directory: its window "
@@ -82,9 +88,7 @@ bool handed_over_to_running_program(const std::vector<std::string>& files)
                                                 absolute.size() == 1 ? "" : "s"));
         return true;
     } catch (const std::exception& e) {
-        note = format_text("This program runs on its own: a later start opens a program of its own rather "
-                           "than handing it its files (%s).",
-                           e.what());
+        note = on_its_own(e.what());
         return false;
     }
 }
