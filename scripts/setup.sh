@@ -21,7 +21,7 @@ done
 packages=(cmake g++ make pkg-config libsdl2-dev libgtest-dev googletest
           clang libclang-rt-dev dpkg-dev xvfb xdotool x11-utils imagemagick zenity xdg-utils
           libfreetype-dev libglib2.0-dev libarchive-dev libarchive-tools libpugixml-dev libstb-dev fonts-noto-core fonts-noto-cjk
-          librsvg2-bin lintian desktop-file-utils appstream apparmor unicode-data bubblewrap)
+          librsvg2-bin lintian desktop-file-utils appstream apparmor unicode-data bubblewrap dbus)
 if [ "$want_windows" = 1 ]; then
     packages+=(g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis)
 fi

@@ -10,6 +10,7 @@
 #define TALLOWICK_SDL_BACKENDS
 #include "app/hit_test.h"
 #include "app/imgui_compat.h"
+#include "app/one_program.h"
 #include "app/style.h"
 #include <imgui_internal.h>  // ErrorCheckEndFrameRecover
 #include "ui/font_texture.h"
@@ -407,6 +408,7 @@ void pace_frame(uint32_t frame_start)
 
 void shutdown_application()
 {
+    release_one_program();
     if (font_texture != nullptr) {
         destroy_font_texture(font_texture, *ImGui::GetIO().Fonts);
         font_texture = nullptr;
@@ -444,6 +446,10 @@ void run_application(const std::vector<std::string>& files)
     // process abnormally.
     try {
         refresh_settings_path();
+        // Before anything else touches the data directory: a program of the
+        // same data directory takes this start's files, which then ends.
+        if (handed_over_to_running_program(files))
+            return;
         // Before the fonts load: it moves a "fonts" folder into place.
         prepare_data_directory(files.empty());
         load_fonts_while(start_sdl);
@@ -467,6 +473,7 @@ void run_application(const std::vector<std::string>& files)
                 install_frame_thread_wake();
             }
         }
+        log_one_program_note();
     } catch (const filesystem_error& e) {
         // The program cannot work without its folders: report and end.
         log_error(e.what());

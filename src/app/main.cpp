@@ -10,7 +10,8 @@
 // SDL's entry point (SDL_main on Windows). Without arguments the window
 // opens; `--install ...` (a first argument starting with "--") installs mods
 // and ends before SDL starts; other arguments are files to install ("Open
-// with"): the window opens and they wait for a pack.
+// with"): the window opens and they wait for a pack, unless a program runs
+// for the same data directory, which takes them (app/one_program.h).
 int main(int argc, char* argv[])
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);

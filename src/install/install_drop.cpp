@@ -1,5 +1,6 @@
 #include "install/install_drop.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "common/format_text.h"
@@ -58,6 +59,19 @@ void wait_with_opened_files(const std::vector<std::string>& files)
         }
     }
     log_info(format_text("Load a pack to install %s into it.", quoted_list(opened_files.files).c_str()));
+}
+
+void take_handed_over_files(const std::vector<std::string>& files)
+{
+    if (files.empty())
+        return;
+    for (const std::string& file : files) {
+        if (std::find(opened_files.files.begin(), opened_files.files.end(), file) == opened_files.files.end())
+            opened_files.files.push_back(file);
+    }
+    log_info(format_text("Another start of the program opened %s.", quoted_list(files).c_str()));
+    if (!opened_files_offered())
+        log_info(format_text("Load a pack to install %s into it.", quoted_list(opened_files.files).c_str()));
 }
 
 bool opened_files_offered()

@@ -25,6 +25,12 @@ extern OpenedFiles opened_files;
 // Nothing for an empty list.
 void wait_with_opened_files(const std::vector<std::string>& files);
 
+// Files a later start of the program handed over (absolute paths): they
+// join the waiting ones (each once), with a line naming them, and wait for a
+// pack as the start's own do; with a pack loaded the offer shows at once.
+// Nothing for an empty list.
+void take_handed_over_files(const std::vector<std::string>& files);
+
 // True while files wait and a game and pack are loaded: the program offers
 // to install them into that pack.
 bool opened_files_offered();

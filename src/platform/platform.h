@@ -281,3 +281,33 @@ std::string platform_home_folder();
 // Software\Valve\Steam, SteamPath), then Steam's default folder under
 // "Program Files (x86)".
 std::vector<std::string> platform_steam_folders();
+
+// What platform_claim_instance found.
+enum class InstanceClaim {
+    first,        // this is the one program of its data directory now
+    handed_over,  // another one runs and took the files: this start ends
+    alone,        // no way to tell (see `reason`): this one runs on its own
+};
+
+// What a later start hands the program: the files it was opened with
+// (absolute paths; none: it only asks the program to raise its window).
+using HandedOverFiles = void (*)(const std::vector<std::string>& files);
+
+// One program per data directory, `instance_id` (common/hand_over.h) naming
+// it. When a program of that id runs, hands it `files` (absolute paths) and
+// returns handed_over. Otherwise this process becomes that program and
+// returns first: from then on every later start's files reach `received`,
+// called on a thread of the platform's (never the caller's). On Linux
+// through GLib's single-instance application support on the D-Bus session
+// bus (G_APPLICATION_HANDLES_OPEN); on Windows through a named mutex and
+// WM_COPYDATA to a hidden window of ours. alone, with a readable reason in
+// `reason`, where neither works (no session bus; a running program that
+// does not answer). Never waits for long (a few seconds at most, for a
+// program that is starting or does not answer). Call once.
+InstanceClaim platform_claim_instance(const std::string& instance_id, const std::vector<std::string>& files,
+                                      HandedOverFiles received, std::string& reason);
+
+// Stops taking later starts' files and frees the id (the program's end);
+// `received` is not called after it returns. Nothing unless the claim was
+// first.
+void platform_release_instance();

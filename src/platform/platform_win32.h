@@ -1,7 +1,8 @@
 #pragma once
 // Win32 helpers that the platform layer (platform_win32.cpp, which defines
-// them) and the Windows loader (loader/windows) share. Windows only: it
-// includes <windows.h>, so only those two include it.
+// them, and platform_desktop_win32.cpp) and the Windows loader
+// (loader/windows) share. Windows only: it includes <windows.h>, so only
+// those include it.
 #include <windows.h>
 
 #include <string>

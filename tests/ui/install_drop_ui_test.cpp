@@ -155,6 +155,41 @@ TEST_F(OpenedFilesUi, cancel_lets_them_go_with_a_line)
     EXPECT_FALSE(fs::exists(mod_set_folder("G", "P") + "Loose"));
 }
 
+// Files a later start of the program handed over join those waiting, each
+// once, and wait for a pack as the start's own do.
+TEST_F(OpenedFilesUi, handed_over_files_join_the_waiting_ones_once)
+{
+    const std::string waiting = opened_files.files.at(0);
+    const std::string other = root() + "/Other";
+    take_handed_over_files({other, waiting});
+    EXPECT_EQ(opened_files.files, (std::vector<std::string>{waiting, other}));
+    ASSERT_GE(console_lines.size(), 2u);
+    EXPECT_EQ(console_lines[console_lines.size() - 2],
+              "[ INFO ] Another start of the program opened \"" + other + "\" and \"" + waiting + "\".");
+    EXPECT_EQ(console_lines.back(),
+              "[ INFO ] Load a pack to install \"" + waiting + "\" and \"" + other + "\" into it.");
+    frame();
+    EXPECT_FALSE(window_exists(opened_title));
+}
+
+// With a pack loaded the offer shows the handed-over files at once, and
+// installs them into it.
+TEST_F(OpenedFilesUi, handed_over_files_are_offered_at_once_with_a_pack)
+{
+    opened_files.files.clear();
+    selection.pack_name = "P";
+    frame();
+    const std::string file = root() + "/Loose";
+    take_handed_over_files({file});
+    EXPECT_EQ(console_lines.back(), "[ INFO ] Another start of the program opened \"" + file + "\".");
+    frame();
+    frame();
+    ASSERT_TRUE(window_exists(opened_title));
+    ASSERT_TRUE(click("Install##opened files"));
+    finish();
+    EXPECT_EQ(read_text_file(mod_set_folder("G", "P") + "Loose/Data/a.txt"), "a");
+}
+
 // Names with line breaks and terminal escapes, in an archive's entries and in
 // the archive's own name, once printed forged lines through every way a mod
 // comes in.

@@ -106,9 +106,11 @@ edited by the game" ] || fail "$1: the edited .ini is not in the overwrite folde
 }
 
 # Starts the program, waits for its window or for LINE in its output, ends
-# it; its output is left in $work/program.txt.
+# it; its output is left in $work/program.txt. Started with exec, so that the
+# kill ends the program itself: one left running would take the next start's
+# place, as the one program of its data directory.
 start_program_until() {  # LINE (empty: the window)
-    (cd "$work" && wine "$program" >"$work/program.txt" 2>&1) &
+    (cd "$work" && exec wine "$program" >"$work/program.txt" 2>&1) &
     pid=$!
     for _ in $(seq 150); do
         if [ -n "$1" ]; then grep -qF "$1" "$work/program.txt" && break
@@ -232,7 +234,7 @@ status=$?
 set -e
 [ "$status" = 65 ] || fail "a Play over a FIFO journal ended with $status (124: it waited): $(cat "$work/err.txt")"
 # Wine shows the program no FIFO at all: its start goes on, its window shows.
-(cd "$work" && wine "$program" >"$work/program.txt" 2>&1) &
+(cd "$work" && exec wine "$program" >"$work/program.txt" 2>&1) &
 pid=$!
 for _ in $(seq 150); do xdotool search --name '^Tallowick' >/dev/null 2>&1 && break; sleep 0.2; done
 xdotool search --name '^Tallowick' >/dev/null 2>&1 || fail "the program's start stopped at the FIFO journal"
