@@ -685,13 +685,8 @@ int deploy_put_back(const DeployTarget& target, const DeployOptions& options, co
         return 0;
     if (checked < 0)
         return loader_exit_system;
-    if (pack != target.pack) {
-        // The overwrite folders and copies are the journals' pack's.
-        places.clear();
-        left.clear();
-        if (places_for_undo(target.game, pack, places, say) <= 0 || checked_play(target.game, places, left, pack, say) <= 0)
-            return loader_exit_system;
-    }
+    // The overwrite folders and copies are the journals' pack's.
+    set_places_pack(places, target.game, pack);
     return undo_play(target.game, left, options, say);
 }
 
@@ -700,17 +695,13 @@ bool recover_unfinished_deploy(const std::string& game, std::string& pack, const
     pack.clear();
     if (data_directory().empty() || !is_plain_folder_name(game) || !journals_left(game))
         return false;
-    // The pack first from the journals, then the folders read for it.
     std::vector<DeployPlace> places;
     if (places_for_undo(game, "", places, say) <= 0)
         return false;
     std::vector<PlaceLeft> left;
     if (checked_play(game, places, left, pack, say) <= 0)
         return false;
-    places.clear();
-    left.clear();
-    const std::string journals_pack = pack;
-    if (places_for_undo(game, journals_pack, places, say) <= 0 || checked_play(game, places, left, pack, say) <= 0)
-        return false;
+    // The overwrite folders and copies are the journals' pack's.
+    set_places_pack(places, game, pack);
     return undo_play(game, left, DeployOptions(), say) == 0;
 }

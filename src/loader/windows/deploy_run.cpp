@@ -155,6 +155,15 @@ DeployFiles deploy_files_of(const std::string& game, const std::string& place)
     return files;
 }
 
+void set_places_pack(std::vector<DeployPlace>& places, const std::string& game, const std::string& pack)
+{
+    for (DeployPlace& place : places) {
+        place.keep = overwrite_path(game, pack) + (place.name.empty() ? "" : "/" + extra_folder_top_name(place.name));
+        place.copy = place.per_pack ? per_pack_copy_path(game, pack, place.name.empty() ? mods_folder_key : place.name)
+                                    : std::string();
+    }
+}
+
 std::string resolved_place_folder(const std::string& path)
 {
     std::error_code code;
@@ -203,9 +212,6 @@ bool read_deploy_places(const std::string& game, const std::string& pack, std::v
         place.per_pack = folder.per_pack;
         place.index = index;
         place.files = deploy_files_of(game, folder.name);
-        place.keep = overwrite_path(game, pack) + (folder.name.empty() ? "" : "/" + extra_folder_top_name(folder.name));
-        if (folder.per_pack)
-            place.copy = per_pack_copy_path(game, pack, folder.name.empty() ? mods_folder_key : folder.name);
         const std::string shown = folder.name.empty() ? std::string("the mods folder") : "the folder " + folder.name;
         if (folder.path.empty()) {
             problem = "the game file \"" + file + "\" names no folder for " + shown;
@@ -237,6 +243,7 @@ bool read_deploy_places(const std::string& game, const std::string& pack, std::v
             }
         }
     }
+    set_places_pack(places, game, pack);
     // Outer folders first: the deeper a folder, the later it is laid into.
     std::stable_sort(places.begin(), places.end(), [](const DeployPlace& a, const DeployPlace& b) {
         return std::count(a.folder.begin(), a.folder.end(), '/') + std::count(a.folder.begin(), a.folder.end(), '\\') <

@@ -93,6 +93,9 @@ struct DeployPlace {
 bool read_deploy_places(const std::string& game, const std::string& pack, std::vector<DeployPlace>& places,
                         std::string& problem, const DeploySay& say, GameLayout* layout = nullptr);
 
+// Names the overwrite folders and copies of `places` after `pack`.
+void set_places_pack(std::vector<DeployPlace>& places, const std::string& game, const std::string& pack);
+
 // `path` resolved; a folder missing at its end (a per-pack folder while it
 // is moved aside) resolved through its parent. "" when neither resolves.
 std::string resolved_place_folder(const std::string& path);
