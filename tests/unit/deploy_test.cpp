@@ -1300,11 +1300,12 @@ TEST_F(TwoPacks, EachKeepsItsOwnSavesAndSettingsAndTheRealFolderStaysAsItWas)
 
 // A Play of the game with its folders killed after each journal step N
 // (the swap's too), with links or copies, the settings beside the data
-// directory or on another volume; then the next start's recovery:
+// directory or on another volume; then the next start's recovery, the
+// loader's or the program's:
 // every folder as it was, what the game wrote in the pack's copy or the
 // overwrite folders. (Invariants 1, 3, 4, 9 and 11 of loader/windows/deploy.h.)
 class FoldersKilledAfterEachStep : public DeployFoldersGame,
-                                   public ::testing::WithParamInterface<std::tuple<int, bool, bool>> {};
+                                   public ::testing::WithParamInterface<std::tuple<int, bool, bool, NextStart>> {};
 
 TEST_P(FoldersKilledAfterEachStep, IsUndoneByTheNextStartToIdenticalFolders)
 {
@@ -1332,8 +1333,19 @@ TEST_P(FoldersKilledAfterEachStep, IsUndoneByTheNextStartToIdenticalFolders)
     if (std::get<0>(GetParam()) == folders_kill_steps - 1) {
         EXPECT_EQ(put, 0) << all_lines();
     }
-    std::string pack;
-    EXPECT_EQ(recover_unfinished_deploy("G", pack, say), put != 0) << all_lines();
+    if (std::get<3>(GetParam()) == NextStart::loader) {
+        std::string pack;
+        EXPECT_EQ(recover_unfinished_deploy("G", pack, say), put != 0) << all_lines();
+    } else {
+        console_lines.clear();
+        undo_unfinished_laid_in_plays();
+        EXPECT_EQ(std::find(console_lines.begin(), console_lines.end(),
+                            "[ INFO ] An unfinished Play of G with P was undone.") != console_lines.end(),
+                  put != 0)
+            << all_lines();
+        for (const std::string& line : console_lines)
+            lines.push_back(line);
+    }
     EXPECT_EQ(snapshot(game_folder), game_before) << all_lines();
     EXPECT_EQ(snapshot(documents), documents_before) << all_lines();
     EXPECT_EQ(snapshot(mods), mods_before);
@@ -1351,7 +1363,8 @@ TEST_P(FoldersKilledAfterEachStep, IsUndoneByTheNextStartToIdenticalFolders)
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, FoldersKilledAfterEachStep,
                          ::testing::Combine(::testing::Range(0, folders_kill_steps), ::testing::Bool(),
-                                            ::testing::Bool()));
+                                            ::testing::Bool(),
+                                            ::testing::Values(NextStart::loader, NextStart::program)));
 
 // Game files whose folders cannot be laid into: refused before anything
 // changes, with the line that says why.
