@@ -559,6 +559,11 @@ int deploy_lay_in(const DeployTarget& target, const std::vector<PlanEntry>& plan
         say("refused: " + problem);
         return loader_exit_refused;
     }
+    // The folder the loader was given keeps its spelling in the journal and the lines, as it always had.
+    const std::string given = without_trailing_separators(target.game_folder);
+    for (DeployPlace& place : places)
+        if (deploy_path_key(resolved_place_folder(given)) == deploy_path_key(place.folder))
+            place.folder = given;
     status = check_places(target, places, say);
     if (status != go_on)
         return status;
