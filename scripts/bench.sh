@@ -41,8 +41,13 @@
 #   9. the Windows loader's file work under Wine: laying in and putting back
 #      10,000 files from 100 mods, linked and with copies forced, as ratios to
 #      a plain hard-link/delete loop and a copy/delete loop over the same
-#      files (bench/deploy_bench.cpp, median of 5; from the Windows build,
-#      scripts/windows.sh --build, skipped with a line without it);
+#      files; the same 10,000 files laid into a game's two folders (half
+#      through each mod's "@Second" folder) against the hard-link/delete
+#      loop into those folders (target <= 2 x); and a folder kept per pack
+#      swapped for the pack's copy and back around a Play, 10,000 files in
+#      it against 10 (target <= 1.5 x) (bench/deploy_bench.cpp, median of 5;
+#      from the Windows build, scripts/windows.sh --build, skipped with a
+#      line without it);
 # and then the figures of the listing work side by side with those of the
 # code before it (measured once, in the same way, on the same machine).
 # The program runs on private Xvfb displays with a temporary data directory;

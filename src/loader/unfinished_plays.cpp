@@ -15,7 +15,7 @@
 
 namespace {
 
-// The games whose DATA/deploy/GAME/ holds a journal.
+// The games whose DATA/deploy/GAME/ holds a journal (of any of its folders).
 std::vector<std::string> games_with_journal()
 {
     const std::string deploy = data_directory() + "deploy";
@@ -23,7 +23,7 @@ std::vector<std::string> games_with_journal()
     if (!path_exists(deploy))
         return games;
     for (const std::string& game : list_directories(deploy, std::string()))
-        if (entry_present(deploy + path_separator + game + path_separator + "journal"))
+        if (deploy_play_unfinished(game))
             games.push_back(game);
     return games;
 }

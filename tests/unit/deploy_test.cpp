@@ -31,6 +31,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The steps of a Play of the game with its folders, and one past them: the
+// settings' swap (2), the lay-in of the root, the mods folder and the
+// settings (7 with links, 10 with copies, each copy's rename one), then
+// their put-back (8) and the swap back (2).
+constexpr int folders_kill_steps = 24;
+
+// The name the real folder has while a pack's copy is in its place.
+std::string swapped_aside(const std::string& folder)
+{
+    return folder + ".tallowick-real";
+}
+
 // A mod file's name in UTF-8 beyond ASCII ("Data/Ünïcode ✓.esp").
 const char* const beyond_ascii = "Data/\xc3\x9c" "n\xc3\xaf" "code \xe2\x9c\x93.esp";
 
@@ -1118,5 +1130,292 @@ TEST_F(RefusedTarget, ANameWindowsCannotHoldAnywhereInAMod)
     add_mod_file("P", "nul", "a device");
     EXPECT_NE(check_deploy_target(target, plan()).find("Windows cannot hold"), std::string::npos);
 }
+
+// A game shaped like the most modded ones: the executable in its root, the
+// mods in Data/, its settings and saves in a Documents-like folder kept per
+// pack. Mods reach the root through "@Root" and the settings through
+// "@Settings"; the real settings folder is never changed by a Play.
+std::string ini_quoted(const std::string& value)
+{
+    std::string text = "\"";
+    for (const char c : value) {
+        if (c == '\\' || c == '"')
+            text += '\\';
+        text += c;
+    }
+    return text + "\"";
+}
+
+class DeployFoldersGame : public DeployGame {
+protected:
+    void SetUp() override
+    {
+        DeployGame::SetUp();
+        documents = root() + "/Documents/My Games/G";
+        add_settings();
+    }
+
+    void add_settings()
+    {
+        write_file(documents + "/Prefs.ini", "fov=70");
+        write_file(documents + "/Saves/old.sav", "an old save");
+        make_old(documents + "/Prefs.ini", 900);
+        make_old(documents + "/Saves/old.sav", 900);
+        write_layout(true);
+    }
+
+    // The settings folder on a volume other than the data directory's:
+    // false when there is none.
+    bool move_settings_to_another_volume()
+    {
+#ifdef _WIN32
+        const std::string memory = "Z:/dev/shm";
+#else
+        const std::string memory = "/dev/shm";
+#endif
+        std::error_code code;
+        if (!fs::is_directory(fs::u8path(memory), code) || deploy_same_volume(memory, data()))
+            return false;
+        other_volume_root = memory + "/tallowick-deploy-test-" + fs::path(root()).filename().u8string();
+        fs::remove_all(fs::u8path(root() + "/Documents"));
+        documents = other_volume_root + "/Documents/My Games/G";
+        add_settings();
+        return true;
+    }
+
+    void write_layout(bool settings_per_pack, const std::string& extra = "")
+    {
+        write_file(game_file_path("G"), game_file_text(game_folder + "/Game.exe", game_folder) +
+                                            "\n[folders]\nMods = " + ini_quoted(game_folder + "/Data") +
+                                            "\nRoot = " + ini_quoted(game_folder) +
+                                            "\nSettings = " + ini_quoted(documents) + "\n" + extra +
+                                            (settings_per_pack ? "\n[per_pack]\nSettings = \"yes\"\n" : ""));
+    }
+
+    void add_folder_mods(const std::string& pack = "P")
+    {
+        add_mod_file(pack, "skse/@Root/skse_loader.exe", "the script extender");
+        add_mod_file(pack, "skse/Scripts/skse.pex", "its scripts");
+        add_mod_file(pack, "hd/Textures/SKY.dds", "a sharper sky");
+        add_mod_file(pack, "tweaks/@settings/Tweaks.ini", "shadows=high");
+    }
+
+    std::string copy(const std::string& pack = "P") const { return per_pack_copy_path("G", pack, "Settings"); }
+    std::string in_documents(const std::string& relative) const { return documents + "/" + relative; }
+
+    int lay_in_pack(const std::string& pack, const DeployOptions& options = DeployOptions())
+    {
+        target.pack = pack;
+        return deploy_lay_in(target, read_deploy_plan("G", pack, say), options, say);
+    }
+
+    std::string documents;
+};
+
+// The settings folder beside the data directory (the pack's copy renamed in
+// and out) or on another volume (copied in and back, checked, with a line).
+class EveryFolderOfTheGame : public DeployFoldersGame, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EveryFolderOfTheGame, IsLaidInAndPutBackWithTheGamesWritesWhereTheyBelong)
+{
+    if (GetParam() && !move_settings_to_another_volume())
+        GTEST_SKIP() << "no second volume";
+    add_folder_mods();
+    const std::string game_before = snapshot(game_folder);
+    const std::string documents_before = snapshot(documents);
+
+    ASSERT_EQ(lay_in(), 0) << all_lines();
+    EXPECT_EQ(read_file(game("skse_loader.exe")), "the script extender");
+    EXPECT_EQ(read_file(game("Data/Scripts/skse.pex")), "its scripts");
+    EXPECT_EQ(read_file(game("Data/Textures/sky.dds")), "a sharper sky");
+    EXPECT_EQ(read_file(in_documents("Tweaks.ini")), "shadows=high");
+    EXPECT_EQ(read_file(in_documents("Saves/old.sav")), "an old save");
+    EXPECT_FALSE(fs::exists(fs::u8path(game("Data/@Root"))));
+    EXPECT_FALSE(fs::exists(fs::u8path(game("Data/@settings"))));
+    EXPECT_FALSE(fs::exists(fs::u8path(game("@Root"))));
+    EXPECT_EQ(said("copied in ("), GetParam()) << all_lines();
+
+    write_file(in_documents("Saves/new.sav"), "a new save");
+    write_file(in_documents("Prefs.ini"), "fov=90");
+    write_file(game("Data/new.esp"), "written in Data");
+    write_file(game("root.log"), "written in the root");
+    ASSERT_EQ(put_back(), 0) << all_lines();
+
+    EXPECT_EQ(snapshot(game_folder), game_before) << all_lines();
+    EXPECT_EQ(snapshot(documents), documents_before) << all_lines();
+    EXPECT_EQ(read_file(kept("new.esp")), "written in Data");
+    EXPECT_EQ(read_file(kept("@Root/root.log")), "written in the root");
+    // What the game wrote in the settings stays in the pack's copy, without the mod's file.
+    EXPECT_EQ(read_file(copy() + "/Saves/new.sav"), "a new save");
+    EXPECT_EQ(read_file(copy() + "/Prefs.ini"), "fov=90");
+    EXPECT_EQ(read_file(copy() + "/Saves/old.sav"), "an old save");
+    EXPECT_FALSE(fs::exists(fs::u8path(copy() + "/Tweaks.ini")));
+    EXPECT_FALSE(fs::exists(fs::u8path(journal())));
+    EXPECT_FALSE(fs::exists(fs::u8path(swapped_aside(documents))));
+
+    // The next Play lays the root's write back in the root, the settings from the copy.
+    ASSERT_EQ(lay_in(), 0) << all_lines();
+    EXPECT_EQ(read_file(game("root.log")), "written in the root");
+    EXPECT_EQ(read_file(game("Data/new.esp")), "written in Data");
+    EXPECT_EQ(read_file(in_documents("Saves/new.sav")), "a new save");
+    ASSERT_EQ(put_back(), 0) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), game_before) << all_lines();
+    EXPECT_EQ(snapshot(documents), documents_before) << all_lines();
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsVolume, EveryFolderOfTheGame, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OnAnotherVolume" : "BesideTheData";
+                         });
+
+class TwoPacks : public DeployFoldersGame {};
+
+TEST_F(TwoPacks, EachKeepsItsOwnSavesAndSettingsAndTheRealFolderStaysAsItWas)
+{
+    add_folder_mods("P");
+    fs::create_directories(fs::u8path(mod_set_folder_slashed("G", "Q")));
+    const std::string documents_before = snapshot(documents);
+    ASSERT_EQ(lay_in_pack("P"), 0) << all_lines();
+    write_file(in_documents("Saves/p.sav"), "P's save");
+    ASSERT_EQ(put_back(), 0) << all_lines();
+
+    ASSERT_EQ(lay_in_pack("Q"), 0) << all_lines();
+    EXPECT_FALSE(fs::exists(fs::u8path(in_documents("Saves/p.sav"))));
+    EXPECT_FALSE(fs::exists(fs::u8path(in_documents("Tweaks.ini"))));
+    EXPECT_EQ(read_file(in_documents("Prefs.ini")), "fov=70");
+    write_file(in_documents("Saves/q.sav"), "Q's save");
+    write_file(in_documents("Prefs.ini"), "fov=100");
+    ASSERT_EQ(put_back(), 0) << all_lines();
+
+    ASSERT_EQ(lay_in_pack("P"), 0) << all_lines();
+    EXPECT_EQ(read_file(in_documents("Saves/p.sav")), "P's save");
+    EXPECT_FALSE(fs::exists(fs::u8path(in_documents("Saves/q.sav"))));
+    EXPECT_EQ(read_file(in_documents("Prefs.ini")), "fov=70");
+    ASSERT_EQ(put_back(), 0) << all_lines();
+
+    EXPECT_EQ(snapshot(documents), documents_before);
+    EXPECT_EQ(read_file(copy("Q") + "/Saves/q.sav"), "Q's save");
+    EXPECT_EQ(read_file(copy("Q") + "/Prefs.ini"), "fov=100");
+}
+
+// A Play of the game with its folders killed after each journal step N
+// (the swap's too), with links or copies, the settings beside the data
+// directory or on another volume; then the next start's recovery, the
+// loader's or the program's:
+// every folder as it was, what the game wrote in the pack's copy or the
+// overwrite folders. (Invariants 1, 3, 4, 9 and 11 of loader/windows/deploy.h.)
+class FoldersKilledAfterEachStep : public DeployFoldersGame,
+                                   public ::testing::WithParamInterface<std::tuple<int, bool, bool, NextStart>> {};
+
+TEST_P(FoldersKilledAfterEachStep, IsUndoneByTheNextStartToIdenticalFolders)
+{
+    if (std::get<2>(GetParam()) && !move_settings_to_another_volume())
+        GTEST_SKIP() << "no second volume";
+    add_folder_mods();
+    const std::string mods = fs::path(fs::u8path(mod_set_folder_slashed("G", "P"))).parent_path().u8string();
+    const std::string mods_before = snapshot(mods);
+    const std::string game_before = snapshot(game_folder);
+    const std::string documents_before = snapshot(documents);
+    DeployOptions options;
+    options.stop_after_step = std::get<0>(GetParam());
+    options.force_copy = std::get<1>(GetParam());
+    const int laid = lay_in(options);
+    ASSERT_TRUE(laid == deploy_stopped || laid == 0) << all_lines();
+    int put = deploy_stopped;
+    if (laid == 0) {
+        write_file(in_documents("Saves/new.sav"), "a new save");
+        write_file(game("Data/new.esp"), "written in Data");
+        write_file(game("root.log"), "written in the root");
+        put = put_back(options);
+        ASSERT_TRUE(put == deploy_stopped || put == 0) << all_lines();
+    }
+    // The table reaches past the last step.
+    if (std::get<0>(GetParam()) == folders_kill_steps - 1) {
+        EXPECT_EQ(put, 0) << all_lines();
+    }
+    if (std::get<3>(GetParam()) == NextStart::loader) {
+        std::string pack;
+        EXPECT_EQ(recover_unfinished_deploy("G", pack, say), put != 0) << all_lines();
+    } else {
+        console_lines.clear();
+        undo_unfinished_laid_in_plays();
+        EXPECT_EQ(std::find(console_lines.begin(), console_lines.end(),
+                            "[ INFO ] An unfinished Play of G with P was undone.") != console_lines.end(),
+                  put != 0)
+            << all_lines();
+        for (const std::string& line : console_lines)
+            lines.push_back(line);
+    }
+    EXPECT_EQ(snapshot(game_folder), game_before) << all_lines();
+    EXPECT_EQ(snapshot(documents), documents_before) << all_lines();
+    EXPECT_EQ(snapshot(mods), mods_before);
+    if (laid == 0) {
+        EXPECT_EQ(read_file(copy() + "/Saves/new.sav"), "a new save");
+        EXPECT_EQ(read_file(kept("new.esp")), "written in Data");
+        EXPECT_EQ(read_file(kept("@Root/root.log")), "written in the root");
+    }
+    EXPECT_EQ(read_file(copy() + "/Saves/old.sav"), "an old save");
+    EXPECT_FALSE(fs::exists(fs::u8path(copy() + "/Tweaks.ini")));
+    EXPECT_FALSE(fs::exists(fs::u8path(swapped_aside(documents))));
+    EXPECT_FALSE(fs::exists(fs::u8path(journal())));
+    EXPECT_FALSE(said("left in place")) << all_lines();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, FoldersKilledAfterEachStep,
+                         ::testing::Combine(::testing::Range(0, folders_kill_steps), ::testing::Bool(),
+                                            ::testing::Bool(),
+                                            ::testing::Values(NextStart::loader, NextStart::program)));
+
+// Game files whose folders cannot be laid into: refused before anything
+// changes, with the line that says why.
+struct RefusedLayoutCase {
+    const char* label;
+    const char* because;
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusedLayoutCase& c)
+{
+    return out << c.label;
+}
+
+class RefusedLayout : public DeployFoldersGame, public ::testing::WithParamInterface<RefusedLayoutCase> {};
+
+TEST_P(RefusedLayout, ChangesNothing)
+{
+    add_folder_mods();
+    const std::string label = GetParam().label;
+    if (label == "a_folder_kept_per_pack_inside_another") {
+        write_file(game_file_path("G"), game_file_text(game_folder + "/Game.exe", game_folder) +
+                                            "\n[folders]\nMods = " + ini_quoted(game_folder + "/Data") +
+                                            "\nRoot = " + ini_quoted(game_folder) + "\n[per_pack]\nMods = \"yes\"\n");
+    } else if (label == "two_names_for_one_folder") {
+        write_layout(true, "Again = " + ini_quoted(documents + "/") + "\n");
+    } else if (label == "a_folder_that_does_not_exist") {
+        write_layout(true, "Gone = " + ini_quoted(root() + "/nowhere/G") + "\n");
+    } else if (label == "the_data_directory") {
+        write_layout(true, "Data = " + ini_quoted(data() + "mods") + "\n");
+    } else if (label == "a_journal_for_a_folder_the_game_file_does_not_name") {
+        fs::create_directories(fs::u8path(deploy_path("G", "@Elsewhere")));
+        write_file(deploy_path("G", "@Elsewhere") + "/journal", "begin\n");
+    }
+    const std::string game_before = snapshot(game_folder);
+    const std::string documents_before = snapshot(documents);
+    EXPECT_EQ(lay_in(), 65) << all_lines();
+    EXPECT_TRUE(said(GetParam().because)) << all_lines();
+    EXPECT_EQ(snapshot(game_folder), game_before);
+    EXPECT_EQ(snapshot(documents), documents_before);
+    EXPECT_FALSE(fs::exists(fs::u8path(journal())));
+    EXPECT_FALSE(fs::exists(fs::u8path(copy())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RefusedLayout,
+    ::testing::Values(
+        RefusedLayoutCase{"a_folder_kept_per_pack_inside_another", "lie one inside the other"},
+        RefusedLayoutCase{"two_names_for_one_folder", "are one folder"},
+        RefusedLayoutCase{"a_folder_that_does_not_exist", "does not exist"},
+        RefusedLayoutCase{"the_data_directory", "inside the data directory"},
+        RefusedLayoutCase{"a_journal_for_a_folder_the_game_file_does_not_name", "which the game file does not name"}),
+    [](const ::testing::TestParamInfo<RefusedLayoutCase>& info) { return info.param.label; });
 
 }  // namespace

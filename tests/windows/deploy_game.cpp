@@ -3,7 +3,8 @@
 // file of the game's own; "-" for a file it cannot open), and writes the
 // same lines into seen.txt (for a game started where its output is not
 // seen, by the program's Play), writes a save
-// (saves/slot1.sav, a new path), appends a line to settings.ini (a file a mod
+// (saves/slot1.sav, a new path; in the folder GAME_SAVES_IN names when it is
+// set, as games keep saves in Documents), appends a line to settings.ini (a file a mod
 // provides, which games rewrite in place), starts a copy of itself that
 // writes late.txt a second after the game has ended, and ends with status 7.
 // GAME_SLEEP_MS makes it wait that long first (a Play still running).
@@ -56,8 +57,10 @@ int main(int argc, char** argv)
     std::cout << seen;
     std::cout.flush();
     std::ofstream("seen.txt", std::ios::binary) << seen;
-    CreateDirectoryA("saves", nullptr);
-    std::ofstream("saves\\slot1.sav", std::ios::binary) << "saved by the game\n";
+    const char* saves_in = std::getenv("GAME_SAVES_IN");
+    const std::string saves = saves_in != nullptr ? std::string(saves_in) + "\\saves" : "saves";
+    CreateDirectoryA(saves.c_str(), nullptr);
+    std::ofstream(saves + "\\slot1.sav", std::ios::binary) << "saved by the game\n";
     std::ofstream("settings.ini", std::ios::binary | std::ios::app) << "edited by the game\n";
 
     char self[MAX_PATH] = {};

@@ -61,6 +61,11 @@ std::vector<PlanEntry> read_deploy_plan(const std::string& game, const std::stri
     return plan;
 }
 
+bool deploy_play_unfinished(const std::string& game)
+{
+    return is_plain_folder_name(game) && !data_directory().empty() && journals_left(game);
+}
+
 std::string deploy_lock_path(const std::string& game)
 {
     if (!is_plain_folder_name(game) || !reach_deploy_folder(game, true).empty())

@@ -1,13 +1,31 @@
 #pragma once
-// The Windows loader's engine: lays a plan's winning files into the game
-// folder for one run and always puts the folder back. Portable: the file
+// The Windows loader's engine: lays a plan's winning files into the game's
+// folders for one run and always puts them back. Portable: the file
 // operations it needs come from loader/windows/deploy_files.h, so it runs (and is
 // tested) on Linux as on Windows.
 //
-//   DATA/deploy/GAME/journal     the steps of the Play under way
-//   DATA/deploy/GAME/listing     the game folder's entries from before the run
-//   DATA/deploy/GAME/backup/     the game's own files a mod replaces
+//   DATA/deploy/GAME/journal     the steps of the Play under way in the mods folder
+//   DATA/deploy/GAME/listing     the mods folder's entries from before the run
+//   DATA/deploy/GAME/backup/     the game's own files a mod replaces there
+//   DATA/deploy/GAME/@NAME/      the same three for the extra folder NAME
+//   DATA/deploy/GAME/swap        a per-pack folder's swap (@NAME/swap for an
+//                                extra one): the pack, the folder, its parent's time
 //   DATA/deploy/GAME/lock        the game's lock, held for the whole Play
+//
+// The game's folders are its game file's (read_deploy_places): the mods
+// folder ([folders] Mods, else CWD) and the extra folders, each laid into
+// from its own plan (plan_for_folder) with its own journal, listing and
+// backup, a folder that holds another before it; the put-back goes the
+// other way, so each of the game's writes lands in the innermost folder's
+// overwrite folder (DATA/overwrite/GAME/PACK/, + "@NAME/" for an extra
+// folder). A folder kept per pack is first swapped: the real folder renamed
+// beside itself (FOLDER.tallowick-real), the pack's copy
+// (DATA/per-pack/GAME/PACK/NAME, made at the pack's first Play as a checked
+// copy of the real folder) renamed into its place, or across volumes copied
+// and checked, with a line; after the put-back of every folder the copy
+// goes back to the pack's place and the real folder to its own. A game file
+// without [folders] has the one folder and the files above, as it always
+// had.
 //
 // THE RECOVERY CONTRACT. A crash, a kill or a power cut may stop a Play at
 // any instant; a journal may be stale, damaged or made up. These hold at
@@ -18,10 +36,13 @@
 //     then each batch of records flushed before any of its steps
 //     (begin_journal, take_steps, JournalWriter::write_ahead; the put-back's
 //     records likewise, PutBack::run).
-//  2. Trust nothing told. An undo acts only on the game's own folder, the
-//     one its game file names (deploy_game_folder) and the refused-folder
+//  2. Trust nothing told. An undo acts only on the game's own folders, the
+//     ones its game file names (read_deploy_places) and the refused-folder
 //     checks let through (check_deploy_target), never on a folder a journal
-//     names otherwise; only with a journal and a listing that are plain
+//     names otherwise, nor for a folder the game file no longer names
+//     (foreign_journal); a swap's journal names its folder and pack, and
+//     the pack's copy and the real folder's aside name are derived, never
+//     read (read_swap_record); only with a journal and a listing that are plain
 //     files, a listing whole and not empty, every path inside the folder and
 //     a pack that is a plain name (read_run_record, check_run_record).
 //     Else nothing changes, one line says why and what the user can do, and
@@ -51,16 +72,26 @@
 //  7. A backup returns only to the path it was taken from, and only when
 //     nothing else took that place (PutBack::give_back); one that cannot
 //     stays in DATA/deploy/GAME/backup-N/, with a line (PutBack::finish).
-//  8. Nothing outside the game's folder, DATA/deploy/GAME/ and the pack's
-//     overwrite folder is touched. DATA/deploy/GAME/ and backup/ are reached
+//  8. Nothing outside the game's folders, DATA/deploy/GAME/, the pack's
+//     overwrite folder and its per-pack copies is touched, but for the real
+//     folder of a per-pack folder renamed beside itself (and, across volumes,
+//     the copy made beside it under a temporary name). DATA/deploy/GAME/ and backup/ are reached
 //     name by name without following a link (reach_deploy_folder,
 //     make_plain_folders); journals, listings and backups are opened as
 //     plain files only, never through a link and never waiting on a FIFO
 //     (deploy_read_regular_file, DeployAppendFile::open).
 //  9. The folder as it was: the folders whose entries the Play changed get
-//     their times back (PutBack::restore_folder_times).
+//     their times back (PutBack::restore_folder_times), and the parent of a
+//     per-pack folder the time it had before the swap (swap_out).
 // 10. Only where Play lays in. On Linux Play lays nothing into a game
 //     folder, and the program reads no journal (undo_unfinished_plays).
+// 11. The real folder of a per-pack folder is never changed: it is only
+//     renamed aside and back, whole; the swap's undo looks at the disk alone
+//     (the aside, the folder, the pack's copy and the temporary names beside
+//     them) and finishes whatever step was cut short, the copy back in the
+//     pack's place before the real folder returns (swap_out). What the game
+//     wrote there stays in the pack's copy (PutBack's keeps_writes_); a mod's
+//     file it changed goes to the overwrite folder as anywhere else.
 //
 // The states of one Play, and what keeps each:
 //   idle        no journal; the folder is the game's. deploy_lay_in refuses
@@ -79,7 +110,9 @@
 //               (recover_unfinished_deploy, at the loader's start and the
 //               program's).
 //   done        folder times back, backup/ empty or kept as backup-N, the
-//               listing and then the journal removed (PutBack::finish).
+//               listing and then the journal removed (PutBack::finish);
+//               each folder in turn, the innermost first, then each swap
+//               undone and its journal removed (undo_play).
 //   refused     a journal that fails 2 stays, nothing changed, until the
 //               user acts on its line (checked_run).
 #include <functional>
@@ -121,7 +154,9 @@ std::string check_deploy_target(const DeployTarget& target, const std::vector<Pl
 
 // Lays `plan` (play_plan of the global set and the pack, lowest first; the
 // winner per path case-insensitively; then DATA/overwrite/GAME/PACK/ above it)
-// into the game folder, journaling each step before taking it. 0, or a
+// into each of the game's folders (the mods folder, and each extra folder
+// its mods' "@NAME" folders reach; a per-pack folder swapped for the pack's
+// copy first), journaling each step before taking it. 0, or a
 // loader_exit_ status after a line; on failure everything laid so far is put
 // back before returning. Refused unless `target.game_folder` is the game's
 // own folder (deploy_game_folder). A journal left by an unfinished Play is
@@ -134,11 +169,13 @@ std::string check_deploy_target(const DeployTarget& target, const std::vector<Pl
 int deploy_lay_in(const DeployTarget& target, const std::vector<PlanEntry>& plan,
                   const DeployOptions& options, const DeploySay& say);
 
-// After the game: moves new and changed files into DATA/overwrite/GAME/PACK/,
+// After the game, for each of the game's folders, the innermost first: moves
+// new and changed files into DATA/overwrite/GAME/PACK/ (+ "@NAME/" for an
+// extra folder; in a per-pack folder new files stay in the pack's copy),
 // removes what was laid in, returns moved-aside files, removes created
 // folders that are empty again, gives the folders it touched their times
-// back, then deletes the journal. 0 or a status. It acts only on
-// `target.game_folder` (the folder this Play laid into; invariant 2). A
+// back, then deletes the journal; then swaps each per-pack folder back. 0 or
+// a status. It acts only on the folders the game file names (invariant 2). A
 // file at a laid-in path is the one laid in only when it has the identity
 // recorded before it was placed (invariant 5): unchanged (its size and
 // time) it is removed; changed, a copy moves into the overwrite folder, and
@@ -154,8 +191,8 @@ int deploy_lay_in(const DeployTarget& target, const std::vector<PlanEntry>& plan
 int deploy_put_back(const DeployTarget& target, const DeployOptions& options, const DeploySay& say);
 
 // With the game's lock already held by the caller: when DATA/deploy/GAME/
-// holds a journal that passes the checks of invariant 2 (the game's own
-// folder from its game file, the refused-folder checks, a plain and whole
+// holds journals that pass the checks of invariant 2 (the game's own
+// folders from its game file, the refused-folder checks, a plain and whole
 // journal and listing), undoes it as put_back would and returns true with
 // `pack` set to the pack it was for. False when there was nothing to undo,
 // when the journal is not to be trusted (one line says why and what to do;
@@ -163,6 +200,11 @@ int deploy_put_back(const DeployTarget& target, const DeployOptions& options, co
 // saying why); the journal then stays for the next start, and
 // deploy_lay_in refuses until it is gone.
 bool recover_unfinished_deploy(const std::string& game, std::string& pack, const DeploySay& say);
+
+// True when DATA/deploy/GAME/ holds a journal of an unfinished Play: the
+// mods folder's, an extra folder's (DATA/deploy/GAME/@NAME/journal) or a
+// per-pack folder's swap (swap beside either).
+bool deploy_play_unfinished(const std::string& game);
 
 // The game's lock file: DATA/deploy/GAME/lock (the caller locks it through
 // platform_try_lock_file and holds it for the whole Play). Its

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const kind_names[] = {"begin", "folder", "aside", "link", "copy", "laid", "laid-in", "undo"};
+const char* const kind_names[] = {"begin", "folder", "aside", "link", "copy", "laid", "laid-in", "undo", "swap"};
 
 std::string escaped(const std::string& field)
 {

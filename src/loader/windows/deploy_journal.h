@@ -17,6 +17,7 @@ enum class StepKind {
     laid,    // the copy at `path` was made: its identity
     laid_in, // every step of the lay-in was taken
     undo,    // one step of putting back (`path`: what it did, for the record)
+    swap,    // a per-pack folder's swap journal: one step of it (`path`: which)
 };
 
 struct JournalStep {

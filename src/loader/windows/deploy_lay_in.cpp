@@ -47,9 +47,11 @@ bool list_for_tree(const std::string& folder, std::vector<ListedName>& names, st
 // The winners of `plan` by their key, from the rule book's merge with letter
 // case ignored, spelled as the game folder `game_folder` spells them.
 bool plan_winners(const std::vector<PlanEntry>& plan, const std::string& game_folder,
-                  std::map<std::string, Winner>& winners, const DeploySay& say)
+                  const std::vector<std::string>& left_out_at_top, std::map<std::string, Winner>& winners,
+                  const DeploySay& say)
 {
     PlayTreeOptions options;
+    options.left_out_at_top = left_out_at_top;
     options.fold_case = true;
     options.full = true;
     options.game_folder = game_folder;
@@ -247,8 +249,7 @@ int check_and_recover(const DeployTarget& target, const std::vector<PlanEntry>& 
     std::string unfinished_pack;
     if (recover_unfinished_deploy(target.game, unfinished_pack, say))
         say("an unfinished Play of " + target.game + " with " + unfinished_pack + " was undone");
-    DeployFileState journal_state;
-    if (deploy_file_state(files.journal, false, journal_state, error) && journal_state.exists) {
+    if (journals_left(target.game)) {
         say("refused: the unfinished Play in \"" + files.journal + "\" could not be undone");
         return loader_exit_refused;
     }
@@ -295,16 +296,15 @@ bool names_windows_holds(const std::map<std::string, Winner>& winners, const Dep
     return true;
 }
 
-// Decides every step before anything changes: the winners of the plan with
-// the overwrite folder above it, against the game folder as it is now.
-int decide_steps(const DeployTarget& target, const std::vector<PlanEntry>& plan, const std::string& game_folder,
-                 const DeployOptions& options, std::vector<ListedEntry>& game_files, std::vector<JournalStep>& steps,
-                 const DeploySay& say)
+// Decides every step of one folder before anything changes in it: the
+// winners of its plan (the overwrite folder above it), against the folder
+// as it is now.
+int decide_steps(const std::vector<PlanEntry>& layers, const std::vector<std::string>& left_out_at_top,
+                 const std::string& game_folder, const DeployOptions& options, std::vector<ListedEntry>& game_files,
+                 std::vector<JournalStep>& steps, const DeploySay& say)
 {
-    std::vector<PlanEntry> layers = plan;
-    add_overwrite_entry(layers, overwrite_path(target.game, target.pack));
     std::map<std::string, Winner> winners;
-    if (!plan_winners(layers, game_folder, winners, say) || !names_windows_holds(winners, say))
+    if (!plan_winners(layers, game_folder, left_out_at_top, winners, say) || !names_windows_holds(winners, say))
         return loader_exit_refused;
     std::string error;
     if (!walk_folder(game_folder, game_files, error)) {
@@ -419,7 +419,7 @@ bool place_copies(const std::string& game_folder, const std::vector<JournalStep>
 // Takes the steps, each batch of records on the disk first; a failure puts
 // back what was taken.
 int take_steps(const DeployTarget& target, const DeployFiles& files, const std::string& game_folder,
-               std::vector<JournalStep>& steps, JournalWriter& journal, const DeploySay& say)
+               const std::string& shown, std::vector<JournalStep>& steps, JournalWriter& journal, const DeploySay& say)
 {
     std::string error;
     const bool aside_by_rename = deploy_same_volume(game_folder, files.folder);
@@ -463,8 +463,84 @@ int take_steps(const DeployTarget& target, const DeployFiles& files, const std::
         return undo_after_failure(target, say);
     }
     say("laid in " + std::to_string(links + copies) + " file(s) (" + std::to_string(links) + " linked, " +
-        std::to_string(copies) + " copied), " + std::to_string(asides) + " of the game's own moved aside");
+        std::to_string(copies) + " copied), " + std::to_string(asides) + " of the game's own moved aside" + shown);
     return 0;
+}
+
+// Keeps the count of the Play's steps taken when a journal writer goes.
+struct CountedSteps {
+    JournalWriter& journal;
+    long& taken;
+    ~CountedSteps() { taken = journal.count(); }
+};
+
+// Lays the folder `place` in: its plan's steps decided against the folder
+// as it is now, its listing and first record, then the steps.
+int lay_in_place(const DeployTarget& target, const DeployPlace& place, const std::vector<PlanEntry>& layers,
+                 const std::vector<std::string>& left_out_at_top, const DeployOptions& options, long& taken,
+                 const DeploySay& say)
+{
+    std::vector<ListedEntry> game_files;
+    std::vector<JournalStep> steps;
+    int status = decide_steps(layers, left_out_at_top, place.folder, options, game_files, steps, say);
+    if (status != go_on)
+        return status;
+    JournalWriter journal(options, taken);
+    const CountedSteps counted{journal, taken};
+    status = begin_journal(target, place.files, place.folder, game_files, journal, say);
+    if (status != go_on)
+        return status;
+    if (journal.stop_reached())
+        return deploy_stopped;
+    const std::string shown = place.name.empty() ? "" : " in the folder " + place.name + " (\"" + place.folder + "\")";
+    return take_steps(target, place.files, place.folder, shown, steps, journal, say);
+}
+
+// Each folder of the game checked as the game folder is, and the folder of
+// its journal made.
+int check_places(const DeployTarget& target, const std::vector<DeployPlace>& places, const DeploySay& say)
+{
+    for (const DeployPlace& place : places) {
+        const std::string problem = check_deploy_target(DeployTarget{target.game, target.pack, place.folder}, {});
+        if (!problem.empty()) {
+            say("refused: " + (place.name.empty() ? std::string() : "the folder " + place.name + ": ") + problem);
+            return loader_exit_refused;
+        }
+        std::string error;
+        if (!place.name.empty() &&
+            !make_plain_folders(deploy_path(target.game, ""), extra_folder_top_name(place.name), error)) {
+            say("refused: the journal cannot be written: " + error);
+            return loader_exit_refused;
+        }
+    }
+    return go_on;
+}
+
+// Every per-pack folder's copy in the real folder's place: made at the
+// pack's first Play, then swapped in under its own journal.
+int swap_places_in(const DeployTarget& target, const std::vector<DeployPlace>& places, const DeployOptions& options,
+                   long& taken, const DeploySay& say)
+{
+    for (const DeployPlace& place : places) {
+        if (!place.per_pack)
+            continue;
+        const std::string problem = make_pack_copy(place, say);
+        if (!problem.empty()) {
+            say("refused: " + problem);
+            return loader_exit_refused;
+        }
+        JournalWriter journal(options, taken);
+        const CountedSteps counted{journal, taken};
+        std::string error;
+        if (!journal.open(place.files.swap, error)) {
+            say("refused: the journal cannot be written: " + error);
+            return loader_exit_refused;
+        }
+        const int status = swap_in(target.pack, place, journal, say);
+        if (status != 0)
+            return status;
+    }
+    return go_on;
 }
 
 }  // namespace
@@ -476,17 +552,42 @@ int deploy_lay_in(const DeployTarget& target, const std::vector<PlanEntry>& plan
     int status = check_and_recover(target, plan, files, say);
     if (status != go_on)
         return status;
-    const std::string game_folder = without_trailing_separators(target.game_folder);
-    std::vector<ListedEntry> game_files;
-    std::vector<JournalStep> steps;
-    status = decide_steps(target, plan, game_folder, options, game_files, steps, say);
+    std::vector<DeployPlace> places;
+    GameLayout layout;
+    std::string problem;
+    if (!read_deploy_places(target.game, target.pack, places, problem, say, &layout)) {
+        say("refused: " + problem);
+        return loader_exit_refused;
+    }
+    // The folder the loader was given keeps its spelling in the journal and the lines, as it always had.
+    const std::string given = without_trailing_separators(target.game_folder);
+    for (DeployPlace& place : places)
+        if (deploy_path_key(resolved_place_folder(given)) == deploy_path_key(place.folder))
+            place.folder = given;
+    status = check_places(target, places, say);
     if (status != go_on)
         return status;
-    JournalWriter journal(options);
-    status = begin_journal(target, files, game_folder, game_files, journal, say);
-    if (status != go_on)
-        return status;
-    if (journal.stop_reached())
-        return deploy_stopped;
-    return take_steps(target, files, game_folder, steps, journal, say);
+    std::vector<PlanEntry> layers = plan;
+    add_overwrite_entry(layers, overwrite_path(target.game, target.pack));
+    const std::vector<std::string> extra_tops = extra_top_names(layout);
+    long taken = 0;
+    status = swap_places_in(target, places, options, taken, say);
+    for (size_t i = 0; status == go_on && i < places.size(); ++i) {
+        const DeployPlace& place = places[i];
+        const std::vector<PlanEntry> folder_plan = plan_for_folder(layers, layout, place.index);
+        // A per-pack folder no mod reaches: the pack's copy is all the game sees there.
+        if (place.per_pack && folder_plan.empty())
+            continue;
+        status = lay_in_place(target, place, folder_plan, place.index == 0 ? extra_tops : std::vector<std::string>(),
+                              options, taken, say);
+        if (status == 0)
+            status = go_on;
+    }
+    if (status == go_on)
+        return 0;
+    if (status != deploy_stopped && journals_left(target.game)) {
+        say("putting the game's folders back");
+        undo_after_failure(target, say);
+    }
+    return status;
 }

@@ -53,12 +53,12 @@ bool return_original(const std::string& backup, const std::string& original, boo
 // holds now, and the undo steps between them.
 class PutBack {
 public:
-    PutBack(const std::string& game, const DeployFiles& files, const RunRecord& run, const DeploySay& say)
-        : files_(files), run_(run), say_(say), keep_(overwrite_path(game, run.pack)), game_(game)
+    PutBack(const DeployPlace& place, const RunRecord& run, const DeploySay& say)
+        : files_(place.files), run_(run), say_(say), keep_(place.keep), keeps_writes_(place.per_pack)
     {
     }
 
-    int run(const DeployOptions& options);
+    int run(const DeployOptions& options, long& taken);
 
 private:
     // A file laid in: the last record of its path counts. Its identity was
@@ -96,7 +96,9 @@ private:
     const RunRecord& run_;
     const DeploySay& say_;
     const std::string keep_;
-    const std::string game_;
+    // A per-pack folder: the pack's copy is in its place, and what the game
+    // writes there stays in it.
+    const bool keeps_writes_;
     bool same_volume_ = false;
     bool failed_ = false;
     bool game_ran_ = false;  // the lay-in was finished (a failed one is put back at once)
@@ -174,12 +176,14 @@ bool PutBack::look_at_game_folder()
             continue;
         const auto listed = run_.listed.find(key);
         if (listed != run_.listed.end()) {
-            if (!entry.folder && !listed->second.folder &&
+            if (!keeps_writes_ && !entry.folder && !listed->second.folder &&
                 (entry.size != listed->second.size || entry.time != listed->second.time))
                 say_("the game changed its own file \"" + in_game(entry.path) +
                      "\" in place; it stays as the game left it (its original was never kept)");
         } else if (part_keys_.count(key) && !entry.folder) {
             parts_.push_back(entry.path);
+        } else if (keeps_writes_) {
+            continue;  // the game's write, in the pack's copy
         } else if (entry.folder) {
             if (!created_keys_.count(key))
                 new_folders_.push_back(entry.path);
@@ -190,7 +194,7 @@ bool PutBack::look_at_game_folder()
         }
     }
     for (const auto& [key, entry] : run_.listed)
-        if (!entry.folder && !now_by_key_.count(key) && !aside_keys_.count(key))
+        if (!keeps_writes_ && !entry.folder && !now_by_key_.count(key) && !aside_keys_.count(key))
             say_("the game removed its own file \"" + in_game(entry.path) + "\" while it ran");
     return true;
 }
@@ -422,7 +426,7 @@ int PutBack::finish()
             fs::remove_all(backup_folder, code);
         } else {
             for (int n = 1; n < 10000; ++n) {
-                const std::string kept_folder = deploy_path(game_, "backup-" + std::to_string(n));
+                const std::string kept_folder = files_.folder + "/backup-" + std::to_string(n);
                 if (!fs::exists(fs::u8path(kept_folder), code)) {
                     fs::rename(backup_folder, fs::u8path(kept_folder), code);
                     say_("the game's files that could not go back are kept in \"" + kept_folder + "\"");
@@ -440,7 +444,7 @@ int PutBack::finish()
     return 0;
 }
 
-int PutBack::run(const DeployOptions& options)
+int PutBack::run(const DeployOptions& options, long& taken)
 {
     read_records();
     if (!look_at_game_folder()) {
@@ -449,13 +453,12 @@ int PutBack::run(const DeployOptions& options)
     }
     const std::vector<Undo> undos = undo_steps();
     same_volume_ = deploy_same_volume(run_.game_folder, files_.folder);
-    // The lay-in's steps: each folder, move aside, link and copy, and the
-    // rename that places each copy.
-    size_t renames = 0;
-    for (const auto& [key, entry] : laid_)
-        renames += entry.step.kind == StepKind::copy;
-    JournalWriter journal(options,
-                          static_cast<long>(created_.size() + asides_.size() + laid_order_.size() + renames));
+    JournalWriter journal(options, taken);
+    const struct Counted {
+        JournalWriter& journal;
+        long& taken;
+        ~Counted() { taken = journal.count(); }
+    } counted{journal, taken};
     if (!journal.open(files_.journal, error_)) {
         say_(error_);
         return loader_exit_system;
@@ -496,83 +499,209 @@ int PutBack::run(const DeployOptions& options)
 
 }  // namespace
 
+
 namespace deploy_detail {
 
-int put_back_run(const std::string& game, const DeployFiles& files, const RunRecord& run,
-                 const DeployOptions& options, const DeploySay& say)
+int put_back_run(const DeployPlace& place, const RunRecord& run, const DeployOptions& options, long& taken,
+                 const DeploySay& say)
 {
     if (run.steps.empty()) {
         // No whole first record: no step was taken (the first is flushed
         // on its own before any).
         std::string ignored;
-        remove_entry(files.listing, ignored);
-        remove_entry(files.journal, ignored);
+        remove_entry(place.files.listing, ignored);
+        remove_entry(place.files.journal, ignored);
         return 0;
     }
-    return PutBack(game, files, run, say).run(options);
+    return PutBack(place, run, say).run(options, taken);
 }
 
 }  // namespace deploy_detail
 
 namespace {
 
-// Reads and checks the journal of `game` against `expected_folder` (the
-// folder it may act on; "" reads it from the game file): 1 to undo it, 0
-// when there is none, -1 after a line when it is not undone (the journal
-// stays, nothing changed).
-int checked_run(const std::string& game, const std::string& expected_folder, const DeployFiles& files,
-                RunRecord& run, const DeploySay& say)
+// What one folder of the game holds of an unfinished Play.
+struct PlaceLeft {
+    const DeployPlace* place = nullptr;
+    bool run_found = false;
+    RunRecord run;
+    bool swap_found = false;
+    SwapRecord swap;
+};
+
+const std::string not_undone_tail = "\" is not undone, nothing was changed and the journal stays: ";
+
+// The extra folders' journal folders below DATA/deploy/GAME/ that hold a
+// journal for a folder `places` does not name: "" or the line that refuses.
+std::string foreign_journal(const std::string& game, const std::vector<DeployPlace>& places)
 {
-    const std::string not_undone = "the unfinished Play in \"" + files.journal + "\" is not undone, nothing was "
-                                   "changed and the journal stays: ";
-    const std::string folder_problem = reach_deploy_folder(game, false);
-    if (!folder_problem.empty()) {
-        say(not_undone + folder_problem + "; remove what is there and start again");
-        return -1;
-    }
-    if (!read_run_record(files, run, say))
-        return 0;
-    std::string folder = expected_folder;
-    if (folder.empty() && !run.steps.empty()) {
-        std::string problem;
-        folder = deploy_game_folder(game, problem);
-        if (folder.empty()) {
-            say(not_undone + problem + "; set the game up again with the folder \"" + run.game_folder +
-                "\", or put that folder back by hand and remove \"" + files.journal + "\"");
-            return -1;
+    std::vector<DeployListedEntry> entries;
+    std::string error;
+    if (!deploy_list_folder(deploy_path(game, ""), entries, error))
+        return "";
+    for (const DeployListedEntry& entry : entries) {
+        if (entry.name.empty() || entry.name[0] != '@')
+            continue;
+        bool named = false;
+        for (const DeployPlace& place : places)
+            named = named || (!place.name.empty() && deploy_path_key(extra_folder_top_name(place.name)) ==
+                                                         deploy_path_key(entry.name));
+        if (named)
+            continue;
+        const std::string folder = deploy_path(game, entry.name);
+        for (const char* name : {"journal", "swap"}) {
+            DeployFileState state;
+            if (deploy_file_state(folder + "/" + name, false, state, error) && state.exists)
+                return "the unfinished Play in \"" + folder + "/" + name + not_undone_tail + "it is for the folder " +
+                       entry.name.substr(1) + ", which the game file does not name; name that folder in the game "
+                       "file again and start again, or put the folder back by hand and remove \"" + folder + "\"";
         }
     }
-    const std::string problem = check_run_record(game, run, folder);
-    if (!problem.empty()) {
-        say(not_undone + problem);
+    return "";
+}
+
+// Reads and checks what `game`'s Play left in every folder of its game file
+// (invariant 2): 1 to undo it, 0 when there is none, -1 after a line when
+// it is not undone (every journal stays, nothing changed).
+int checked_play(const std::string& game, const std::vector<DeployPlace>& places, std::vector<PlaceLeft>& left,
+                 std::string& pack, const DeploySay& say)
+{
+    const DeployFiles main_files = deploy_files_of(game);
+    const std::string folder_problem = reach_deploy_folder(game, false);
+    if (!folder_problem.empty()) {
+        say("the unfinished Play in \"" + main_files.journal + not_undone_tail + folder_problem +
+            "; remove what is there and start again");
         return -1;
     }
-    return 1;
+    const std::string foreign = foreign_journal(game, places);
+    if (!foreign.empty()) {
+        say(foreign);
+        return -1;
+    }
+    bool any = false;
+    pack.clear();
+    for (const DeployPlace& place : places) {
+        PlaceLeft place_left;
+        place_left.place = &place;
+        const std::string not_undone = "the unfinished Play in \"" + place.files.journal + not_undone_tail;
+        if (!place.name.empty()) {
+            DeployFileState state;
+            std::string error;
+            if (!deploy_file_state(place.files.folder, false, state, error) || (state.exists && !state.folder)) {
+                say(not_undone + "\"" + place.files.folder + "\" is not a plain folder (a link or a file is "
+                    "there); remove what is there and start again");
+                return -1;
+            }
+        }
+        place_left.run_found = read_run_record(place.files, place_left.run, say);
+        if (place_left.run_found) {
+            const std::string problem = check_run_record(game, place.files, place_left.run, place.folder);
+            if (!problem.empty()) {
+                say(not_undone + problem);
+                return -1;
+            }
+        }
+        place_left.swap_found = read_swap_record(place, place_left.swap);
+        if (place_left.swap_found && !place_left.swap.problem.empty()) {
+            say("the unfinished Play in \"" + place.files.swap + not_undone_tail + place_left.swap.problem);
+            return -1;
+        }
+        for (const std::string* named : {place_left.run_found && !place_left.run.steps.empty()
+                                             ? &place_left.run.pack : nullptr,
+                                         place_left.swap_found ? &place_left.swap.pack : nullptr}) {
+            if (named == nullptr)
+                continue;
+            if (!pack.empty() && *named != pack) {
+                say(not_undone + "its folders' journals name two packs (\"" + pack + "\" and \"" + *named +
+                    "\"); put the folders back by hand and remove \"" + deploy_path(game, "") + "\"'s journals");
+                return -1;
+            }
+            pack = *named;
+        }
+        any = any || place_left.run_found || place_left.swap_found;
+        left.push_back(std::move(place_left));
+    }
+    return any ? 1 : 0;
+}
+
+// Puts back every folder, the innermost first, then swaps the per-pack
+// folders back; stops at the first that fails, its journal and those of
+// the folders around it kept for the next start.
+int undo_play(const std::string& game, std::vector<PlaceLeft>& left, const DeployOptions& options,
+              const DeploySay& say)
+{
+    long taken = 0;
+    for (const PlaceLeft& place_left : left) {
+        if (place_left.run_found)
+            taken += laid_in_steps(place_left.run);
+        if (place_left.swap_found)
+            taken += place_left.swap.steps;
+    }
+    for (auto it = left.rbegin(); it != left.rend(); ++it) {
+        if (!it->run_found)
+            continue;
+        const int status = put_back_run(*it->place, it->run, options, taken, say);
+        if (status != 0)
+            return status;
+    }
+    for (auto it = left.rbegin(); it != left.rend(); ++it) {
+        if (!it->swap_found)
+            continue;
+        const int status = swap_out(game, *it->place, it->swap, options, taken, say);
+        if (status != 0)
+            return status;
+    }
+    return 0;
+}
+
+// The game's folders for an undo: from its game file; -1 after a line when
+// a journal is left but the game file cannot say where (nothing changed).
+int places_for_undo(const std::string& game, const std::string& pack, std::vector<DeployPlace>& places,
+                    const DeploySay& say)
+{
+    std::string problem;
+    if (read_deploy_places(game, pack, places, problem, say))
+        return 1;
+    if (!journals_left(game))
+        return 0;
+    say("the unfinished Play in \"" + deploy_path(game, "journal") + not_undone_tail + problem +
+        "; set the game up again with its folders, or put them back by hand and remove the journals in \"" +
+        deploy_path(game, "") + "\"");
+    return -1;
 }
 
 }  // namespace
 
 int deploy_put_back(const DeployTarget& target, const DeployOptions& options, const DeploySay& say)
 {
-    const DeployFiles files = deploy_files_of(target.game);
-    RunRecord run;
-    const int checked = checked_run(target.game, without_trailing_separators(target.game_folder), files, run, say);
+    std::vector<DeployPlace> places;
+    const int found = places_for_undo(target.game, target.pack, places, say);
+    if (found <= 0)
+        return found == 0 ? 0 : loader_exit_system;
+    std::vector<PlaceLeft> left;
+    std::string pack;
+    const int checked = checked_play(target.game, places, left, pack, say);
     if (checked == 0)
         return 0;
     if (checked < 0)
         return loader_exit_system;
-    return put_back_run(target.game, files, run, options, say);
+    // The overwrite folders and copies are the journals' pack's.
+    set_places_pack(places, target.game, pack);
+    return undo_play(target.game, left, options, say);
 }
 
 bool recover_unfinished_deploy(const std::string& game, std::string& pack, const DeploySay& say)
 {
     pack.clear();
-    if (data_directory().empty() || !is_plain_folder_name(game))
+    if (data_directory().empty() || !is_plain_folder_name(game) || !journals_left(game))
         return false;
-    const DeployFiles files = deploy_files_of(game);
-    RunRecord run;
-    if (checked_run(game, "", files, run, say) <= 0)
+    std::vector<DeployPlace> places;
+    if (places_for_undo(game, "", places, say) <= 0)
         return false;
-    pack = run.pack;
-    return put_back_run(game, files, run, DeployOptions(), say) == 0;
+    std::vector<PlaceLeft> left;
+    if (checked_play(game, places, left, pack, say) <= 0)
+        return false;
+    // The overwrite folders and copies are the journals' pack's.
+    set_places_pack(places, game, pack);
+    return undo_play(game, left, DeployOptions(), say) == 0;
 }

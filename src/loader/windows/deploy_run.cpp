@@ -2,9 +2,15 @@
 
 #include <filesystem>
 
+#include <algorithm>
+#include <set>
+
+#include "modset/game_folders.h"
+#include "modset/game_layout.h"
 #include "modset/windows_names.h"
 #include "loader/windows/deploy_folder.h"
 #include "loader/windows/deploy_names.h"
+#include "storage/ini_file.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -138,14 +144,112 @@ bool folder_is_empty(const std::string& path)
     return fs::is_empty(fs::u8path(path), code) && !code;
 }
 
-DeployFiles deploy_files_of(const std::string& game)
+DeployFiles deploy_files_of(const std::string& game, const std::string& place)
 {
     DeployFiles files;
-    files.folder = deploy_path(game, "");
-    files.journal = deploy_path(game, "journal");
-    files.listing = deploy_path(game, "listing");
-    files.backup = deploy_path(game, "backup");
+    files.folder = place.empty() ? deploy_path(game, "") : deploy_path(game, extra_folder_top_name(place));
+    files.journal = files.folder + "/journal";
+    files.listing = files.folder + "/listing";
+    files.backup = files.folder + "/backup";
+    files.swap = files.folder + "/swap";
     return files;
+}
+
+void set_places_pack(std::vector<DeployPlace>& places, const std::string& game, const std::string& pack)
+{
+    for (DeployPlace& place : places) {
+        place.keep = overwrite_path(game, pack) + (place.name.empty() ? "" : "/" + extra_folder_top_name(place.name));
+        place.copy = place.per_pack ? per_pack_copy_path(game, pack, place.name.empty() ? mods_folder_key : place.name)
+                                    : std::string();
+    }
+}
+
+std::string resolved_place_folder(const std::string& path)
+{
+    std::error_code code;
+    const fs::path given = fs::u8path(without_trailing_separators(path));
+    fs::path real = fs::canonical(given, code);
+    if (code) {
+        code.clear();
+        const fs::path parent = fs::canonical(given.parent_path(), code);
+        if (code || given.filename().empty())
+            return "";
+        real = parent / given.filename();
+    }
+    return without_trailing_separators(real.u8string());
+}
+
+bool read_deploy_places(const std::string& game, const std::string& pack, std::vector<DeployPlace>& places,
+                        std::string& problem, const DeploySay& say, GameLayout* layout_read)
+{
+    places.clear();
+    problem.clear();
+    const std::string file = game_file_path(game);
+    std::string text, error;
+    bool found = false;
+    if (!deploy_read_regular_file(file, text, found, error)) {
+        problem = "the game's file cannot be read (" + error + ")";
+        return false;
+    }
+    if (!found) {
+        problem = "the game \"" + game + "\" is gone (its game file \"" + file + "\" is missing)";
+        return false;
+    }
+    const IniFileHandle store(IniFile::from_text(text.data(), text.size()));
+    if (!store) {
+        problem = "the game file \"" + file + "\" cannot be read";
+        return false;
+    }
+    const GameLayout layout = game_layout_from_store(*store);
+    if (layout_read != nullptr)
+        *layout_read = layout;
+    for (const std::string& line : layout.problems)
+        say("left out of the game file \"" + file + "\": " + line);
+    for (size_t index = 0; index < layout.folders.size(); ++index) {
+        const GameFolder& folder = layout.folders[index];
+        DeployPlace place;
+        place.name = folder.name;
+        place.per_pack = folder.per_pack;
+        place.index = index;
+        place.files = deploy_files_of(game, folder.name);
+        const std::string shown = folder.name.empty() ? std::string("the mods folder") : "the folder " + folder.name;
+        if (folder.path.empty()) {
+            problem = "the game file \"" + file + "\" names no folder for " + shown;
+            return false;
+        }
+        place.folder = resolved_place_folder(folder.path);
+        if (place.folder.empty()) {
+            problem = shown + " \"" + folder.path + "\" (in \"" + file + "\") does not exist";
+            return false;
+        }
+        places.push_back(place);
+    }
+    for (size_t a = 0; a < places.size(); ++a) {
+        for (size_t b = a + 1; b < places.size(); ++b) {
+            const auto shown = [](const DeployPlace& place) {
+                return place.name.empty() ? std::string("the mods folder") : "the folder " + place.name;
+            };
+            const bool a_in_b = path_is_within(places[a].folder, places[b].folder, true);
+            const bool b_in_a = path_is_within(places[b].folder, places[a].folder, true);
+            if (a_in_b && b_in_a) {
+                problem = shown(places[a]) + " and " + shown(places[b]) + " are one folder (\"" + places[a].folder +
+                          "\"); name each folder once in \"" + file + "\"";
+                return false;
+            }
+            if ((a_in_b || b_in_a) && (places[a].per_pack || places[b].per_pack)) {
+                problem = shown(places[a]) + " and " + shown(places[b]) + " lie one inside the other, and one of "
+                          "them is kept per pack; a folder kept per pack must stand apart from the others";
+                return false;
+            }
+        }
+    }
+    set_places_pack(places, game, pack);
+    // Outer folders first: the deeper a folder, the later it is laid into.
+    std::stable_sort(places.begin(), places.end(), [](const DeployPlace& a, const DeployPlace& b) {
+        return std::count(a.folder.begin(), a.folder.end(), '/') + std::count(a.folder.begin(), a.folder.end(), '\\') <
+               std::count(b.folder.begin(), b.folder.end(), '/') + std::count(b.folder.begin(), b.folder.end(), '\\');
+    });
+    return true;
 }
 
 bool same_size_and_time(const DeployFileState& state, std::uint64_t size, std::int64_t time)
@@ -245,18 +349,19 @@ bool read_run_record(const DeployFiles& files, RunRecord& run, const DeploySay& 
     return true;
 }
 
-std::string check_run_record(const std::string& game, const RunRecord& run, const std::string& expected_folder)
+std::string check_run_record(const std::string& game, const DeployFiles& files, const RunRecord& run,
+                             const std::string& expected_folder)
 {
     const std::string undo_by_hand = "; put the game folder back by hand (the journal lists what was laid in, "
                                      "the backup folder beside it holds the game's own files), then remove \"" +
-                                     deploy_path(game, "journal") + "\"";
+                                     files.journal + "\"";
     if (!run.game_folder.empty() &&
         (expected_folder.empty() || deploy_path_key(without_trailing_separators(run.game_folder)) !=
                                         deploy_path_key(without_trailing_separators(expected_folder))))
         return "it names the folder \"" + run.game_folder + "\", which is not the game's folder" +
                (expected_folder.empty() ? std::string() : " (\"" + expected_folder + "\")") +
                "; if the game was moved, set its folder in the game file back to \"" + run.game_folder +
-               "\" and start again, else remove \"" + deploy_path(game, "journal") + "\"";
+               "\" and start again, else remove \"" + files.journal + "\"";
     if (!run.problem.empty())
         return run.problem + undo_by_hand;
     if (run.steps.empty())
@@ -266,6 +371,25 @@ std::string check_run_record(const std::string& game, const RunRecord& run, cons
     if (!refused.empty())
         return refused + undo_by_hand;
     return "";
+}
+
+long laid_in_steps(const RunRecord& run)
+{
+    std::set<std::string> laid, copies;
+    long steps = 0;
+    for (const JournalStep& step : run.steps) {
+        if (step.kind == StepKind::folder || step.kind == StepKind::aside) {
+            ++steps;
+        } else if (step.kind == StepKind::link || step.kind == StepKind::copy) {
+            const std::string key = deploy_path_key(step.path);
+            laid.insert(key);
+            if (step.kind == StepKind::copy)
+                copies.insert(key);
+            else
+                copies.erase(key);
+        }
+    }
+    return steps + static_cast<long>(laid.size() + copies.size());
 }
 
 }  // namespace deploy_detail
