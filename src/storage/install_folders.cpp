@@ -225,6 +225,10 @@ std::vector<Interrupted> interrupted_in(const std::string& folder)
         if (names.empty())
             remove_if_empty(inside);
     }
+    // Markers matter only beside an old mod renamed aside: a start lists no
+    // set's files otherwise.
+    if (std::none_of(found.begin(), found.end(), [](const Interrupted& left) { return left.replaced; }))
+        return found;
     for (const std::string& entry : list_files(folder)) {
         std::string id, old_name, new_name;
         if (!split_temporary_name(entry, update_prefix, id) ||

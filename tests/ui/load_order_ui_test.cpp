@@ -119,7 +119,10 @@ TEST_F(LoadOrderUi, RemoveSendsTheSelectedModToTheTrash)
     ASSERT_TRUE(click("Remove##load order"));
 
     EXPECT_FALSE(fs::exists(data() + "mods/G/P/y"));
+#ifndef _WIN32
+    // The recycle bin keeps its files elsewhere.
     EXPECT_EQ(read_text_file(trashed("y") + "/a.txt"), "x");
+#endif
     EXPECT_EQ(find("##row y"), nullptr);
     EXPECT_EQ(find("Remove##load order"), nullptr) << "nothing is selected any more";
     EXPECT_EQ(pack_on_disk("P"), (std::vector<std::string>{"-x", "z", "z##old"}));

@@ -323,7 +323,10 @@ TEST_F(ModWindowsUi, AFolderGoesToTheTrashWithAllItHolds)
     write_text_file(data() + "mods/G/_global/textures/sky/t.dds", "sky");
     ASSERT_TRUE(click("X##textures_global"));
     EXPECT_FALSE(fs::exists(data() + "mods/G/_global/textures"));
+#ifndef _WIN32
+    // The recycle bin keeps its files elsewhere.
     EXPECT_EQ(read_text_file(trashed("textures") + "/sky/t.dds"), "sky");
+#endif
     EXPECT_EQ(find("X##textures_global"), nullptr);
     EXPECT_NE(find("X##b.txt_global"), nullptr);
     EXPECT_EQ(console_lines,

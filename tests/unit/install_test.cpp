@@ -11,6 +11,7 @@
 #include "install/install.h"
 #include "install/install_names.h"
 #include "log/log.h"
+#include "platform/platform.h"
 #include "storage/filesystem.h"
 #include "storage/install_folders.h"
 #include "storage/paths.h"
@@ -398,7 +399,8 @@ TEST_F(InstallTest, a_new_version_takes_the_old_ones_place_state_and_choices)
 
     target.update = true;
     ASSERT_EQ(install(archive), InstallStatus::installed) << all_lines();
-    EXPECT_TRUE(said("Updated RedMenu-1.2 to redmenu-1.3 in Main (1 file, 3 bytes): the old one went to the trash."))
+    EXPECT_TRUE(said("Updated RedMenu-1.2 to redmenu-1.3 in Main (1 file, 3 bytes): the old one went to " +
+                     std::string(platform_trash_name) + "."))
         << all_lines();
     EXPECT_EQ(read_text_file(mod("redmenu-1.3/Data/x.txt")), "1.3");
     EXPECT_FALSE(fs::exists(mod("RedMenu-1.2")));

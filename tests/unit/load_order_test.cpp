@@ -18,6 +18,7 @@
 #include "mods/load_order.h"
 #include "mods/mod_lists.h"
 #include "mods/running_plays.h"
+#include "platform/platform.h"
 #include "storage/paths.h"
 #include "support/temp_data_dir.h"
 
@@ -388,7 +389,10 @@ TEST_P(RemovingAMod, TheFolderGoesWholeAndTheOrderFileDropsItsLine)
     ASSERT_TRUE(remove("y"));
 
     EXPECT_FALSE(fs::exists(data() + "mods/G/P/y"));
+#ifndef _WIN32
+    // The recycle bin keeps its files elsewhere.
     EXPECT_EQ(read_text_file(trashed("y") + "/c.txt"), "x") << "all it held, in the trash";
+#endif
     EXPECT_EQ(read_text_file(order_file_path("G", "P")), "+x\n-z\n") << "no line for y";
     EXPECT_EQ(order_shown(ModScope::pack), (std::vector<std::string>{"x", "-z"}));
     EXPECT_EQ(row_of("y"), nullptr);
@@ -398,7 +402,8 @@ TEST_P(RemovingAMod, TheFolderGoesWholeAndTheOrderFileDropsItsLine)
         rows.push_back(row.separator ? "|" : mod_row_entry(ModScope::pack, row).name);
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, (std::vector<std::string>{"x", "z", "|"})) << "each row still names its own entry";
-    EXPECT_EQ(console_lines, (std::vector<std::string>{"[ INFO ] Removed y from pack P: it went to the trash."}));
+    EXPECT_EQ(console_lines, (std::vector<std::string>{"[ INFO ] Removed y from pack P: it went to " +
+                                                       std::string(platform_trash_name) + "."}));
 
     // A mod of that name installed or restored later is a new entry: last, on.
     fs::create_directories(data() + "mods/G/P/y");
