@@ -13,6 +13,7 @@
 #include "mods/mod_lists.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
+#include "storage/paths.h"
 #include "support/mod_rows.h"
 #include "support/temp_data_dir.h"
 
@@ -371,6 +372,26 @@ TEST_F(ModListTest, DeleteMovesTheEntryToTheTrash)
     EXPECT_FALSE(fs::exists(pack_folder() + "mod.esp"));
     EXPECT_EQ(read_text_file(trashed("mod.esp")), "mod");
     EXPECT_EQ(console_lines, (std::vector<std::string>{"[ INFO ] Removed mod.esp from pack P: it went to the trash."}));
+}
+
+// Where the desktop's trash refuses (here its folder is a file), the mod goes
+// to the data directory's own trash, and the one line names that place.
+TEST_F(ModListTest, WhereTheTrashRefusesTheLineNamesTheDataDirectorysTrash)
+{
+    write_text_file(root() + "/Trash", "not a folder");
+    fs::create_directories(pack_folder() + "Sky/textures");
+    write_text_file(pack_folder() + "Sky/textures/sky.dds", "sky");
+    rebuild_mod_lists();
+
+    EXPECT_TRUE(delete_mod_entry(ModScope::pack, 0));
+
+    EXPECT_EQ(read_text_file(trash_directory() + "Sky/textures/sky.dds"), "sky");
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_EQ(console_lines[0].rfind("[ INFO ] Removed Sky from pack P: it went to \"" + trash_directory() +
+                                         "Sky\" (the trash refused it: ",
+                                     0),
+              0u)
+        << console_lines[0];
 }
 
 // A broken link hid its row but stayed on disk: the existence test followed
