@@ -217,7 +217,7 @@ std::vector<Interrupted> interrupted_in(const std::string& folder)
                 if (seen.id == temporary.first && seen.name == name)
                     same = &seen;
             if (same == nullptr) {
-                found.push_back({temporary.first, name, false, false});
+                found.push_back({temporary.first, name, false, false, std::string(), false});
                 same = &found.back();
             }
             (temporary.second ? same->placing : same->replaced) = true;
