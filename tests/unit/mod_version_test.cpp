@@ -91,8 +91,12 @@ SetEntry entry(const std::string& name, SetEntryKind kind = SetEntryKind::folder
 TEST(ModUpdatedBy, TakesTheOtherVersionHighestInTheOrder)
 {
     ModSet set;
-    set.entries = {entry("RedMenu-1.0"), entry("Sky-2"), entry("RedMenu-1.1"), entry("RedMenu-0.9", SetEntryKind::folder, false),
-                   entry("RedMenu-0.8", SetEntryKind::file), entry("RedMenu-1.3")};
+    set.entries = {entry("RedMenu-1.0"),
+                   entry("Sky-2"),
+                   entry("RedMenu-1.1"),
+                   entry("RedMenu-0.9", SetEntryKind::folder, false),
+                   entry("RedMenu-0.8", SetEntryKind::file),
+                   entry("RedMenu-1.3")};
     EXPECT_EQ(mod_updated_by(set, "RedMenu-1.3"), "RedMenu-1.1");
     EXPECT_EQ(mod_updated_by(set, "Sky-3"), "Sky-2");
     EXPECT_EQ(mod_updated_by(set, "Trees-1"), "");
