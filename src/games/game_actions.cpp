@@ -62,9 +62,11 @@ void delete_loaded_game()
     show_mod_windows = false;
     try {
         std::string note;
-        trash_data_folder(folder, note);
+        const std::string where = trash_data_folder(folder, note);
         if (!note.empty())
             log_info(format_text("Deleted game %s: %s", name.c_str(), note.c_str()));
+        else if (!where.empty())
+            log_info(format_text("Deleted game %s: it went to %s.", name.c_str(), where.c_str()));
     } catch (const std::exception& error) {
         log_error(format_text("Unable to delete game %s: %s", name.c_str(), error.what()));
         bool still_there = true;

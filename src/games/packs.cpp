@@ -168,9 +168,11 @@ void delete_chosen_pack()
     show_mod_windows = false;
     try {
         std::string note;
-        trash_data_folder(folder, note);
+        const std::string where = trash_data_folder(folder, note);
         if (!note.empty())
             log_info(format_text("Deleted the pack %s: %s", selection.pack_name.c_str(), note.c_str()));
+        else if (!where.empty())
+            log_info(format_text("Deleted the pack %s: it went to %s.", selection.pack_name.c_str(), where.c_str()));
     } catch (const std::exception& error) {
         log_error(format_text("Could not delete the pack folder %s: %s", folder.c_str(),
                               failure_reason(error).c_str()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "common/format_text.h"
@@ -12,6 +13,7 @@
 #include "install/install_names.h"
 #include "install/install_order.h"
 #include "modset/mod_set.h"
+#include "modset/mod_version.h"
 #include "platform/platform.h"
 #include "storage/filesystem.h"
 #include "storage/ini_files.h"
@@ -286,6 +288,48 @@ void discard_staged_mod(StagedMod& staged)
     close_install_folder(staged.folder);
 }
 
+namespace {
+
+// After the new version took the place of `old`: once the old one left its
+// hidden folder, the marker and its order line go and its remembered
+// installer choices become the new one's (else the next start finishes the
+// update).
+void finish_update(const InstallTarget& target, const std::string& old, const std::string& name,
+                   const std::string& marker, const std::string& old_mod, std::vector<InstallLine>& lines)
+{
+    // Still aside (the trash refused it): the next start finishes the
+    // update by the marker; the old line names nothing meanwhile.
+    if (entry_present_quietly(old_mod))
+        return;
+    remove_quietly(marker, false);
+    drop_order_line(target, old, lines);
+    const std::string set = set_folder_name(target.scope, target.pack);
+    const std::string old_choices = choices_file_path(target.game, set, old);
+    try {
+        if (!old_choices.empty() && entry_present(old_choices))
+            rename_path(old_choices, choices_file_path(target.game, set, name));
+    } catch (const std::exception& failure) {
+        lines.push_back({"WARNING", format_text("The installer choices of %s stay in \"%s\": %s", old.c_str(),
+                                                old_choices.c_str(), failure_reason(failure).c_str())});
+    }
+}
+
+// The mod of target's set that `name` updates (mod_updated_by), when the
+// target asks for updates; without, a warning when there is one.
+std::string mod_to_update(const InstallTarget& target, const std::string& name, std::vector<InstallLine>& lines)
+{
+    const ModSet set = read_mod_set(target.game, set_folder_name(target.scope, target.pack));
+    const std::string old = mod_updated_by(set, name);
+    if (old.empty() || target.update)
+        return old;
+    lines.push_back({"WARNING", format_text("%s stays installed beside %s: an update (--replace on the command "
+                                            "line) would have taken its place.",
+                                            old.c_str(), name.c_str())});
+    return std::string();
+}
+
+}  // namespace
+
 InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target)
 {
     if (staged.status != InstallStatus::installed) {
@@ -301,58 +345,92 @@ InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target)
     };
     // Placed before anything is removed (storage/install_folders.h): the set
     // holds the old mod or the new one whole at every moment, and a start
-    // after a kill finishes or undoes what is left by the names.
+    // after a kill finishes or undoes what is left by the names (for an
+    // update, by its marker too).
     const std::string set_folder = mod_set_folder(target.game, set_folder_name(target.scope, target.pack));
     const std::string placing = set_folder + placing_folder(staged.folder);
     const std::string replaced = set_folder + replaced_folder(staged.folder);
+    const std::string marker = set_folder + update_marker(staged.folder);
     const std::string new_mod = placing + path_separator + staged.name;
-    const std::string old_mod = replaced + path_separator + staged.name;
     bool taken = false;
+    std::string updated;     // the other version this one updates
+    std::string old_in_set;  // the mod that goes: of this name, or the updated one
+    std::string old_mod;     // where it is renamed aside
     try {
         taken = entry_present(destination);
         if (taken && !target.replace)
             return fail(InstallStatus::refused,
                         format_text("Refused \"%s\": %s already holds a mod named %s.", staged.source.c_str(),
                                     set_label(target).c_str(), staged.name.c_str()));
+        if (!taken)
+            updated = mod_to_update(target, staged.name, staged.lines);
+        const std::string old_name = updated.empty() ? staged.name : updated;
+        old_in_set = mod_path(target, old_name);
+        old_mod = replaced + path_separator + old_name;
+        // Both lines first (no hidden folder is in the set yet to be taken
+        // for a mod): the order holds whichever version a kill leaves.
+        if (!updated.empty())
+            put_update_beside_old(target, updated, staged.name, staged.lines);
         make_directory(placing);
         place_whole(staged.content, new_mod);
-        if (taken) {
+        if (!updated.empty()) {
+            std::string error;
+            if (!write_file_atomically(marker, update_marker_text(updated, staged.name), error))
+                throw std::runtime_error(error);
+        }
+        if (taken || !updated.empty()) {
             make_directory(replaced);
-            rename_path(destination, old_mod);
+            rename_path(old_in_set, old_mod);
         }
         try {
             rename_path(new_mod, destination);
         } catch (const std::exception&) {
-            if (taken)
-                rename_path(old_mod, destination);
+            if (taken || !updated.empty())
+                rename_path(old_mod, old_in_set);
             throw;
         }
     } catch (const std::exception& failure) {
         remove_quietly(placing, true);
-        if (!entry_present_quietly(old_mod))
+        const bool old_aside = !old_mod.empty() && entry_present_quietly(old_mod);
+        if (!old_aside)
             remove_quietly(replaced, false);
+        if (!updated.empty() && !old_aside) {
+            remove_quietly(marker, false);
+            drop_order_line(target, staged.name, staged.lines);
+        }
         return fail(InstallStatus::cannot_write,
                     format_text("Could not install \"%s\": %s", staged.source.c_str(), failure.what()));
     }
     remove_quietly(placing, false);
-    if (taken) {
+    std::string went;  // where an updated mod went
+    if (taken || !updated.empty()) {
         try {
-            trash_path(old_mod, true);
+            if (updated.empty())
+                trash_path(old_mod, true);
+            else
+                went = trash_path_saying(old_mod, true);
             remove_path(replaced, false);
         } catch (const std::exception& failure) {
             staged.lines.push_back({"WARNING", format_text("The mod %s it replaced stays in \"%s\" (%s); the "
                                                            "next start moves it to the trash.",
-                                                           staged.name.c_str(), replaced.c_str(),
-                                                           failure_reason(failure).c_str())});
+                                                           updated.empty() ? staged.name.c_str() : updated.c_str(),
+                                                           replaced.c_str(), failure_reason(failure).c_str())});
         }
     }
+    if (!updated.empty())
+        finish_update(target, updated, staged.name, marker, old_mod, staged.lines);
     discard_staged_mod(staged);
-    staged.lines.push_back({"INFO", format_text("Installed %s into %s (%llu file%s, %s)", staged.name.c_str(),
-                                                set_label(target).c_str(),
-                                                static_cast<unsigned long long>(staged.files),
-                                                staged.files == 1 ? "" : "s", size_text(staged.bytes).c_str())});
+    const std::string counted = format_text("%llu file%s, %s", static_cast<unsigned long long>(staged.files),
+                                            staged.files == 1 ? "" : "s", size_text(staged.bytes).c_str());
+    if (updated.empty())
+        staged.lines.push_back({"INFO", format_text("Installed %s into %s (%s)", staged.name.c_str(),
+                                                    set_label(target).c_str(), counted.c_str())});
+    else
+        staged.lines.push_back({"INFO", format_text("Updated %s to %s in %s (%s): the old one went to %s.",
+                                                    updated.c_str(), staged.name.c_str(), set_label(target).c_str(),
+                                                    counted.c_str(), went.empty() ? "nowhere yet" : went.c_str())});
     add_matches_nothing_line(destination, target, staged.name, staged.lines);
-    put_installed_mod_last(target, staged.name, taken, staged.lines);
+    put_installed_mod_last(target, staged.name, taken || !updated.empty(), staged.lines);
     return InstallStatus::installed;
 }
 

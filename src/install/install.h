@@ -52,6 +52,11 @@ struct InstallTarget {
     std::string game_folder;
     std::string exe;           // the game's program, for the letter case decision
     bool replace = false;
+    // A mod of the set that is another version of the new one
+    // (mod_updated_by, modset/mod_version.h) is updated: the new one takes
+    // its place and state in the load order and its remembered choices, and
+    // the old one goes to the trash once the new one is in place.
+    bool update = false;
 };
 
 // Reads game `game`'s file for its folder and checks the set: the game must

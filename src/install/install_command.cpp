@@ -179,6 +179,9 @@ int run_install_command(const std::vector<std::string>& arguments)
         print_lines(lines);
         if (resolved != InstallStatus::installed)
             return install_exit_status(resolved);
+        // --replace stands for an update too: another version of the mod
+        // makes way for it as a mod of its own name does.
+        target.update = command.replace;
         std::vector<NamedChoice> given;
         if (!command.choices.empty() && !read_choices_option(command.choices, given))
             return install_exit_status(InstallStatus::refused);

@@ -44,3 +44,73 @@ void put_installed_mod_last(const InstallTarget& target, const std::string& name
                                                 failure.what())});
     }
 }
+
+namespace {
+
+// The set's order as read, or false with a warning when rewriting it would
+// lose what the user wrote.
+bool read_whole_order(const InstallTarget& target, const std::string& name, ModSet& set,
+                      std::vector<InstallLine>& lines)
+{
+    set = read_mod_set(target.game, set_folder_name(target.scope, target.pack));
+    if (set.problems.empty())
+        return true;
+    lines.push_back({"WARNING", format_text("The load order of %s was left as it was: %s", name.c_str(),
+                                            set.problems.front().c_str())});
+    return false;
+}
+
+void write_order(const ModSet& set, const std::string& name, std::vector<InstallLine>& lines)
+{
+    std::string error;
+    if (!write_order_file(set, error))
+        lines.push_back({"WARNING", format_text("The load order of %s was left as it was: the file %s could not be "
+                                                "written: %s",
+                                                name.c_str(), set.order_file.c_str(), error.c_str())});
+}
+
+}  // namespace
+
+void put_update_beside_old(const InstallTarget& target, const std::string& old, const std::string& name,
+                           std::vector<InstallLine>& lines)
+{
+    if (!order_name_is_writable(name))
+        return;
+    try {
+        ModSet set;
+        if (!read_whole_order(target, name, set, lines))
+            return;
+        const auto named = [](const std::string& wanted) {
+            return [&wanted](const SetEntry& entry) { return entry.name == wanted; };
+        };
+        set.entries.erase(std::remove_if(set.entries.begin(), set.entries.end(), named(name)), set.entries.end());
+        const auto found = std::find_if(set.entries.begin(), set.entries.end(), named(old));
+        if (found == set.entries.end())
+            return;
+        SetEntry entry = *found;
+        entry.name = name;
+        set.entries.insert(found, entry);
+        write_order(set, name, lines);
+    } catch (const std::exception& failure) {
+        lines.push_back({"WARNING", format_text("The load order of %s was left as it was: %s", name.c_str(),
+                                                failure.what())});
+    }
+}
+
+void drop_order_line(const InstallTarget& target, const std::string& name, std::vector<InstallLine>& lines)
+{
+    try {
+        ModSet set;
+        if (!read_whole_order(target, name, set, lines))
+            return;
+        const auto gone = [&name](const SetEntry& entry) { return entry.name == name && !entry.present; };
+        const auto kept_end = std::remove_if(set.entries.begin(), set.entries.end(), gone);
+        if (kept_end == set.entries.end())
+            return;
+        set.entries.erase(kept_end, set.entries.end());
+        write_order(set, name, lines);
+    } catch (const std::exception& failure) {
+        lines.push_back({"WARNING", format_text("The load order of %s was left as it was: %s", name.c_str(),
+                                                failure.what())});
+    }
+}

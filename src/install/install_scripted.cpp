@@ -10,6 +10,7 @@
 #include "install/install_extract.h"
 #include "install/install_names.h"
 #include "modset/mod_set.h"
+#include "modset/mod_version.h"
 #include "storage/choices_files.h"
 #include "storage/filesystem.h"
 #include "storage/paths.h"
@@ -223,7 +224,14 @@ ScriptProbe probe_install_script(const std::string& source, const InstallTarget&
     }
     if (is_plain_folder_name(probe.mod_name)) {
         std::string text;
-        const std::string file = choices_file_path(target.game, set_folder_name(target.scope, target.pack), probe.mod_name);
+        const std::string set = set_folder_name(target.scope, target.pack);
+        std::string file = choices_file_path(target.game, set, probe.mod_name);
+        // An update starts from the choices made for the version it updates.
+        if (target.update && !file.empty() && !entry_present(file)) {
+            const std::string old = mod_updated_by(read_mod_set(target.game, set), probe.mod_name);
+            if (!old.empty())
+                file = choices_file_path(target.game, set, old);
+        }
         if (!file.empty() && read_small_file(file, max_choices_file_bytes, text)) {
             std::vector<std::string> problems;
             probe.remembered_choices = parse_choices_text(text, problems);

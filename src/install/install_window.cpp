@@ -9,10 +9,12 @@
 #include "common/program_state.h"
 #include "games/selection.h"
 #include "install/install.h"
+#include "install/install_names.h"
 #include "install/install_scripted.h"
 #include "install/install_wizard.h"
 #include "log/log.h"
 #include "mods/chosen_sets.h"
+#include "modset/mod_version.h"
 #include "platform/platform.h"
 #include "storage/filesystem.h"
 #include "storage/typed_path.h"
@@ -148,7 +150,82 @@ StagedInstall stage_with_script(unsigned long generation, const std::string& sou
     return install;
 }
 
+// The last part of a path, trailing separators aside.
+std::string last_part(std::string path)
+{
+    while (path.size() > 1 && (path.back() == '/' || path.back() == path_separator))
+        path.pop_back();
+    const size_t cut = path.find_last_of(std::string("/") + path_separator);
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The name stage_mod will give the mod of `source`.
+std::string planned_mod_name(const std::string& source)
+{
+    std::error_code code;
+    const bool folder = std::filesystem::is_directory(native_path(source), code);
+    return folder ? mod_name_for_folder(last_part(source)) : mod_name_for_archive(last_part(source));
+}
+
+// The sources Install would install now.
+std::vector<std::string> window_sources()
+{
+    const InstallWindow& w = install_window;
+    if (!w.picked.empty())
+        return w.picked;
+    const std::string source = expand_typed_path(w.path);
+    return source.empty() ? std::vector<std::string>() : std::vector<std::string>{source};
+}
+
+// Whether the window's offer to update with `source` into `scope` was declined.
+bool update_declined(const std::string& source, ModScope scope)
+{
+    const InstallWindow& w = install_window;
+    if (w.updates_scope != scope)
+        return false;
+    for (const UpdateOffer& offer : w.updates)
+        if (offer.source == source && !offer.chosen)
+            return true;
+    return false;
+}
+
 }  // namespace
+
+void find_update_offers()
+{
+    InstallWindow& w = install_window;
+    std::string key = selection.game_name + '\n' + selection.pack_name + '\n' +
+                      (w.scope == ModScope::global ? "g" : "p") + std::to_string(chosen_sets.generation) + '\n' +
+                      w.path;
+    for (const std::string& picked : w.picked)
+        key += '\n' + picked;
+    if (key == w.updates_for && w.updates_scope == w.scope)
+        return;
+    w.updates_for = key;
+    w.updates_scope = w.scope;
+    w.updates.clear();
+    if (selection.game_name.empty() || (w.scope == ModScope::pack && selection.pack_name.empty()))
+        return;
+    try {
+        const ModSet set = read_mod_set(selection.game_name, set_folder_name(w.scope, selection.pack_name));
+        for (const std::string& source : window_sources()) {
+            UpdateOffer offer;
+            offer.source = source;
+            offer.new_name = planned_mod_name(source);
+            offer.old_name = mod_updated_by(set, offer.new_name);
+            if (!offer.old_name.empty())
+                w.updates.push_back(offer);
+        }
+    } catch (const std::exception&) {
+        // A path the file functions cannot hold offers nothing; Install says why.
+    }
+}
+
+void choose_update_offer(size_t index, bool chosen)
+{
+    if (index < install_window.updates.size())
+        install_window.updates[index].chosen = chosen;
+}
 
 void open_install_window()
 {
@@ -246,8 +323,12 @@ bool start_install_of(const std::vector<std::string>& sources, ModScope scope)
     w.total = 0;
     w.current.clear();
     const unsigned long generation = w.generation;
-    w.cancel = start_background_work([generation, sources, target](const std::atomic<bool>& cancelled) {
+    std::vector<InstallTarget> targets(sources.size(), target);
+    for (size_t index = 0; index < sources.size(); ++index)
+        targets[index].update = !update_declined(sources[index], scope);
+    w.cancel = start_background_work([generation, sources, targets](const std::atomic<bool>& cancelled) {
         for (size_t index = 0; index < sources.size() && !cancelled.load(); ++index) {
+            const InstallTarget& target = targets[index];
             // At most one progress post per whole per cent (and per entry).
             uint64_t last_shown = UINT64_MAX;
             std::string last_entry;

@@ -10,12 +10,25 @@
 #include "common/background_work.h"
 #include "modset/mod_set.h"
 
+// An installed mod that the mod of a path would update: another version of
+// it (mod_updated_by, modset/mod_version.h) in the set the window installs
+// into. Offered as "Update OLD to NEW", chosen by default.
+struct UpdateOffer {
+    std::string source;
+    std::string old_name;
+    std::string new_name;
+    bool chosen = true;
+};
+
 struct InstallWindow {
     bool open = false;
     char path[1024] = {};    // the archive or folder, as typed
     std::vector<std::string> picked;  // the archives Browse picked, when several: they stand for the path
     ModScope scope = ModScope::pack;  // into the pack or the global mods
     bool replace = false;    // a mod of that name goes to the trash
+    std::vector<UpdateOffer> updates;  // for the path or the picked archives, into `scope`
+    std::string updates_for;           // what `updates` were found for (find_update_offers)
+    ModScope updates_scope = ModScope::pack;
     bool running = false;
     unsigned long generation = 0;  // of the install running or last run
     CancelFlag cancel;
@@ -52,12 +65,23 @@ bool start_install_from_window();
 
 // Starts the install of `sources`, one after another, into the loaded
 // game's global mods or its chosen pack (`scope`), off the frame thread,
+// each updating another version of it in the set unless the window's offer
+// for that source into that set was declined,
 // and opens the window, which shows the progress and a Cancel. Each mod's
 // lines reach the console on the frame thread as it is placed; the mod lists
 // are rebuilt then. A Cancel stops the one running and skips the rest. False,
 // after a line, when it could not start: no game or pack, a set that is
 // gone, no sources, or an install already running.
 bool start_install_of(const std::vector<std::string>& sources, ModScope scope);
+
+// Once a frame, before the window is drawn: finds the update offers again
+// when the path, the picked archives, the scope, the selection or the shared
+// sets changed since (a new offer chosen, as by default), else keeps them
+// and their choices. Reads the set's folder only then.
+void find_update_offers();
+
+// The offer's checkbox: chooses or declines the update of offer `index`.
+void choose_update_offer(size_t index, bool chosen);
 
 // "Cancel": asks the running install to stop; it leaves nothing behind.
 void cancel_install_from_window();

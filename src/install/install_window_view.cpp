@@ -21,6 +21,7 @@ void draw_install_window()
     InstallWindow& w = install_window;
     if (!w.open)
         return;
+    find_update_offers();
     // Right of where the mod windows first open, so that it covers neither:
     // a drop lands on the window under the pointer.
     ImGui::SetNextWindowPos(ImVec2(760, 60), ImGuiCond_FirstUseEver);
@@ -58,6 +59,17 @@ void draw_install_window()
         if (ImGui::RadioButton("Global mods", w.scope == ModScope::global))
             w.scope = ModScope::global;
         ImGui::Checkbox("Replace a mod of the same name (the old one goes to the trash)", &w.replace);
+        // Another version installed: the new one takes its place, state and
+        // choices, and the old one goes to the trash.
+        for (size_t i = 0; i < w.updates.size(); ++i) {
+            const UpdateOffer& offer = w.updates[i];
+            bool chosen = offer.chosen;
+            ImGui::PushID(static_cast<int>(i));
+            if (ImGui::Checkbox(format_text("Update %s to %s", offer.old_name.c_str(), offer.new_name.c_str()).c_str(),
+                                &chosen))
+                choose_update_offer(i, chosen);
+            ImGui::PopID();
+        }
         if (ImGui::Button("Install"))
             start_install_from_window();
         if (was_running)

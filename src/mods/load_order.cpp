@@ -13,6 +13,7 @@
 #include "log/log.h"
 #include "mods/chosen_sets.h"
 #include "mods/overwrite_folder.h"
+#include "mods/remove_mod.h"
 #include "modset/letter_case.h"
 #include "platform/platform.h"
 #include "storage/choices_files.h"
@@ -318,6 +319,11 @@ void load_order_sets_changed()
     start_indexing();
 }
 
+void stop_load_order_indexing()
+{
+    stop_indexing();
+}
+
 void follow_load_order_selection()
 {
     const LoadOrderWindow& w = window();
@@ -396,6 +402,26 @@ void select_load_order_overwrite()
     w.selected.set = ModScope::pack;
     w.selected.name = "Overwrite folder";
     rebuild_selected_details();
+}
+
+bool remove_selected_load_order_entry()
+{
+    LoadOrderWindow& w = window();
+    if (!w.open || !w.selected.any || w.selected.overwrite)
+        return false;
+    const std::vector<SetEntry>& entries = load_order_set(w.selected.set).entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].present || entries[i].name != w.selected.name)
+            continue;
+        const LoadOrderSelection selected = w.selected;
+        w.selected = LoadOrderSelection();
+        if (remove_set_entry(selected.set, i))
+            return true;
+        w.selected = selected;
+        rebuild_selected_details();
+        return false;
+    }
+    return false;
 }
 
 void ask_overwrite_mod_name()

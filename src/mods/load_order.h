@@ -81,6 +81,11 @@ void refresh_load_order();
 // its result ignored. Nothing while the window is closed.
 void load_order_sets_changed();
 
+// Stops the indexing in progress, before a folder it may be reading moves
+// (Windows moves no folder with anything inside it open); the next change
+// of the sets starts a new one.
+void stop_load_order_indexing();
+
 // Keeps the window on the current selection, once per frame: a window open
 // for another game or pack reads the sets of the new ones, or closes (and the
 // shared sets are emptied) when no pack is chosen any more (a deleted game or
@@ -111,6 +116,13 @@ void select_load_order_entry(ModScope set, size_t entry);
 // A click on the overwrite folder's row: selects it and lists the files it
 // wins.
 void select_load_order_overwrite();
+
+// "Remove" below the list: the selected entry (not the overwrite folder)
+// goes to the trash, folder and all, as a mod window's "X" sends it
+// (remove_set_entry, mods/remove_mod.h), and nothing is selected any more.
+// False (nothing changed) without a selected entry on disk, or when the
+// removal was refused.
+bool remove_selected_load_order_entry();
 
 // "Make a mod of it" on the overwrite row: asks for the new mod's name (an
 // empty field). Nothing while the window is closed.

@@ -32,7 +32,7 @@ const char* const drag_payload_type = "load order entry";
 
 // What a click on a row asked for, run once the list is drawn.
 struct RowAction {
-    enum Kind { none, toggle, up, down, drag, select, select_overwrite, open_overwrite, make_mod } kind = none;
+    enum Kind { none, toggle, up, down, drag, select, select_overwrite, open_overwrite, make_mod, remove } kind = none;
     ModScope set = ModScope::global;
     size_t entry = 0;
     size_t onto = 0;
@@ -300,13 +300,21 @@ void draw_clipped_lines(const std::vector<std::string>& lines)
     }
 }
 
-void draw_details()
+void draw_details(RowAction& action)
 {
     const LoadOrderWindow& w = load_order_window;
     ImGui::BeginChild("##load order details", ImVec2(0.0f, 0.0f), true);
     if (!w.selected.any) {
         ImGui::TextDisabled("Select an entry to see the files it wins and loses.");
     } else {
+        if (!w.selected.overwrite) {
+            // The whole entry to the trash, as a mod window's "X".
+            if (ImGui::SmallButton("Remove##load order"))
+                action = {RowAction::remove, w.selected.set, 0, 0};
+            if (ImGui::IsItemHovered(0))
+                ImGui::SetTooltip("Moves the mod, folder and all, to the trash");
+            ImGui::SameLine();
+        }
         text(one_line(format_text("%s: files won %s, lost %s", w.selected.name.c_str(),
                                   count(w.selected_wins.size()).c_str(), count(w.selected_losses.size()).c_str())));
         if (!w.selected_wins.empty()) {
@@ -349,6 +357,9 @@ void run_row_action(const RowAction& action)
         break;
     case RowAction::make_mod:
         ask_overwrite_mod_name();
+        break;
+    case RowAction::remove:
+        remove_selected_load_order_entry();
         break;
     }
 }
@@ -398,7 +409,7 @@ void draw_load_order_window()
         answer_dialog_keys(close_load_order_window, nullptr);
         draw_toolbar();
         draw_rows(ImGui::GetContentRegionAvail().y * 0.7f, action);
-        draw_details();
+        draw_details(action);
     }
     ImGui::End();
     run_row_action(action);

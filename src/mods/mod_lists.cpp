@@ -7,6 +7,7 @@
 #include "games/selection.h"
 #include "log/log.h"
 #include "mods/chosen_sets.h"
+#include "mods/remove_mod.h"
 #include "platform/platform.h"
 #include "storage/choices_files.h"
 #include "storage/data_directory.h"
@@ -95,27 +96,21 @@ bool delete_mod_entry(ModScope scope, size_t index)
     const std::vector<ModRow>& list = mod_list(scope);
     if (index >= list.size() || list[index].separator || !mod_folders_named())
         return false;
-    const size_t entry = list[index].entry;
-    const std::string name = mod_row_entry(scope, list[index]).name;
-    const std::string path = mod_entry_path(scope, name);
-    if (path.empty()) {
-        log_error(format_text("Could not delete %s: %s.", name.c_str(), no_data_directory));
-        return false;
-    }
-    try {
-        trash_path(path, false);
-    } catch (const std::exception& error) {
-        log_error(format_text("Could not delete %s: %s", path.c_str(), failure_reason(error).c_str()));
-        return false;
-    }
-    trash_choices_file(choices_file_path(selection.game_name, scope_folder_name(scope), name));
-    // The entry keeps its place in the set (gone from disk), so the other
-    // rows keep theirs.
-    drop_set_entry(chosen_set(scope), entry);
+    return remove_set_entry(scope, list[index].entry);
+}
+
+void forget_mod_rows_of(ModScope scope, size_t entry)
+{
     std::vector<ModRow>& rows = mod_list(scope);
-    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(index));
-    chosen_sets_changed(true);
-    return true;
+    for (size_t i = 0; i < rows.size();) {
+        if (!rows[i].separator && rows[i].entry == entry) {
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (!rows[i].separator && rows[i].entry > entry)
+            --rows[i].entry;
+        ++i;
+    }
 }
 
 void explore_folder(const std::string& path)

@@ -51,16 +51,18 @@ std::string mod_entry_path(ModScope scope, const std::string& name);
 // game and a chosen pack both lists are emptied.
 void rebuild_mod_lists();
 
-// "X" on row `index` of the list of `scope`: moves the entry on disk to the
-// trash (removes it where the trash refuses), without recursion: a folder
-// that still holds something stays; nothing happens when it is already gone,
-// and a link goes as a link, dangling or not. Then drops the entry from the
-// shared set (chosen_sets_changed: its row goes, and the Load Order window
-// follows). When the file
-// system refuses, logs an error naming the entry and the reason and keeps the
-// row. Returns true when the row was dropped; false also for the separator,
-// an index past the end, or no game and pack chosen.
+// "X" on row `index` of the list of `scope`: removes the row's entry, folder
+// and all, to the trash (remove_set_entry, mods/remove_mod.h, with its one
+// line saying where it went); its row goes and the rows that follow keep
+// their places (the separator stays). False, the row kept, for the
+// separator, an index past the end, no game and pack chosen, and whatever
+// remove_set_entry refuses.
 bool delete_mod_entry(ModScope scope, size_t index);
+
+// After entry `entry` of set `scope` left the shared set (erase_set_entry):
+// drops its row from that scope's mod window and keeps every other row on
+// its entry, the rest of the rows as they were made.
+void forget_mod_rows_of(ModScope scope, size_t entry);
 
 // Opens `path` in the file explorer / with its associated program, without
 // waiting. A request that cannot even be made is logged.

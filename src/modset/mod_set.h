@@ -47,6 +47,11 @@ const char* set_folder_name(ModScope scope, const std::string& pack);
 // `listed`. False for an index out of range or an entry already gone.
 bool drop_set_entry(ModSet& set, size_t entry);
 
+// Takes entry `entry` out of `set` altogether (a mod removed: its order
+// file is written without it), the indices in `listed` after it one less.
+// False for an index out of range.
+bool erase_set_entry(ModSet& set, size_t entry);
+
 // An order file larger than this is ignored (with a problem line).
 constexpr size_t max_order_file_bytes = 8 * 1024 * 1024;
 

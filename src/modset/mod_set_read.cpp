@@ -196,6 +196,17 @@ bool drop_set_entry(ModSet& set, size_t entry)
     return true;
 }
 
+bool erase_set_entry(ModSet& set, size_t entry)
+{
+    if (entry >= set.entries.size())
+        return false;
+    set.entries.erase(set.entries.begin() + static_cast<std::ptrdiff_t>(entry));
+    set.listed.erase(std::remove(set.listed.begin(), set.listed.end(), entry), set.listed.end());
+    for (size_t& listed : set.listed)
+        listed -= listed > entry ? 1 : 0;
+    return true;
+}
+
 ModSet read_mod_set(const std::string& game, const std::string& set_folder_name, size_t expected)
 {
     return read_mod_set_at(mod_set_folder_slashed(game, set_folder_name), order_file_path(game, set_folder_name),

@@ -12,3 +12,18 @@ struct ModVersion {
 };
 
 ModVersion split_mod_version(const std::string& name);
+
+struct ModSet;
+
+// True when `installed` and `incoming` are two versions of one mod: their
+// bases (split_mod_version) are the same, letter case aside (the path key's
+// folding), while their versions differ (letters compared without case; a
+// name without a version counts as one of its own). Two equal names, or two
+// names without a version, are never versions of one mod.
+bool is_other_version(const std::string& installed, const std::string& incoming);
+
+// The folder mod of `set` that a mod named `incoming` updates: among the
+// entries on disk whose names the order file can hold and that are plain
+// folder names, the other version of it (is_other_version) highest in the
+// load order, the one that wins today. Empty when there is none.
+std::string mod_updated_by(const ModSet& set, const std::string& incoming);

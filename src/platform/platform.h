@@ -192,6 +192,10 @@ bool platform_clone_file(const std::string& source, const std::string& target, C
 // on Windows, possibly already removed.
 bool platform_move_to_trash(const std::string& path, std::string& error);
 
+// What users call that place, for the lines that say where an entry went:
+// "the trash" on Linux, "the Recycle Bin" on Windows.
+extern const char* const platform_trash_name;
+
 // What a folder's listing itself tells of an entry, before its state is read:
 // a folder, a link (to be followed), something else (a file, a pipe...), or
 // nothing (the file system does not say; the state must be read).

@@ -31,6 +31,8 @@ void* platform_query_native_window(SDL_Window* window)
     return nullptr;
 }
 
+const char* const platform_trash_name = "the trash";
+
 bool platform_move_to_trash(const std::string& path, std::string& error)
 {
     GFile* file = g_file_new_for_path(path.c_str());

@@ -429,6 +429,8 @@ bool platform_replace_file(const std::string& source, const std::string& target,
     });
 }
 
+const char* const platform_trash_name = "the Recycle Bin";
+
 bool platform_move_to_trash(const std::string& path, std::string& error)
 {
     return with_wide_paths(error, [&] {

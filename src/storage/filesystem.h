@@ -77,6 +77,14 @@ bool entry_present(const std::string& path);
 // remove_path refuses it ("remove"), and nothing goes to the trash.
 void trash_path(const std::string& path, bool recursive);
 
+// (storage/trash.cpp.) trash_path for a caller that says in its own line
+// where the entry went: logs nothing, and returns the place as words that
+// follow "went to": platform_trash_name ("the trash", "the Recycle Bin"), or
+// the data directory's trash folder with the desktop trash's refusal,
+// "\"DATA/trash/NAME\" (the trash refused it: REASON)". Empty when nothing
+// was there. Raises as trash_path does, the entry then as it was.
+std::string trash_path_saying(const std::string& path, bool recursive);
+
 // Renames the entry at `from` (a link as a link) to `to`, which must not be a
 // folder that holds something ("rename" on failure, another file system
 // included).
@@ -88,12 +96,13 @@ void rename_path(const std::string& from, const std::string& to);
 // the caller removes `to`.
 void copy_tree(const std::string& from, const std::string& to);
 
-// (storage/trash.cpp.) trash_path for a folder below the data directory
-// (a pack's, a game's), never through a link below it: when the folder
-// itself is a link, the link goes to the trash, what it points to stays, and
-// `note` holds a line saying so (else it is emptied); when a link lies above
-// it, raises with the link named and nothing moves.
-void trash_data_folder(const std::string& path, std::string& note);
+// (storage/trash.cpp.) trash_path_saying for a folder below the data
+// directory (a pack's, a game's), never through a link below it: returns
+// where it went (empty: nothing was there); when the folder itself is a
+// link, the link goes to the trash, what it points to stays, and `note`
+// holds a line saying so (else it is emptied); when a link lies above it,
+// raises with the link named and nothing moves.
+std::string trash_data_folder(const std::string& path, std::string& note);
 
 // Replaces the file at `path` by one holding `bytes`, so that a kill, a full
 // disk or a failing write never leaves a part-written file: the bytes go to a

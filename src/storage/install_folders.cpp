@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -20,6 +21,8 @@ namespace {
 const char* const lock_suffix = ".lock";
 const char* const placing_prefix = ".installing-";
 const char* const replaced_prefix = ".replaced-";
+const char* const update_prefix = ".update-";
+constexpr size_t max_update_marker_bytes = 4096;
 constexpr size_t install_id_length = 16;
 
 std::string new_install_id()
@@ -37,6 +40,15 @@ void remove_quietly(const std::string& path, bool recursive)
         remove_path(path, recursive);
     } catch (const std::exception&) {
         // Left for the next start.
+    }
+}
+
+bool entry_present_quietly(const std::string& path)
+{
+    try {
+        return entry_present(path);
+    } catch (const std::exception&) {
+        return true;
     }
 }
 
@@ -61,7 +73,31 @@ struct Interrupted {
     std::string name;
     bool placing = false;
     bool replaced = false;
+    std::string updated_to;  // an old mod renamed aside: the new one of its update
+    bool in_update = false;  // the new one of an update, handled with its old one
 };
+
+// The old and the new name an update marker holds; false for anything else.
+bool read_update_marker(const std::string& path, std::string& old_name, std::string& new_name)
+{
+    std::ifstream in(native_path(path), std::ios::binary);
+    std::string text(max_update_marker_bytes + 1, '\0');
+    in.read(&text[0], static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > max_update_marker_bytes)
+        return false;
+    const size_t first = text.find('\n');
+    const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+    if (second == std::string::npos || second + 1 != text.size())
+        return false;
+    old_name = text.substr(0, first);
+    new_name = text.substr(first + 1, second - first - 1);
+    const auto plain = [](const std::string& name) {
+        return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+               name.find(path_separator) == std::string::npos;
+    };
+    return plain(old_name) && plain(new_name) && old_name != new_name;
+}
 
 std::string set_label(const std::string& game, const std::string& set)
 {
@@ -105,7 +141,25 @@ void finish_one(const std::string& game, const std::string& set, const std::stri
     const std::string where = set_label(game, set);
     try {
         const bool in_place = entry_present(mod);
-        if (left.replaced && !in_place && left.placing) {
+        if (left.replaced && !in_place && !left.updated_to.empty()) {
+            // An update: the new version is in place or whole beside it.
+            const std::string updated = folder + left.updated_to;
+            const std::string updated_whole = placing + path_separator + left.updated_to;
+            if (!entry_present(updated) && entry_present(updated_whole))
+                rename_path(updated_whole, updated);
+            if (entry_present(updated)) {
+                trash_path(old_mod, true);
+                const std::string old_choices = choices_file_path(game, set, left.name);
+                if (!old_choices.empty() && entry_present(old_choices))
+                    rename_path(old_choices, choices_file_path(game, set, left.updated_to));
+                log_info(format_text("Finished updating %s to %s in %s: the old one went to the trash.",
+                                     left.name.c_str(), left.updated_to.c_str(), where.c_str()));
+            } else {
+                rename_path(old_mod, mod);
+                log_info(format_text("Undid the unfinished update of %s to %s in %s: the old mod is back.",
+                                     left.name.c_str(), left.updated_to.c_str(), where.c_str()));
+            }
+        } else if (left.replaced && !in_place && left.placing) {
             rename_path(new_mod, mod);
             trash_path(old_mod, true);
             log_info(format_text("Finished replacing %s in %s: the new mod is in place, the old one went to the "
@@ -131,6 +185,9 @@ void finish_one(const std::string& game, const std::string& set, const std::stri
     }
     remove_if_empty(placing);
     remove_if_empty(replaced);
+    // The marker of an update goes once no old mod of it is left aside.
+    if (!entry_present_quietly(replaced))
+        remove_quietly(folder + update_prefix + left.id, false);
     platform_unlock_file(install.lock);
     if (!entry_present(install.path))
         remove_quietly(install.lock_path, false);
@@ -160,13 +217,33 @@ std::vector<Interrupted> interrupted_in(const std::string& folder)
                 if (seen.id == temporary.first && seen.name == name)
                     same = &seen;
             if (same == nullptr) {
-                found.push_back({temporary.first, name, false, false});
+                found.push_back({temporary.first, name, false, false, std::string(), false});
                 same = &found.back();
             }
             (temporary.second ? same->placing : same->replaced) = true;
         }
         if (names.empty())
             remove_if_empty(inside);
+    }
+    // Markers matter only beside an old mod renamed aside: a start lists no
+    // set's files otherwise.
+    if (std::none_of(found.begin(), found.end(), [](const Interrupted& left) { return left.replaced; }))
+        return found;
+    for (const std::string& entry : list_files(folder)) {
+        std::string id, old_name, new_name;
+        if (!split_temporary_name(entry, update_prefix, id) ||
+            !read_update_marker(folder + entry, old_name, new_name))
+            continue;
+        bool old_aside = false;
+        for (Interrupted& left : found) {
+            if (left.id == id && left.name == old_name && left.replaced) {
+                left.updated_to = new_name;
+                old_aside = true;
+            }
+        }
+        for (Interrupted& left : found)
+            left.in_update = left.in_update || (old_aside && left.id == id && left.name == new_name &&
+                                                left.placing && !left.replaced);
     }
     return found;
 }
@@ -181,6 +258,16 @@ std::string placing_folder(const InstallFolder& folder)
 std::string replaced_folder(const InstallFolder& folder)
 {
     return replaced_prefix + install_id(folder);
+}
+
+std::string update_marker(const InstallFolder& folder)
+{
+    return update_prefix + install_id(folder);
+}
+
+std::string update_marker_text(const std::string& old_name, const std::string& new_name)
+{
+    return old_name + "\n" + new_name + "\n";
 }
 
 void finish_interrupted_replaces()
@@ -206,7 +293,8 @@ void finish_interrupted_replaces()
                     continue;
                 }
                 for (const Interrupted& left : found)
-                    finish_one(game, set, folder, left);
+                    if (!left.in_update)
+                        finish_one(game, set, folder, left);
             }
         }
     } catch (const std::exception& failure) {

@@ -41,11 +41,25 @@ void remove_install_leftovers();
 std::string placing_folder(const InstallFolder& folder);
 std::string replaced_folder(const InstallFolder& folder);
 
+// An update places a mod of another name than the one it replaces (a new
+// version: RedMenu-1.3 for RedMenu-1.2). Before anything moves, the file
+// update_marker (".update-ID" in the set's folder, beside the two folders)
+// is written with the old name and the new one, a line each
+// (update_marker_text); the old one is renamed aside under its own name and
+// the new one placed under its own, and the marker goes last. It tells the
+// next start that the old one renamed aside belongs to the new one in place:
+// the update is finished then, not undone.
+std::string update_marker(const InstallFolder& folder);
+std::string update_marker_text(const std::string& old_name, const std::string& new_name);
+
 // Start-up: in every set folder of every game, finishes or undoes what an
 // install that no longer runs left in those folders, with one line naming
 // the mod each: a new mod whole beside its renamed-aside old one takes the
 // name and the old one goes to the trash (finished); an old one renamed
 // aside alone gets its name back (undone); a new one not yet in place is
 // removed (the install did not happen; the archive is still where it was).
+// For an update (update_marker) the old one renamed aside goes to the trash
+// once the new one is in place or whole beside it (finished, its remembered
+// choices going to the new name), and gets its name back otherwise.
 // Never raises.
 void finish_interrupted_replaces();

@@ -61,45 +61,68 @@ std::string move_into_own_trash(const std::string& path)
 
 }  // namespace
 
-void trash_path(const std::string& path, bool recursive)
+namespace {
+
+// Moves the entry to the desktop's trash or else into the data directory's
+// own; `kept` then names where (empty: the desktop's trash) and `reason` why
+// the desktop's refused. False when nothing was there.
+bool move_to_some_trash(const std::string& path, bool recursive, std::string& kept, std::string& reason)
 {
+    kept.clear();
+    reason.clear();
     if (!entry_present(path))
-        return;
+        return false;
     if (!recursive) {
         std::error_code code;
         const fs::file_status status = fs::symlink_status(native_path(path), code);
         if (!code && fs::is_directory(status) && !fs::is_empty(native_path(path), code) && !code) {
             remove_path(path, false);  // refused: the folder is not empty
-            return;
+            return false;
         }
     }
-    std::string reason;
     if (platform_move_to_trash(path, reason)) {
         // The trash says it took the entry; make sure nothing stayed.
         if (!entry_present(path))
-            return;
+            return true;
         reason = "the entry is still there";
     }
-    const std::string kept = move_into_own_trash(path);
-    log_info(format_text("\"%s\" could not go to the trash (%s), so it was moved to \"%s\".", path.c_str(),
-                         reason.c_str(), kept.c_str()));
+    kept = move_into_own_trash(path);
+    return true;
 }
 
-void trash_data_folder(const std::string& path, std::string& note)
+}  // namespace
+
+void trash_path(const std::string& path, bool recursive)
+{
+    std::string kept, reason;
+    if (move_to_some_trash(path, recursive, kept, reason) && !kept.empty())
+        log_info(format_text("\"%s\" could not go to %s (%s), so it was moved to \"%s\".", path.c_str(),
+                             platform_trash_name, reason.c_str(), kept.c_str()));
+}
+
+std::string trash_path_saying(const std::string& path, bool recursive)
+{
+    std::string kept, reason;
+    if (!move_to_some_trash(path, recursive, kept, reason))
+        return std::string();
+    if (kept.empty())
+        return platform_trash_name;
+    return format_text("\"%s\" (%s refused it: %s)", kept.c_str(), platform_trash_name, reason.c_str());
+}
+
+std::string trash_data_folder(const std::string& path, std::string& note)
 {
     note.clear();
     std::string folder = path;
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == path_separator))
         folder.pop_back();
     const std::string link = link_in_data_directory(folder);
-    if (link.empty()) {
-        trash_path(path, true);
-        return;
-    }
+    if (link.empty())
+        return trash_path_saying(path, true);
     const std::string itself = "\"" + folder + "\": it is a link";
     if (link.compare(0, itself.size(), itself) != 0)
         throw std::runtime_error("it is reached through a link (" + link + "); nothing was deleted");
-    trash_path(folder, false);
-    note = link + ": the link went to the trash; what it points to stays as it was.";
+    const std::string where = trash_path_saying(folder, false);
+    note = link + ": the link went to " + where + "; what it points to stays as it was.";
+    return where;
 }
-

@@ -36,6 +36,67 @@ TEST_F(InstallWindowUi, installs_the_chosen_folder_into_the_pack)
     EXPECT_NE(console_lines.back().find("Installed Loose into P (1 file, 1 byte)"), std::string::npos);
 }
 
+// A folder "RedMenu-1.3" while "RedMenu-1.2" is installed, off, between two
+// others: the window offers the update, chosen; installed, the new version
+// is where the old one was, off as it was, and the old one is in the trash.
+class InstallWindowUpdate : public InstallUi {
+protected:
+    void SetUp() override
+    {
+        InstallUi::SetUp();
+        for (const char* name : {"Before", "RedMenu-1.2", "After"}) {
+            fs::create_directories(mod_set_folder("G", "P") + name + "/Data");
+            write_text_file(mod_set_folder("G", "P") + name + "/Data/x.txt", name);
+        }
+        fs::create_directories(fs::path(order_file_path("G", "P")).parent_path());
+        write_text_file(order_file_path("G", "P"), "+Before\n-RedMenu-1.2\n+After\n");
+        fs::create_directories(root() + "/RedMenu-1.3/Data");
+        write_text_file(root() + "/RedMenu-1.3/Data/x.txt", "1.3");
+        ASSERT_TRUE(open_menu("Manage"));
+        ASSERT_TRUE(click("Install Mod..."));
+        const std::string source = root() + "/RedMenu-1.3";
+        source.copy(install_window.path, sizeof install_window.path - 1);
+        frame();
+    }
+};
+
+TEST_F(InstallWindowUpdate, offers_the_update_chosen_and_keeps_place_and_state)
+{
+    const UiItem* offer = find("Update RedMenu-1.2 to RedMenu-1.3");
+    ASSERT_NE(offer, nullptr) << "the offer, by its label";
+    ASSERT_EQ(install_window.updates.size(), 1u);
+    EXPECT_TRUE(install_window.updates[0].chosen) << "chosen by default";
+
+    ASSERT_TRUE(click("Install"));
+    finish();
+
+    EXPECT_EQ(read_text_file(mod_set_folder("G", "P") + "RedMenu-1.3/Data/x.txt"), "1.3");
+    EXPECT_FALSE(fs::exists(mod_set_folder("G", "P") + "RedMenu-1.2"));
+    EXPECT_EQ(read_text_file(order_file_path("G", "P")), "+Before\n-RedMenu-1.3\n+After\n");
+    EXPECT_NE(console_lines.back().find("Updated RedMenu-1.2 to RedMenu-1.3 in P"), std::string::npos)
+        << console_lines.back();
+    EXPECT_EQ(find("Update RedMenu-1.2 to RedMenu-1.3"), nullptr) << "nothing left to update";
+}
+
+TEST_F(InstallWindowUpdate, a_declined_update_installs_beside_the_old_version)
+{
+    ASSERT_TRUE(click("Update RedMenu-1.2 to RedMenu-1.3"));
+    EXPECT_FALSE(install_window.updates[0].chosen);
+
+    ASSERT_TRUE(click("Install"));
+    finish();
+
+    EXPECT_TRUE(fs::exists(mod_set_folder("G", "P") + "RedMenu-1.2/Data/x.txt"));
+    EXPECT_TRUE(fs::exists(mod_set_folder("G", "P") + "RedMenu-1.3/Data/x.txt"));
+}
+
+TEST_F(InstallWindowUpdate, the_global_mods_offer_nothing_of_the_pack)
+{
+    ASSERT_TRUE(click("Global mods"));
+    EXPECT_EQ(find("Update RedMenu-1.2 to RedMenu-1.3"), nullptr);
+    EXPECT_TRUE(install_window.updates.empty());
+}
+
 #ifndef _WIN32
 // "Browse..." runs the platform's file dialog: a stand-in zenity first on
 // PATH records its arguments and prints `chosen`, one path a line.

@@ -15,6 +15,7 @@
 #include "games/selection.h"
 #include "log/log.h"
 #include "mods/load_order.h"
+#include "platform/platform.h"
 #include "storage/paths.h"
 #include "ui/ui_harness.h"
 
@@ -101,6 +102,36 @@ TEST_F(LoadOrderUi, ManageIsShownWithAGameAndItsItemEnabledWithAPack)
     const auto play = std::find(bar.begin(), bar.end(), "Play");
     const auto manage = std::find(bar.begin(), bar.end(), "Manage");
     EXPECT_TRUE(play < manage) << "Manage comes after Play";
+}
+
+// "Remove" takes the selected entry, folder and all, to the trash; the
+// window and the order file follow at once.
+TEST_F(LoadOrderUi, RemoveSendsTheSelectedModToTheTrash)
+{
+    load("P");
+    ASSERT_TRUE(open_window());
+    EXPECT_EQ(find("Remove##load order"), nullptr) << "nothing selected, nothing to remove";
+    ASSERT_TRUE(click("##on x"));  // an order file, written at once
+    ASSERT_TRUE(click("##row y"));
+    ASSERT_NE(find("Remove##load order"), nullptr);
+    reset_log();
+
+    ASSERT_TRUE(click("Remove##load order"));
+
+    EXPECT_FALSE(fs::exists(data() + "mods/G/P/y"));
+#ifndef _WIN32
+    // The recycle bin keeps its files elsewhere.
+    EXPECT_EQ(read_text_file(trashed("y") + "/a.txt"), "x");
+#endif
+    EXPECT_EQ(find("##row y"), nullptr);
+    EXPECT_EQ(find("Remove##load order"), nullptr) << "nothing is selected any more";
+    EXPECT_EQ(pack_on_disk("P"), (std::vector<std::string>{"-x", "z", "z##old"}));
+    EXPECT_EQ(read_text_file(order_file_path("G", "P")).find("y\n"), std::string::npos);
+    EXPECT_TRUE(contains(console_lines, "[ INFO ] Removed y from pack P: it went to " +
+                                            std::string(platform_trash_name) + "."));
+
+    ASSERT_TRUE(click("##row overwrite folder"));
+    EXPECT_EQ(find("Remove##load order"), nullptr) << "the overwrite folder is no mod to remove";
 }
 
 TEST_F(LoadOrderUi, TheWindowListsBothSetsInOrderWithWholeNames)

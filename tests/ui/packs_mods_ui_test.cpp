@@ -11,6 +11,7 @@
 
 #include "games/selection.h"
 #include "log/log.h"
+#include "platform/platform.h"
 #include "mods/mod_lists.h"
 #include "support/mod_rows.h"
 #include "ui/ui_harness.h"
@@ -293,7 +294,8 @@ TEST_F(ModWindowsUi, DeleteButtonRemovesTheFileAndItsRow)
     EXPECT_FALSE(fs::exists(data() + "mods/G/_global/b.txt"));
     EXPECT_EQ(find("X##b.txt_global"), nullptr);
     EXPECT_NE(find("X##a.ini_global"), nullptr);
-    EXPECT_TRUE(console_lines.empty());
+    EXPECT_EQ(console_lines, (std::vector<std::string>{"[ INFO ] Removed b.txt from the global mods: it went to " +
+                                                       std::string(platform_trash_name) + "."}));
 }
 
 // Rows named "A###z" and "B###z" shared the identity of their buttons, so
@@ -313,14 +315,23 @@ TEST_F(ModWindowsUi, RowsWithHashesInTheirNamesKeepButtonsOfTheirOwn)
     EXPECT_NE(find("X##A###z_pack"), nullptr);
 }
 
-TEST_F(ModWindowsUi, AFolderThatStillHoldsEntriesKeepsItsRow)
+// Every installed mod is a folder: "X" refused them all ("Directory not
+// empty") with a line out of sight. The folder goes whole to the trash now.
+TEST_F(ModWindowsUi, AFolderGoesToTheTrashWithAllItHolds)
 {
-    write_text_file(data() + "mods/G/_global/textures/t.dds", "x");
+    fs::create_directories(data() + "mods/G/_global/textures/sky");
+    write_text_file(data() + "mods/G/_global/textures/sky/t.dds", "sky");
     ASSERT_TRUE(click("X##textures_global"));
-    EXPECT_TRUE(fs::exists(data() + "mods/G/_global/textures/t.dds"));
-    EXPECT_NE(find("X##textures_global"), nullptr);
-    ASSERT_EQ(console_lines.size(), 1u);
-    EXPECT_EQ(console_lines[0].rfind("[ ERROR ] ", 0), 0u);
+    EXPECT_FALSE(fs::exists(data() + "mods/G/_global/textures"));
+#ifndef _WIN32
+    // The recycle bin keeps its files elsewhere.
+    EXPECT_EQ(read_text_file(trashed("textures") + "/sky/t.dds"), "sky");
+#endif
+    EXPECT_EQ(find("X##textures_global"), nullptr);
+    EXPECT_NE(find("X##b.txt_global"), nullptr);
+    EXPECT_EQ(console_lines,
+              (std::vector<std::string>{"[ INFO ] Removed textures from the global mods: it went to " +
+                                        std::string(platform_trash_name) + "."}));
 }
 
 }  // namespace

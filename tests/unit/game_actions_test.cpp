@@ -8,6 +8,7 @@
 #include "games/game_loading.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "platform/platform.h"
 #include "storage/data_directory.h"
 #include "games/registered_games.h"
 #include "storage/settings.h"
@@ -59,7 +60,9 @@ TEST_F(LoadedGame, DeleteRemovesTheFolderAndEmptiesTheSelection)
     EXPECT_TRUE(selection.pack_name.empty());
     EXPECT_TRUE(selection.packs.empty());
     EXPECT_FALSE(show_mod_windows);
-    EXPECT_TRUE(console_lines.empty());
+    EXPECT_EQ(console_lines, (std::vector<std::string>{"[ INFO ] Deleted game G: it went to " +
+                                                       std::string(platform_trash_name) + "."}))
+        << "one line saying where it went";
 }
 
 TEST_F(LoadedGame, DeleteOfAFolderAlreadyGoneStillUnloadsTheGame)

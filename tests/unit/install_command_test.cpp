@@ -93,6 +93,27 @@ TEST_F(InstallCommandTest, global_and_replace)
     EXPECT_EQ(run_install_command({"--install", good, "--game", "Game", "--global", "--replace"}), 0);
 }
 
+// Without --replace a new version installs beside the old one, with a line
+// that says so; --replace updates it.
+TEST_F(InstallCommandTest, replace_updates_another_version_of_the_mod)
+{
+    const std::string older = root() + "/Sky-1.zip";
+    const std::string newer = root() + "/Sky-2.zip";
+    write_test_archive(older, "zip", {file_entry("Data/sky.txt", "1")});
+    write_test_archive(newer, "zip", {file_entry("Data/sky.txt", "2")});
+    EXPECT_EQ(run_install_command({"--install", older, "--game", "Game", "--pack", "Main"}), 0);
+    EXPECT_EQ(run_install_command({"--install", newer, "--game", "Game", "--pack", "Main"}), 0);
+    EXPECT_TRUE(printed("[ WARNING ] Sky-1 stays installed beside Sky-2: an update (--replace on the command line) "
+                        "would have taken its place."));
+    EXPECT_TRUE(fs::exists(mod_set_folder("Game", "Main") + "Sky-1"));
+
+    fs::remove_all(mod_set_folder("Game", "Main") + "Sky-2");
+    EXPECT_EQ(run_install_command({"--install", newer, "--game", "Game", "--pack", "Main", "--replace"}), 0);
+    EXPECT_TRUE(printed("[ INFO ] Updated Sky-1 to Sky-2 in Main (1 file, 1 byte): the old one went to"));
+    EXPECT_FALSE(fs::exists(mod_set_folder("Game", "Main") + "Sky-1"));
+    EXPECT_EQ(read_text_file(mod_set_folder("Game", "Main") + "Sky-2/Data/sky.txt"), "2");
+}
+
 // Names with line breaks and terminal escapes, from an archive's entries and
 // from the command line, once printed forged lines and set the terminal.
 TEST_F(InstallCommandTest, names_from_archives_and_arguments_print_one_line_each)

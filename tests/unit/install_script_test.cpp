@@ -477,6 +477,35 @@ TEST_F(ScriptInstallTest, the_choices_file_holds_the_chosen_options_by_name)
     EXPECT_TRUE(!fs::exists(staging) || fs::is_empty(staging));
 }
 
+// A new version of a scripted mod opens with the choices made for the
+// version it updates, and once installed they are its own.
+TEST_F(ScriptInstallTest, an_update_starts_from_the_old_versions_choices)
+{
+    const auto scripted = [this](const std::string& name) {
+        const std::string archive = archive_path(name);
+        write_test_archive(archive, "tar.gz",
+                           {file_entry("fomod/ModuleConfig.xml",
+                                       config(one_group("SelectAny", option("A", "Optional", file("a/a.esp", "a.esp")) +
+                                                                         option("B", "Optional", file("b/b.esp", "b.esp"))))),
+                            file_entry("a/a.esp", "A"), file_entry("b/b.esp", "B")});
+        return archive;
+    };
+    ASSERT_EQ(install(scripted("Menu-1.tar.gz"), {{"Main", "G", "B"}}), InstallStatus::installed) << all_lines();
+
+    target.update = true;
+    const std::string newer = scripted("Menu-2.tar.gz");
+    InstallPreparation update = prepare_install(newer, target, limits, InstallProgress(), nullptr);
+    ASSERT_TRUE(update.probe.remembered) << "the choices of Menu-1";
+    ASSERT_EQ(update.probe.remembered_choices.size(), 1u);
+    EXPECT_EQ(update.probe.remembered_choices[0].option, "B");
+    abandon_install(update);
+
+    ASSERT_EQ(install(newer, {{"Main", "G", "A"}}), InstallStatus::installed) << all_lines();
+    EXPECT_FALSE(fs::exists(mod("Menu-1")));
+    EXPECT_NE(read_text_file(choices_file_path("Game", "Main", "Menu-2")).find("Main\tG\tA\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(choices_file_path("Game", "Main", "Menu-1")));
+}
+
 TEST_F(ScriptInstallTest, an_archive_without_a_script_is_no_scripted_install)
 {
     const std::string archive = archive_path("Plain.zip");

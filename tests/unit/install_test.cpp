@@ -11,6 +11,7 @@
 #include "install/install.h"
 #include "install/install_names.h"
 #include "log/log.h"
+#include "platform/platform.h"
 #include "storage/filesystem.h"
 #include "storage/install_folders.h"
 #include "storage/paths.h"
@@ -370,6 +371,70 @@ TEST_F(InstallTest, a_mod_that_matches_nothing_gets_a_warning_naming_both_sides)
     ASSERT_EQ(install(archive), InstallStatus::installed) << all_lines();
     EXPECT_TRUE(said("Stray matches nothing in the game folder: the mod holds Meshes, Textures; the game "
                      "folder holds Data.")) << all_lines();
+}
+
+// Installing RedMenu-1.3 over RedMenu-1.2 made a second copy, both on: an
+// update takes the old one's place and state, its choices, and trashes it
+// once the new one is in place.
+TEST_F(InstallTest, a_new_version_takes_the_old_ones_place_state_and_choices)
+{
+    for (const char* name : {"Before", "RedMenu-1.2", "After"}) {
+        fs::create_directories(mod(std::string(name) + "/Data"));
+        write_text_file(mod(std::string(name) + "/Data/x.txt"), name);
+    }
+    fs::create_directories(fs::path(order_file_path("Game", "Main")).parent_path());
+    write_text_file(order_file_path("Game", "Main"), "+Before\n-RedMenu-1.2\n+After\n");
+    fs::create_directories(choices_folder("Game", "Main"));
+    write_text_file(choices_file_path("Game", "Main", "RedMenu-1.2"), "S\tG\tO\n");
+    const std::string archive = source("redmenu-1.3.zip");
+    write_test_archive(archive, "zip", {file_entry("Data/x.txt", "1.3")});
+
+    ASSERT_EQ(install(archive), InstallStatus::installed) << all_lines();
+    EXPECT_TRUE(said("RedMenu-1.2 stays installed beside redmenu-1.3: an update (--replace on the command line) "
+                     "would have taken its place."))
+        << "without an update it is said, and both stay: " << all_lines();
+    EXPECT_TRUE(fs::exists(mod("RedMenu-1.2")));
+    fs::remove_all(mod("redmenu-1.3"));
+    write_text_file(order_file_path("Game", "Main"), "+Before\n-RedMenu-1.2\n+After\n");
+
+    target.update = true;
+    ASSERT_EQ(install(archive), InstallStatus::installed) << all_lines();
+    EXPECT_TRUE(said("Updated RedMenu-1.2 to redmenu-1.3 in Main (1 file, 3 bytes): the old one went to " +
+                     std::string(platform_trash_name) + "."))
+        << all_lines();
+    EXPECT_EQ(read_text_file(mod("redmenu-1.3/Data/x.txt")), "1.3");
+    EXPECT_FALSE(fs::exists(mod("RedMenu-1.2")));
+#ifndef _WIN32
+    EXPECT_EQ(read_text_file(trashed("RedMenu-1.2/Data/x.txt")), "RedMenu-1.2");
+#endif
+    EXPECT_EQ(read_text_file(order_file_path("Game", "Main")), "+Before\n-redmenu-1.3\n+After\n")
+        << "its place and its state, no line left for the old one";
+    EXPECT_EQ(read_text_file(choices_file_path("Game", "Main", "redmenu-1.3")), "S\tG\tO\n");
+    EXPECT_FALSE(fs::exists(choices_file_path("Game", "Main", "RedMenu-1.2")));
+    for (const auto& entry : fs::directory_iterator(mod_set_folder("Game", "Main")))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "nothing hidden stays: " << entry.path();
+
+    // The same version again is no update: it is refused as a taken name.
+    EXPECT_EQ(install(archive), InstallStatus::refused);
+}
+
+// A new version that cannot be placed leaves the old one where and as it was.
+TEST_F(InstallTest, an_update_that_fails_leaves_the_old_version_as_it_was)
+{
+    fs::create_directories(mod("Sky-1/Data"));
+    write_text_file(mod("Sky-1/Data/x.txt"), "1");
+    fs::create_directories(fs::path(order_file_path("Game", "Main")).parent_path());
+    write_text_file(order_file_path("Game", "Main"), "-Sky-1\n");
+    target.update = true;
+    const std::string archive = source("Sky-2.tar.gz");
+    write_test_archive(archive, "tar.gz", {file_entry("Data/x.txt", std::string(100000, '2'))});
+    fs::resize_file(archive, fs::file_size(archive) / 2);
+
+    EXPECT_EQ(install(archive), InstallStatus::damaged);
+
+    EXPECT_EQ(read_text_file(mod("Sky-1/Data/x.txt")), "1");
+    EXPECT_FALSE(fs::exists(mod("Sky-2")));
+    EXPECT_EQ(read_text_file(order_file_path("Game", "Main")), "-Sky-1\n");
 }
 
 TEST_F(InstallTest, a_taken_name_is_refused_and_replace_trashes_the_old_mod_only_when_the_new_one_is_whole)

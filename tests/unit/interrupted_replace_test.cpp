@@ -31,7 +31,8 @@ struct KilledReplaceCase {
     const char* line;      // the start of the line
 };
 
-class KilledReplace : public TempDataDir, public ::testing::WithParamInterface<KilledReplaceCase> {
+// The set "Main" of "Game" and the names of one install's hidden folders.
+class InstallLeftovers : public TempDataDir {
 protected:
     void SetUp() override
     {
@@ -52,6 +53,8 @@ protected:
     std::string set, placing, replaced;
     InstallFolder install;
 };
+
+class KilledReplace : public InstallLeftovers, public ::testing::WithParamInterface<KilledReplaceCase> {};
 
 TEST_P(KilledReplace, IsFinishedOrUndoneAtTheNextStart)
 {
@@ -122,5 +125,64 @@ TEST_F(KilledReplace, AnInstallStillRunningIsLeftAlone)
     EXPECT_FALSE(fs::exists(set + "Mod"));
     EXPECT_TRUE(console_lines.empty());
 }
+
+// An update places a mod of another name (Mod-2 for Mod-1): its marker pairs
+// the old one renamed aside with the new one, so that a kill after the new
+// one came in finishes the update instead of giving the old one back beside it.
+struct KilledUpdateCase {
+    const char* label;
+    bool old_in_place;  // Mod-1/
+    bool new_placing;   // .installing-ID/Mod-2
+    bool old_aside;     // .replaced-ID/Mod-1
+    bool new_in_place;  // Mod-2/
+    bool marker;        // .update-ID
+    bool new_after;     // Mod-2 in place afterwards, else Mod-1
+    const char* line;
+};
+
+class KilledUpdate : public InstallLeftovers, public ::testing::WithParamInterface<KilledUpdateCase> {};
+
+TEST_P(KilledUpdate, EndsWithOneVersionAtTheNextStart)
+{
+    const KilledUpdateCase& state = GetParam();
+    if (state.old_in_place)
+        make_mod(set + "Mod-1", "old");
+    if (state.new_placing)
+        make_mod(placing + "/Mod-2", "new");
+    if (state.old_aside)
+        make_mod(replaced + "/Mod-1", "old");
+    if (state.new_in_place)
+        make_mod(set + "Mod-2", "new");
+    if (state.marker)
+        write_text_file(set + update_marker(install), update_marker_text("Mod-1", "Mod-2"));
+    fs::create_directories(choices_folder("Game", "Main"));
+    write_text_file(choices_file_path("Game", "Main", "Mod-1"), "S\tG\tO\n");
+
+    prepare_data_directory(false);
+
+    EXPECT_EQ(fs::exists(set + "Mod-2/Data/new.txt"), state.new_after);
+    EXPECT_EQ(fs::exists(set + "Mod-1/Data/old.txt"), !state.new_after);
+    EXPECT_EQ(fs::exists(choices_file_path("Game", "Main", "Mod-2")), state.new_after && state.old_aside)
+        << "the choices follow a finished update";
+    for (const auto& entry : fs::directory_iterator(set))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_EQ(console_lines[0].rfind(std::string("[ INFO ] ") + state.line, 0), 0u) << console_lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, KilledUpdate,
+    ::testing::Values(
+        KilledUpdateCase{"WhilePlacingTheNewVersion", true, true, false, false, false, false,
+                         "Removed the unfinished install of Mod-2"},
+        KilledUpdateCase{"AfterTheMarkerWasWritten", true, true, false, false, true, false,
+                         "Removed the unfinished install of Mod-2"},
+        KilledUpdateCase{"WithTheOldVersionAside", false, true, true, false, true, true,
+                         "Finished updating Mod-1 to Mod-2 in Main of Game"},
+        KilledUpdateCase{"BeforeTheOldVersionWentToTheTrash", false, false, true, true, true, true,
+                         "Finished updating Mod-1 to Mod-2 in Main of Game"},
+        KilledUpdateCase{"WithTheOldVersionAsideAlone", false, false, true, false, true, false,
+                         "Undid the unfinished update of Mod-1 to Mod-2 in Main of Game"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

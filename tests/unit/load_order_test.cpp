@@ -17,6 +17,8 @@
 #include "log/log.h"
 #include "mods/load_order.h"
 #include "mods/mod_lists.h"
+#include "mods/running_plays.h"
+#include "platform/platform.h"
 #include "storage/paths.h"
 #include "support/temp_data_dir.h"
 
@@ -354,6 +356,95 @@ TEST_F(LoadOrderActions, AModWindowsXLeavesTheLoadOrderWindowAtOnce)
     ASSERT_TRUE(wait_for_index());
     EXPECT_EQ(row_of("x")->wins, 1u) << "x's a.txt over base's, y gone";
     EXPECT_EQ(pack_mods.size(), 3u) << "x, the separator, z";
+}
+
+// Removing a mod, from either window: the whole folder goes to the trash and
+// the order file names it no more, where a stale line would have given a mod
+// restored from the trash, or installed again, the removed one's old place.
+enum class RemovedFrom { mod_window, load_order_window };
+
+class RemovingAMod : public LoadOrderActions, public ::testing::WithParamInterface<RemovedFrom> {
+protected:
+    bool remove(const std::string& name)
+    {
+        if (GetParam() == RemovedFrom::load_order_window) {
+            select_load_order_entry(ModScope::pack, entry_index(ModScope::pack, name));
+            return remove_selected_load_order_entry();
+        }
+        for (size_t i = 0; i < pack_mods.size(); ++i) {
+            if (!pack_mods[i].separator && mod_row_entry(ModScope::pack, pack_mods[i]).name == name)
+                return delete_mod_entry(ModScope::pack, i);
+        }
+        ADD_FAILURE() << "no row " << name;
+        return false;
+    }
+};
+
+TEST_P(RemovingAMod, TheFolderGoesWholeAndTheOrderFileDropsItsLine)
+{
+    ASSERT_TRUE(toggle_load_order_entry(ModScope::pack, entry_index(ModScope::pack, "z")));  // writes the file
+    ASSERT_TRUE(move_load_order_entry_up(ModScope::pack, entry_index(ModScope::pack, "z")));
+    reset_log();
+
+    ASSERT_TRUE(remove("y"));
+
+    EXPECT_FALSE(fs::exists(data() + "mods/G/P/y"));
+#ifndef _WIN32
+    // The recycle bin keeps its files elsewhere.
+    EXPECT_EQ(read_text_file(trashed("y") + "/c.txt"), "x") << "all it held, in the trash";
+#endif
+    EXPECT_EQ(read_text_file(order_file_path("G", "P")), "+x\n-z\n") << "no line for y";
+    EXPECT_EQ(order_shown(ModScope::pack), (std::vector<std::string>{"x", "-z"}));
+    EXPECT_EQ(row_of("y"), nullptr);
+    EXPECT_FALSE(load_order_window.selected.any);
+    std::vector<std::string> rows;
+    for (const ModRow& row : pack_mods)
+        rows.push_back(row.separator ? "|" : mod_row_entry(ModScope::pack, row).name);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string>{"x", "z", "|"})) << "each row still names its own entry";
+    EXPECT_EQ(console_lines, (std::vector<std::string>{"[ INFO ] Removed y from pack P: it went to " +
+                                                       std::string(platform_trash_name) + "."}));
+
+    // A mod of that name installed or restored later is a new entry: last, on.
+    fs::create_directories(data() + "mods/G/P/y");
+    refresh_load_order();
+    EXPECT_EQ(order_shown(ModScope::pack), (std::vector<std::string>{"x", "-z", "y"}));
+}
+
+TEST_P(RemovingAMod, ASetWithoutAnOrderFileGetsNone)
+{
+    ASSERT_TRUE(remove("x"));
+    EXPECT_FALSE(fs::exists(order_file_path("G", "P"))) << "its order stays the default one";
+    EXPECT_EQ(order_shown(ModScope::pack), (std::vector<std::string>{"y", "z"}));
+}
+
+TEST_P(RemovingAMod, IsRefusedWhileAPlayOfTheGameRuns)
+{
+    play_started("G", "Q");
+    reset_log();
+    EXPECT_FALSE(remove("y"));
+    play_ended("G", "Q");
+
+    EXPECT_TRUE(fs::exists(data() + "mods/G/P/y/c.txt"));
+    EXPECT_NE(row_of("y"), nullptr);
+    EXPECT_EQ(console_lines, (std::vector<std::string>{"[ ERROR ] Game G is running: remove y once it has ended."}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, RemovingAMod,
+                         ::testing::Values(RemovedFrom::mod_window, RemovedFrom::load_order_window),
+                         [](const auto& info) {
+                             return std::string(info.param == RemovedFrom::mod_window ? "ModWindowsX"
+                                                                                      : "LoadOrderRemove");
+                         });
+
+TEST_F(LoadOrderActions, RemoveWantsASelectedEntryAndNeverTakesTheOverwriteFolder)
+{
+    EXPECT_FALSE(remove_selected_load_order_entry());
+    fs::create_directories(data() + "overwrite/G/P");
+    select_load_order_overwrite();
+    EXPECT_FALSE(remove_selected_load_order_entry());
+    EXPECT_TRUE(fs::exists(data() + "overwrite/G/P"));
+    EXPECT_EQ(order_shown(ModScope::pack), (std::vector<std::string>{"x", "y", "z"}));
 }
 
 // The other way: a mod added on disk shows in both after "Mods", and a change

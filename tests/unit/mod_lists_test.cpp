@@ -13,6 +13,7 @@
 #include "mods/mod_lists.h"
 #include "platform/platform.h"
 #include "storage/data_directory.h"
+#include "storage/paths.h"
 #include "support/mod_rows.h"
 #include "support/temp_data_dir.h"
 
@@ -282,18 +283,18 @@ TEST_F(ModListTest, PathsOfTheFoldersAndRows)
 }
 
 // One row deleted with "X"; what stays on disk, in the list and in the log.
+// A folder goes with all it holds: every installed mod is a folder, and the
+// delete that was not recursive refused each one ("Directory not empty").
 struct RowDeletion {
     const char* label;
     void (*prepare)(const std::string& folder);  // makes the entry "m"
     RowKind kind;
-    bool row_dropped;
-    bool left_on_disk;
-    bool error_logged;
+    bool line_says_where;  // "Removed m from ...: it went to the trash."
 };
 
 class ModRowDeletion : public ModListTest, public ::testing::WithParamInterface<RowDeletion> {};
 
-TEST_P(ModRowDeletion, RemovesWithoutRecursion)
+TEST_P(ModRowDeletion, RemovesTheWholeEntryToTheTrash)
 {
     const RowDeletion& deletion = GetParam();
     for (ModScope scope : {ModScope::global, ModScope::pack}) {
@@ -303,22 +304,18 @@ TEST_P(ModRowDeletion, RemovesWithoutRecursion)
         show_rows(scope, {{RowKind::file, "before"}, {deletion.kind, "m"}, {RowKind::file, "after"}});
         reset_log();
 
-        EXPECT_EQ(delete_mod_entry(scope, 1), deletion.row_dropped);
+        EXPECT_TRUE(delete_mod_entry(scope, 1));
         const std::vector<ShownRow> list = shown_rows(scope);
 
-        EXPECT_EQ(fs::exists(fs::symlink_status(folder + "m")), deletion.left_on_disk);
-        if (deletion.row_dropped) {
-            ASSERT_EQ(list.size(), 2u);
-            EXPECT_EQ(list[1].name, "after");
-        } else {
-            ASSERT_EQ(list.size(), 3u);
-            EXPECT_EQ(list[1].name, "m");
-        }
-        if (deletion.error_logged) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder + "m")));
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0].name, "before");
+        EXPECT_EQ(list[1].name, "after");
+        if (deletion.line_says_where) {
             ASSERT_EQ(console_lines.size(), 1u);
-            EXPECT_EQ(console_lines[0].rfind("[ ERROR ] ", 0), 0u);
-            EXPECT_NE(console_lines[0].find(mod_entry_path(scope, "m")), std::string::npos)
-                << console_lines[0];
+            const std::string set = scope == ModScope::global ? "the global mods" : "pack P";
+            EXPECT_EQ(console_lines[0], "[ INFO ] Removed m from " + set + ": it went to " +
+                                            platform_trash_name + ".");
         } else {
             EXPECT_TRUE(console_lines.empty());
         }
@@ -328,18 +325,36 @@ TEST_P(ModRowDeletion, RemovesWithoutRecursion)
 INSTANTIATE_TEST_SUITE_P(
     Rows, ModRowDeletion,
     ::testing::Values(
-        RowDeletion{"File", [](const std::string& f) { write_text_file(f + "m", "x"); },
-                    RowKind::file, true, false, false},
+        RowDeletion{"File", [](const std::string& f) { write_text_file(f + "m", "x"); }, RowKind::file, true},
         RowDeletion{"EmptyFolder", [](const std::string& f) { fs::create_directory(f + "m"); },
-                    RowKind::folder, true, false, false},
+                    RowKind::folder, true},
         RowDeletion{"FolderWithEntries",
                     [](const std::string& f) {
-                        fs::create_directory(f + "m");
-                        write_text_file(f + "m/inner.txt", "x");
+                        fs::create_directories(f + "m/textures");
+                        write_text_file(f + "m/textures/inner.dds", "x");
                     },
-                    RowKind::folder, false, true, true},
-        RowDeletion{"AlreadyGone", [](const std::string&) {}, RowKind::file, true, false, false}),
+                    RowKind::folder, true},
+        RowDeletion{"AlreadyGone", [](const std::string&) {}, RowKind::file, false}),
     [](const ::testing::TestParamInfo<RowDeletion>& info) { return info.param.label; });
+
+#ifndef _WIN32
+// A folder mod that is a link goes as the link: what it points to, outside
+// the set, stays whole.
+TEST_F(ModListTest, AFolderLinkIsRemovedAsALinkAndItsTargetStays)
+{
+    const std::string elsewhere = root() + "/elsewhere";
+    fs::create_directories(elsewhere + "/textures");
+    write_text_file(elsewhere + "/textures/a.dds", "x");
+    fs::create_directory_symlink(elsewhere, pack_folder() + "linked");
+    rebuild_mod_lists();
+    ASSERT_EQ(pack_mods.size(), 2u) << "the folder and the separator";
+
+    EXPECT_TRUE(delete_mod_entry(ModScope::pack, 0));
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(pack_folder() + "linked")));
+    EXPECT_EQ(read_text_file(elsewhere + "/textures/a.dds"), "x");
+}
+#endif
 
 #ifndef _WIN32
 // "X" moves the entry into the trash, from where it can be restored.
@@ -356,7 +371,27 @@ TEST_F(ModListTest, DeleteMovesTheEntryToTheTrash)
     EXPECT_FALSE(fs::exists(choices)) << "its installer choices go with it";
     EXPECT_FALSE(fs::exists(pack_folder() + "mod.esp"));
     EXPECT_EQ(read_text_file(trashed("mod.esp")), "mod");
-    EXPECT_TRUE(console_lines.empty());
+    EXPECT_EQ(console_lines, (std::vector<std::string>{"[ INFO ] Removed mod.esp from pack P: it went to the trash."}));
+}
+
+// Where the desktop's trash refuses (here its folder is a file), the mod goes
+// to the data directory's own trash, and the one line names that place.
+TEST_F(ModListTest, WhereTheTrashRefusesTheLineNamesTheDataDirectorysTrash)
+{
+    write_text_file(root() + "/Trash", "not a folder");
+    fs::create_directories(pack_folder() + "Sky/textures");
+    write_text_file(pack_folder() + "Sky/textures/sky.dds", "sky");
+    rebuild_mod_lists();
+
+    EXPECT_TRUE(delete_mod_entry(ModScope::pack, 0));
+
+    EXPECT_EQ(read_text_file(trash_directory() + "Sky/textures/sky.dds"), "sky");
+    ASSERT_EQ(console_lines.size(), 1u);
+    EXPECT_EQ(console_lines[0].rfind("[ INFO ] Removed Sky from pack P: it went to \"" + trash_directory() +
+                                         "Sky\" (the trash refused it: ",
+                                     0),
+              0u)
+        << console_lines[0];
 }
 
 // A broken link hid its row but stayed on disk: the existence test followed
@@ -371,7 +406,7 @@ TEST_F(ModListTest, ABrokenLinkIsDeletedAsALink)
 
     EXPECT_FALSE(fs::exists(fs::symlink_status(pack_folder() + "broken")));
     EXPECT_TRUE(pack_mods.empty());
-    EXPECT_TRUE(console_lines.empty());
+    EXPECT_EQ(console_lines, (std::vector<std::string>{"[ INFO ] Removed broken from pack P: it went to the trash."}));
 }
 
 // Windows allows no "|" in a name.
@@ -393,7 +428,7 @@ TEST_F(ModListTest, AFileNamedLikeTheSeparatorIsDeletedAsAFile)
     EXPECT_FALSE(fs::exists(pack_folder() + "||"));
     EXPECT_FALSE(fs::exists(pack_folder() + "x|f"));
     EXPECT_TRUE(fs::is_directory(pack_folder() + "x"));
-    EXPECT_TRUE(console_lines.empty());
+    EXPECT_EQ(console_lines.size(), 2u) << "one line for each file removed";
 }
 #endif
 

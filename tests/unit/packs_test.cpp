@@ -242,7 +242,9 @@ TEST_F(PackTest, DeleteRemovesTheFolderWithItsModsAndForgetsThePack)
         << "only the first equal name goes";
     EXPECT_EQ(selection.pack_name, "");
     EXPECT_FALSE(show_mod_windows);
-    EXPECT_TRUE(console_lines.empty());
+    EXPECT_EQ(console_lines, (std::vector<std::string>{"[ INFO ] Deleted the pack Extra: it went to " +
+                                                       std::string(platform_trash_name) + "."}))
+        << "one line saying where it went";
 }
 
 TEST_F(PackTest, DeleteOfAFolderAlreadyGoneStillForgetsThePack)
