@@ -115,6 +115,15 @@ bool set_writes_aside(const PlayFolder& folder, const LoaderSay& say)
 void put_writes_back(const PlayFolder& folder, const LoaderSay& say)
 {
     std::error_code code;
+    // The aside folder goes once empty.
+    struct RemoveAsideWhenEmpty {
+        fs::path aside;
+        ~RemoveAsideWhenEmpty()
+        {
+            std::error_code ignored;
+            fs::remove(aside, ignored);
+        }
+    } remove_aside{fs::path(folder.upper).parent_path()};
     // Nothing written: nothing to keep.
     if (fs::is_empty(folder.upper, code) && !code && fs::remove(folder.upper, code))
         return;

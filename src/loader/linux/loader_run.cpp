@@ -335,12 +335,6 @@ int prepare_folders(const LoaderRequest& request, const OverwriteFolders& overwr
                 return loader_exit_refused;
             make_work_folder_usable(folder.work);
         }
-        if (folder.per_pack) {
-            status = take_pack_copy(folder, per_pack_copy_path(game, pack, i == 0 ? mods_folder_key : folder.name),
-                                    say);
-            if (status != loader_go_on)
-                return status;
-        }
         folders.push_back(std::move(folder));
     }
     // The kernel would take these inside a folder it mounts over; never let it.
@@ -353,6 +347,15 @@ int prepare_folders(const LoaderRequest& request, const OverwriteFolders& overwr
                 }
             }
         }
+    }
+    // Copied only once every folder has passed.
+    for (PlayFolder& folder : folders) {
+        if (!folder.per_pack)
+            continue;
+        status = take_pack_copy(
+            folder, per_pack_copy_path(game, pack, folder.name.empty() ? mods_folder_key : folder.name), say);
+        if (status != loader_go_on)
+            return status;
     }
     return loader_go_on;
 }
