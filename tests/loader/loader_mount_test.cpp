@@ -1361,10 +1361,11 @@ protected:
         write_text_file(settings_ + "/prefs.ini", "real prefs");
     }
 
-    void write_game_file(bool per_pack)
+    void write_game_file(bool per_pack, const std::string& more_of_game = std::string())
     {
         write_text_file(data_ + "/mods/Demo/config.ini",
-                        "[game]\nPath = \"" + game_ + "/game.sh\"\nCWD = \"" + game_ + "/\"\n\n[folders]\nMods = \"" +
+                        "[game]\nPath = \"" + game_ + "/game.sh\"\nCWD = \"" + game_ + "/\"\n" + more_of_game +
+                            "\n[folders]\nMods = \"" +
                             game_ + "/Data/\"\nRoot = \"" + game_ + "/\"\nSettings = \"" + settings_ + "/\"\n" +
                             (per_pack ? "\n[per_pack]\nSettings = \"yes\"\n" : ""));
     }
@@ -1528,3 +1529,46 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderRefusalCase{"HoldingTheDataDirectory", "/xdg", "the folder Settings"},
                       FolderRefusalCase{"TheRootFolderTwice", "/Games/Demo", "is the folder Root too"}),
     [](const ::testing::TestParamInfo<FolderRefusalCase>& info) { return std::string(info.param.name); });
+
+// Letter case ignored: decided once, and each folder's mods are spelled as
+// that folder spells its names.
+TEST_F(GameOfThreeFolders, IgnoredLetterCaseRespellsEachFolder)
+{
+    write_game_file(false, "LetterCase = \"ignored\"\n");
+    fs::create_directories(mods("Night") + "/sky/TEXTURES");
+    write_text_file(mods("Night") + "/sky/TEXTURES/SKY.DDS", "mod sky");
+    fs::create_directories(mods("Night") + "/ini/@ROOT");
+    write_text_file(mods("Night") + "/ini/@ROOT/GAME.INI", "mod ini");
+    fs::create_directories(mods("Night") + "/prefs/@Settings");
+    write_text_file(mods("Night") + "/prefs/@Settings/Prefs.INI", "mod prefs");
+
+    ASSERT_EQ(play("Night"), 0) << output_;
+    auto seen = record();
+    EXPECT_EQ(seen["Data/textures/sky.dds"], "mod sky");
+    EXPECT_EQ(seen["game.ini"], "mod ini");
+    EXPECT_EQ(seen[settings_ + "/prefs.ini"], "mod prefs");
+    for (const auto& [key, value] : seen)
+        EXPECT_TRUE(key.find("@") == std::string::npos && key.find("TEXTURES") == std::string::npos) << key;
+}
+
+// The wrapper form launchers use lays the same folders.
+TEST_F(GameOfThreeFolders, TheWrapperFormLaysEveryFolder)
+{
+    write_game_file(true);
+    fs::create_directories(mods("Night") + "/extender/@Root");
+    write_text_file(mods("Night") + "/extender/@Root/extender.dll", "extender");
+    write_text_file(mods("Night") + "/extender/plugin.esp", "plugin");
+    start_in_ = game_;
+    const std::map<std::string, std::string> env = {
+        {"GAME_LOOK_AT", "Data/plugin.esp extender.dll " + settings_ + "/prefs.ini"},
+        {"GAME_WRITE_MOD_FILE", settings_ + "/save.ess"}};
+
+    ASSERT_EQ(run_loader_binary(env, {"--game", "Demo", "--modpack", "Night", "--", game_ + "/game.sh"}), 0)
+        << output_;
+    auto seen = record();
+    EXPECT_EQ(seen["Data/plugin.esp"], "plugin");
+    EXPECT_EQ(seen["extender.dll"], "extender");
+    EXPECT_EQ(seen[settings_ + "/prefs.ini"], "real prefs");
+    EXPECT_EQ(read_text_file(data_ + "/per-pack/Demo/Night/Settings/save.ess"), "changed\n");
+    EXPECT_FALSE(fs::exists(settings_ + "/save.ess"));
+}
