@@ -1572,3 +1572,58 @@ TEST_F(GameOfThreeFolders, TheWrapperFormLaysEveryFolder)
     EXPECT_EQ(read_text_file(data_ + "/per-pack/Demo/Night/Settings/save.ess"), "changed\n");
     EXPECT_FALSE(fs::exists(settings_ + "/save.ess"));
 }
+
+// A kill -9 of the loader while the game runs leaves the extra folders'
+// writes aside; the next Play moves them back and the game sees them.
+TEST_F(GameOfThreeFolders, AKilledPlaysWritesAreSeenByTheNextOne)
+{
+    write_game_file(false);
+    const std::string token = "4344.0" + std::to_string(getpid());
+    run_loader_binary({{"GAME_WAIT_FOR", base_ + "/never"},
+                       {"GAME_LEAVE_BEHIND", token},
+                       {"GAME_WRITE_MOD_FILE", settings_ + "/save.ess"}},
+                      {"--exe", game_ + "/game.sh", "--cwd", game_, "--game", "Demo", "--modpack", "Night"}, true);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((record().count("runs") == 0 || !process_with("sleep " + token)) &&
+           std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(process_with("sleep " + token)) << "the game did not start";
+    ASSERT_EQ(kill(std::stoi(read_text_file(base_ + "/loader.pid")), SIGKILL), 0);
+    while (process_with("sleep " + token) && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(fs::exists(data_ + "/overwrite/Demo/.Night.folders/aside/@Settings/save.ess"));
+
+    fs::remove(record_);
+    ASSERT_EQ(play("Night"), 0) << output_;
+    EXPECT_EQ(record()[settings_ + "/save.ess"], "changed");
+    EXPECT_EQ(record()["runs"], "2");
+    EXPECT_EQ(read_text_file(overwrite() + "/@Settings/save.ess"), "changed\n");
+    EXPECT_EQ(read_text_file(overwrite() + "/@Root/save.txt"), "run\nrun\n");
+    EXPECT_FALSE(fs::exists(data_ + "/overwrite/Demo/.Night.folders/aside"));
+}
+
+// The mods folder kept per pack: the game sees the pack's copy of it with
+// the mods over it; the real folder stays as it was.
+TEST_F(GameOfThreeFolders, AModsFolderKeptPerPackIsThePacksCopy)
+{
+    write_text_file(data_ + "/mods/Demo/config.ini",
+                    "[game]\nPath = \"" + game_ + "/game.sh\"\nCWD = \"" + game_ + "/\"\n\n[folders]\nMods = \"" +
+                        game_ + "/Data/\"\n\n[per_pack]\nMods = \"yes\"\n");
+    fs::create_directories(mods("Night") + "/plugin");
+    write_text_file(mods("Night") + "/plugin/plugin.esp", "plugin");
+    const auto data_before = snapshot(game_ + "/Data");
+
+    ASSERT_EQ(play("Night"), 0) << output_;
+    auto seen = record();
+    EXPECT_EQ(seen["Data/plugin.esp"], "plugin");
+    EXPECT_EQ(seen["Data/textures/sky.dds"], "game sky");
+    write_text_file(game_ + "/Data/later.esp", "later");
+    ASSERT_EQ(run_loader_binary({{"GAME_LOOK_AT", "Data/later.esp"}}, {"--exe", game_ + "/game.sh", "--cwd", game_,
+                                                                       "--game", "Demo", "--modpack", "Night"}),
+              0)
+        << output_;
+    EXPECT_EQ(record()["Data/later.esp"], "-") << "the copy was made at the first Play";
+    fs::remove(game_ + "/Data/later.esp");
+    EXPECT_EQ(snapshot(game_ + "/Data"), data_before);
+    EXPECT_EQ(read_text_file(data_ + "/per-pack/Demo/Night/Mods/base.esm"), "game");
+}
