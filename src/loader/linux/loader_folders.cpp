@@ -22,38 +22,6 @@ bool exists_here(const std::string& path)
 
 }  // namespace
 
-std::string extra_folders_place(const std::string& game, const std::string& pack)
-{
-    return overwrite_path(game, "." + pack + ".folders");
-}
-
-int recover_writes_set_aside(const std::string& place, const std::string& overwrite, const LoaderSay& say)
-{
-    const std::string aside = place + "/aside";
-    std::error_code code;
-    int status = loader_go_on;
-    for (fs::directory_iterator it(aside, code), end; !code && it != end; it.increment(code)) {
-        const std::string name = it->path().filename().string();
-        const std::string back = overwrite + "/" + name;
-        if (exists_here(back)) {
-            say("refused: a Play cut short left the writes \"" + it->path().string() + "\" aside, and \"" + back +
-                "\" exists too; move what you keep of the one into the other, then press Play again");
-            status = loader_exit_refused;
-            continue;
-        }
-        std::error_code rename_code;
-        fs::rename(it->path(), back, rename_code);
-        if (rename_code) {
-            say("refused: cannot move the writes a Play cut short left aside, \"" + it->path().string() +
-                "\", back to \"" + back + "\": " + rename_code.message());
-            status = loader_exit_refused;
-            continue;
-        }
-        say("the writes a Play cut short left aside are back in \"" + back + "\"");
-    }
-    return status;
-}
-
 int take_pack_copy(PlayFolder& folder, const std::string& copy, const LoaderSay& say)
 {
     const std::string link = link_in_data_directory(copy);

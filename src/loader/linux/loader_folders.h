@@ -5,11 +5,9 @@
 // folder's "@NAME" (so the overwrite folder has the shape of a mod). The
 // mods folder's overlay writes into the overwrite folder itself and would
 // show that "@NAME" inside the mods folder, so while the game runs it is
-// moved aside, on the same filesystem, and back after:
+// moved aside, on the same filesystem, and back after (writes_set_aside.h):
 //
-//   overwrite/GAME/.PACK.folders/aside/@NAME  PACK/@NAME while a Play runs; a
-//                                             killed Play's is moved back by
-//                                             the next Play, before anything
+//   overwrite/GAME/.PACK.folders/aside/@NAME  PACK/@NAME while a Play runs
 //   overwrite/GAME/.PACK.folders/NAME.work    the overlay's work folder of NAME
 //   overwrite/GAME/.PACK.folders/NAME.stage   its respelled trees
 //
@@ -19,6 +17,7 @@
 
 #include "loader/loader_log.h"
 #include "loader/loader_plan.h"
+#include "loader/writes_set_aside.h"
 
 // One folder of the game as a Play lays it.
 struct PlayFolder {
@@ -32,14 +31,6 @@ struct PlayFolder {
     LayerPlan layers;
     bool bound = false;          // the pack's copy bound alone, with no overlay
 };
-
-// DATA/overwrite/GAME/.PACK.folders: the loader's folders for the extra folders.
-std::string extra_folders_place(const std::string& game, const std::string& pack);
-
-// Moves each "@NAME" a killed Play left in the aside folder back into the
-// overwrite folder `overwrite`. loader_go_on, or loader_exit_refused after a
-// line when a name is taken there too (both are kept as they are).
-int recover_writes_set_aside(const std::string& place, const std::string& overwrite, const LoaderSay& say);
 
 // Gives `folder` (per pack) its own contents: the pack's copy at `copy`,
 // made at its first Play as a copy of the real folder (whole or not at all:

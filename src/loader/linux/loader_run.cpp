@@ -289,9 +289,11 @@ int prepare_folders(const LoaderRequest& request, const OverwriteFolders& overwr
         say("refused: " + link + ", on the way to \"" + place + "\"");
         return loader_exit_refused;
     }
-    int status = recover_writes_set_aside(place, overwrite.upper, say);
-    if (status != loader_go_on)
-        return status;
+    if (!move_writes_set_aside_back(place, overwrite.upper, say)) {
+        say("refused: the writes a Play cut short left aside are not all back (see above)");
+        return loader_exit_refused;
+    }
+    int status = loader_go_on;
 
     KeptFolders kept;
     kept.home = loader_real_path(environment("HOME"));
