@@ -1627,3 +1627,26 @@ TEST_F(GameOfThreeFolders, AModsFolderKeptPerPackIsThePacksCopy)
     EXPECT_EQ(snapshot(game_ + "/Data"), data_before);
     EXPECT_EQ(read_text_file(data_ + "/per-pack/Demo/Night/Mods/base.esm"), "game");
 }
+
+// A Windows program that only a mod for the root provides: read as the game
+// sees its root, so it runs through Wine, and letter case (automatic) is
+// then ignored in the mods folder too.
+TEST_F(GameOfThreeFolders, AWindowsProgramAModBringsToTheRootDecidesTheLetterCase)
+{
+    write_game_file(false);
+    fs::create_directories(mods("Night") + "/tool/@Root");
+    write_text_file(mods("Night") + "/tool/@Root/tool.exe", "MZ and the rest");
+    fs::create_directories(mods("Night") + "/sky/TEXTURES");
+    write_text_file(mods("Night") + "/sky/TEXTURES/SKY.DDS", "mod sky");
+    const std::string exe = game_ + "/tool.exe";
+
+    ASSERT_EQ(run_loader_binary(fake_wine_environment(),
+                                {"--exe", exe, "--cwd", game_, "--game", "Demo", "--modpack", "Night"}),
+              0)
+        << output_;
+    auto seen = record();
+    EXPECT_EQ(seen["wine"], exe);
+    EXPECT_EQ(seen["first"], "MZ");
+    EXPECT_NE(output_.find("letter case is ignored in paths: 2 mod(s) laid respelled"), std::string::npos)
+        << output_;
+}

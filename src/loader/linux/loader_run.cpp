@@ -385,13 +385,18 @@ int plan_mods(const LoaderRequest& request, const OverwriteFolders& overwrite, c
         say(line);
     const std::vector<std::string> extra_tops =
         folders.size() > 1 ? extra_top_names(request.layout) : std::vector<std::string>();
+    // The folder the game's program lies in (the deepest that holds it).
+    const std::string exe_parent = loader_real_path(fs::path(request.arguments.exe).parent_path().string());
     size_t exe_folder = 0;
+    bool exe_found = false;
     for (size_t i = 0; i < folders.size(); ++i) {
         PlayFolder& folder = folders[i];
         folder.plan = i == 0 ? entries : plan_for_folder(entries, request.layout, i);
-        if (path_is_within(request.arguments.exe, folder.target) &&
-            folder.target.size() > folders[exe_folder].target.size())
+        if (!exe_parent.empty() && path_is_within(exe_parent, folder.target) &&
+            (!exe_found || folder.target.size() > folders[exe_folder].target.size())) {
             exe_folder = i;
+            exe_found = true;
+        }
         if (i == 0)
             continue;
         const std::string top = extra_folder_top_name(folder.name);
