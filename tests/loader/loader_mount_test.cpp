@@ -1650,3 +1650,28 @@ TEST_F(GameOfThreeFolders, AWindowsProgramAModBringsToTheRootDecidesTheLetterCas
     EXPECT_NE(output_.find("letter case is ignored in paths: 2 mod(s) laid respelled"), std::string::npos)
         << output_;
 }
+
+// Letter case ignored, one mod with two spellings of "@Root": both reach
+// the root, the later in byte order above, each laid as a tree of its own.
+TEST_F(GameOfThreeFolders, TwoSpellingsOfAnExtraFolderInOneModBothReachIt)
+{
+    write_game_file(false, "LetterCase = \"ignored\"\n");
+    // Both need respelling: the root spells the names otherwise.
+    write_text_file(game_ + "/one.dll", "game");
+    write_text_file(game_ + "/two.dll", "game");
+    fs::create_directories(mods("Night") + "/tool/@ROOT");
+    fs::create_directories(mods("Night") + "/tool/@root");
+    write_text_file(mods("Night") + "/tool/@ROOT/ONE.DLL", "one");
+    write_text_file(mods("Night") + "/tool/@ROOT/both.dll", "upper");
+    write_text_file(mods("Night") + "/tool/@root/TWO.DLL", "two");
+    write_text_file(mods("Night") + "/tool/@root/BOTH.dll", "lower");
+
+    ASSERT_EQ(run_loader_binary({{"GAME_LOOK_AT", "one.dll two.dll both.dll"}},
+                                {"--exe", game_ + "/game.sh", "--cwd", game_, "--game", "Demo", "--modpack", "Night"}),
+              0)
+        << output_;
+    auto seen = record();
+    EXPECT_EQ(seen["one.dll"], "one");
+    EXPECT_EQ(seen["two.dll"], "two");
+    EXPECT_EQ(seen["both.dll"], "lower") << "\"@root\" comes after \"@ROOT\" in byte order";
+}

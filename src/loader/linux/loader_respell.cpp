@@ -168,7 +168,11 @@ bool lay_entry_trees(const std::vector<PlanEntry>& plan, const std::string& game
             }
             continue;
         }
-        const std::string folder = root + "/" + (entry.global ? "global" : "pack") + "/" + entry.name;
+        // An entry laid over an extra folder is the mod's "@NAME" folder, of
+        // which one mod may have two spellings: one tree each.
+        const std::string part = fs::path(entry.path).filename().string();
+        const std::string folder = root + "/" + (entry.global ? "global" : "pack") + "/" + entry.name +
+                                   (part != entry.name ? "/" + part : std::string());
         if (!make_respelled_tree(layout, folder, say))
             return false;
         for (std::string& layer : layers.layers)
@@ -186,7 +190,7 @@ bool lay_entry_trees(const std::vector<PlanEntry>& plan, const std::string& game
                                          : path;
             bool used = false;
             for (const std::string& layer : layers.layers)
-                used = used || layer == base;
+                used = used || layer == base || layer.rfind(base + "/", 0) == 0;
             if (!used) {
                 std::error_code ignored;
                 fs::remove_all(path, ignored);
