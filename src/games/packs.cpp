@@ -188,6 +188,19 @@ void delete_chosen_pack()
                               failure_reason(error).c_str()));
     }
     trash_choices_file(choices_folder(selection.game_name, selection.pack_name));
+    // The pack's own copies of the game's folders kept per pack (its saves
+    // and settings) go with it, to the trash, where they can be restored.
+    const std::string copies = per_pack_folder(selection.game_name, selection.pack_name);
+    try {
+        std::string note;
+        if (!copies.empty() && entry_present(copies))
+            trash_data_folder(copies, note);
+        if (!note.empty())
+            log_info(format_text("Deleted the pack %s: %s", selection.pack_name.c_str(), note.c_str()));
+    } catch (const std::exception& error) {
+        log_error(format_text("Could not delete the pack's own copies of its folders %s: %s", copies.c_str(),
+                              failure_reason(error).c_str()));
+    }
     std::vector<std::string>& packs = selection.packs;
     const auto found = std::find(packs.begin(), packs.end(), selection.pack_name);
     if (found != packs.end())

@@ -138,6 +138,11 @@ int take_game_file(LoaderRequest& request, const LoaderSay& say)
     const auto store = read_game_file(request.arguments.game);
     const char* app_id = store != nullptr ? store->value("game", game_file_app_id_key) : nullptr;
     request.steam_app_id = app_id != nullptr ? app_id : "";
+    if (store != nullptr) {
+        request.layout = game_layout_from_store(*store);
+        request.mods_folder_named = store->value(folders_section, mods_folder_key) != nullptr &&
+                                    !request.layout.folders.empty() && !request.layout.folders[0].path.empty();
+    }
     if (!request.wrapper)
         return loader_go_on;
     const char* cwd = store != nullptr ? store->value("game", "cwd") : nullptr;
@@ -250,7 +255,7 @@ int check_loader_request(const std::vector<std::string>& argv, const LoaderSay& 
         return loader_exit_refused;
     }
     if (!wrapper)
-        take_game_file(request, say);  // the app id only: Play passes the rest
+        take_game_file(request, say);  // the app id and the folders: Play passes the rest
     request.global_folder = mod_set_folder_slashed(arguments.game, global_folder_name);
     request.pack_folder = mod_set_folder_slashed(arguments.game, arguments.pack);
     for (const std::string& folder : {request.global_folder, request.pack_folder}) {

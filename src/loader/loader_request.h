@@ -8,6 +8,7 @@
 
 #include "loader/loader_log.h"
 #include "loader/loader_plan.h"
+#include "modset/game_layout.h"
 
 // The status a step of a run returns when the run goes on.
 constexpr int loader_go_on = -1;
@@ -24,6 +25,8 @@ struct LoaderRequest {
     std::vector<std::string> command;
     size_t command_index = 0;   // where the command begins in argv
     std::string steam_app_id;   // the game file's SteamAppId, "" without one
+    GameLayout layout;          // the game file's folders (folders[0] without a path when unreadable)
+    bool mods_folder_named = false;  // the game file names its mods folder ([folders] Mods), else CWD is it
     std::string data;           // the data directory (set by the caller)
     std::string target;         // the game folder, resolved
     std::string global_folder;  // the two sets' folders

@@ -8,6 +8,7 @@
 #include "common/format_text.h"
 #include "loader/windows/deploy.h"
 #include "loader/windows/deploy_files.h"
+#include "loader/writes_set_aside.h"
 #include "log/log.h"
 #include "platform/platform.h"
 #include "storage/filesystem.h"
@@ -60,13 +61,94 @@ bool undo_unfinished_play(const std::string& game)
     return true;
 }
 
+// What the writes set aside of `game` came to.
+struct AsideResult {
+    size_t back = 0;      // packs whose writes are all back
+    size_t running = 0;   // packs whose Play still runs
+};
+
+// Moves back, for each pack of `game`, the writes a Linux Play cut short left
+// aside, under the pack's lock (a pack whose Play still runs is left alone).
+AsideResult put_back_writes_set_aside(const std::string& game)
+{
+    AsideResult result;
+    for (const std::string& pack : packs_with_writes_set_aside(game)) {
+        const std::string place = extra_folders_place(game, pack);
+        const std::string lock_path = overwrite_path(game, "." + pack + ".lock");
+        std::string link = link_in_data_directory(place + "/aside");
+        if (link.empty())
+            link = link_in_data_directory(overwrite_path(game, pack));
+        if (link.empty())
+            link = link_in_data_directory(lock_path);
+        if (!link.empty()) {
+            log_error(format_text("Could not move back the writes a Play of %s with %s left aside: %s; nothing was "
+                                  "changed.",
+                                  game.c_str(), pack.c_str(), link.c_str()));
+            continue;
+        }
+        FileLock lock;
+        std::string error;
+        const int locked = platform_try_lock_file(lock_path, lock, error);
+        if (locked < 0) {
+            log_error(format_text("Could not move back the writes a Play of %s with %s left aside: the lock %s: %s",
+                                  game.c_str(), pack.c_str(), lock_path.c_str(), error.c_str()));
+            continue;
+        }
+        if (locked == 0) {
+            ++result.running;
+            continue;
+        }
+        bool all_back = false;
+        try {
+            all_back = move_writes_set_aside_back(place, overwrite_path(game, pack),
+                                                  [](const std::string& line) { log_info(line); });
+        } catch (const std::exception& failure) {
+            log_error(format_text("Could not move back the writes a Play of %s with %s left aside: %s", game.c_str(),
+                                  pack.c_str(), failure_reason(failure).c_str()));
+        }
+        platform_unlock_file(lock);
+        if (all_back) {
+            ++result.back;
+            log_info(format_text("An unfinished Play of %s with %s was undone.", game.c_str(), pack.c_str()));
+        } else {
+            log_error(format_text("The writes a Play of %s with %s cut short left aside are not all back (see "
+                                  "above).",
+                                  game.c_str(), pack.c_str()));
+        }
+    }
+    return result;
+}
+
+// The games with an overwrite folder.
+std::vector<std::string> games_with_overwrite()
+{
+    const std::string overwrite = data_directory() + "overwrite";
+    if (!path_exists(overwrite))
+        return {};
+    return list_directories(overwrite, std::string());
+}
+
 }  // namespace
 
 void put_back_now(const std::string& game)
 {
-    if (deploy_plays_lay_in())
+    if (deploy_plays_lay_in()) {
         put_back_laid_in_play_now(game);
-    else
+        return;
+    }
+    AsideResult result;
+    try {
+        result = put_back_writes_set_aside(game);
+    } catch (const std::exception& failure) {
+        log_error(format_text("Could not look for an unfinished Play of %s: %s", game.c_str(),
+                              failure_reason(failure).c_str()));
+        return;
+    }
+    if (result.running > 0)
+        log_error(format_text("A Play of %s is still running: its loader moves the writes it set aside back when "
+                              "the game ends.",
+                              game.c_str()));
+    else if (result.back == 0)
         log_info(format_text("No unfinished Play of %s to put back: Play lays nothing into the game folder on "
                              "this system.",
                              game.c_str()));
@@ -94,8 +176,16 @@ void put_back_laid_in_play_now(const std::string& game)
 
 void undo_unfinished_plays()
 {
-    if (deploy_plays_lay_in())
+    if (deploy_plays_lay_in()) {
         undo_unfinished_laid_in_plays();
+        return;
+    }
+    try {
+        for (const std::string& game : games_with_overwrite())
+            put_back_writes_set_aside(game);
+    } catch (const std::exception& failure) {
+        log_error(format_text("Could not look for unfinished Plays: %s", failure_reason(failure).c_str()));
+    }
 }
 
 void undo_unfinished_laid_in_plays()

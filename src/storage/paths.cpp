@@ -161,6 +161,7 @@ std::vector<PackPlace> pack_places(const std::string& game, const std::string& p
         {overwrite_path(game, pack), "overwrite folder", true},
         {overwrite_path(game, "." + pack + ".work"), "loader's work folder", false},
         {overwrite_path(game, "." + pack + ".stage"), "loader's staging folder", false},
+        {overwrite_path(game, "." + pack + ".folders"), "loader's folders of the extra folders", false},
         {overwrite_path(game, "." + pack + ".lock"), "loader's lock", false},
     };
 }

@@ -152,9 +152,9 @@ struct PackPlace {
 // the pack folder, its order file, its remembered installer choices
 // (DATA/choices/GAME/PACK), its copies of the per-pack folders
 // (per_pack_folder), its overwrite folder and the loader's dot-files
-// beside it (.PACK.work, .PACK.stage, .PACK.lock). Rename Pack moves each that
-// exists, Duplicate Pack copies those marked. A new per-pack place is added
-// here and both follow. Empty without a data directory.
+// beside it (.PACK.work, .PACK.stage, .PACK.folders, .PACK.lock). Rename
+// Pack moves each that exists, Duplicate Pack copies those marked. A new
+// per-pack place is added here and both follow. Empty without a data directory.
 std::vector<PackPlace> pack_places(const std::string& game, const std::string& pack);
 
 // DATA + "current-packs/" + game + ".txt": the pack last loaded in the

@@ -378,6 +378,7 @@ TEST_F(LoaderWrites, LandInOverwriteAreSeenAgainAndNeverReachTheModOrTheGame)
     EXPECT_EQ(record()["settings.ini"], "changed");
     EXPECT_EQ(snapshot(game_), game_before);
     EXPECT_FALSE(fs::exists(game_ + "/save.txt"));
+    EXPECT_FALSE(fs::exists(data_ + "/overwrite/Demo/.Night.folders")) << "a game of one folder plays as before";
 }
 
 TEST_F(LoaderWrites, AWorkFolderLeftWithModeZeroByACrashIsReused)
@@ -1328,3 +1329,349 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WrapperRefusalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// ------------------------------------------------------------ several folders
+
+// A game shaped like the most modded ones: the program in its root, the
+// mods' data in Data/, settings and saves in a Documents-like folder. Mods
+// reach the root and the settings through their "@Root" and "@Settings"
+// folders; the game starts in its root and writes a save in the settings.
+struct SettingsCase {
+    const char* name;
+    bool per_pack;       // [per_pack] Settings = "yes"
+    bool settings_mod;   // a mod brings a file for @Settings
+    const char* saves;   // where the save rests after a Play, below the data directory
+    bool legacy = false; // the older mount call
+};
+
+class GameOfThreeFolders : public LoaderMounts {
+protected:
+    void SetUp() override
+    {
+        LoaderMounts::SetUp();
+        if (IsSkipped())
+            return;
+        settings_ = base_ + "/home/Documents/MyGames/Demo";
+        fs::create_directories(game_ + "/Data/textures");
+        fs::create_directories(settings_);
+        fs::create_directories(mods("Day"));
+        write_text_file(game_ + "/Data/textures/sky.dds", "game sky");
+        write_text_file(game_ + "/Data/base.esm", "game");
+        write_text_file(game_ + "/game.ini", "game");
+        write_text_file(settings_ + "/prefs.ini", "real prefs");
+    }
+
+    void write_game_file(bool per_pack, const std::string& more_of_game = std::string())
+    {
+        write_text_file(data_ + "/mods/Demo/config.ini",
+                        "[game]\nPath = \"" + game_ + "/game.sh\"\nCWD = \"" + game_ + "/\"\n" + more_of_game +
+                            "\n[folders]\nMods = \"" +
+                            game_ + "/Data/\"\nRoot = \"" + game_ + "/\"\nSettings = \"" + settings_ + "/\"\n" +
+                            (per_pack ? "\n[per_pack]\nSettings = \"yes\"\n" : ""));
+    }
+
+    // Plays `pack`; the game looks at the files the tests name and writes a
+    // save into the settings.
+    int play(const std::string& pack)
+    {
+        const std::map<std::string, std::string> env = {
+            {"GAME_LOOK_AT", "Data/textures/sky.dds Data/plugin.esp extender.dll game.ini " + settings_ +
+                                 "/prefs.ini " + settings_ + "/tweak.ini " + settings_ + "/save.ess"},
+            {"GAME_WRITE_MOD_FILE", settings_ + "/save.ess"},
+            {"GAME_DUMP", "1"}};
+        auto with = env;
+        if (legacy_)
+            with["TALLOWICK_LOADER_MOUNT"] = "legacy";
+        return run_loader_binary(with, {"--exe", game_ + "/game.sh", "--cwd", game_, "--game", "Demo", "--modpack",
+                                        pack});
+    }
+
+    std::string settings_;
+    bool legacy_ = false;
+};
+
+class LoaderGameFolders : public GameOfThreeFolders, public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(LoaderGameFolders, TheGameSeesEveryFolderLaidAndEachPackKeepsItsOwnSaves)
+{
+    const SettingsCase& row = GetParam();
+    legacy_ = row.legacy;
+    write_game_file(row.per_pack);
+    // Night: a Data mod, a script extender for the root with a plugin for
+    // Data beside it, and a settings tweak.
+    for (const char* folder : {"/textures/textures", "/extender/@Root"})
+        fs::create_directories(mods("Night") + folder);
+    write_text_file(mods("Night") + "/textures/textures/sky.dds", "mod sky");
+    write_text_file(mods("Night") + "/extender/@Root/extender.dll", "extender");
+    write_text_file(mods("Night") + "/extender/plugin.esp", "plugin");
+    if (row.settings_mod) {
+        fs::create_directories(mods("Night") + "/tweaks/@settings");
+        write_text_file(mods("Night") + "/tweaks/@settings/tweak.ini", "tweak");
+    }
+    const auto root_before = snapshot(game_);
+    const auto settings_before = snapshot(settings_);
+
+    ASSERT_EQ(play("Night"), 0) << output_;
+    auto seen = record();
+    EXPECT_EQ(seen["cwd"], game_) << "the game starts in its root";
+    EXPECT_EQ(seen["Data/textures/sky.dds"], "mod sky");
+    EXPECT_EQ(seen["Data/plugin.esp"], "plugin");
+    EXPECT_EQ(seen["extender.dll"], "extender");
+    EXPECT_EQ(seen["game.ini"], "game");
+    EXPECT_EQ(seen[settings_ + "/prefs.ini"], "real prefs");
+    EXPECT_EQ(seen[settings_ + "/tweak.ini"], row.settings_mod ? "tweak" : "-");
+    EXPECT_EQ(seen[settings_ + "/save.ess"], "-");
+    for (const auto& [key, value] : seen)
+        EXPECT_EQ(key.find("@"), std::string::npos) << "no mod's @NAME folder shows: " << key;
+    EXPECT_EQ(read_text_file(overwrite() + "/@Root/save.txt"), "run\n") << "the root's writes";
+    EXPECT_FALSE(fs::exists(overwrite() + "/save.txt")) << "not among the mods folder's writes";
+    const std::string saves = data_ + "/" + row.saves;
+    EXPECT_EQ(read_text_file(saves + "/save.ess"), "changed\n") << output_;
+    EXPECT_FALSE(fs::exists(data_ + "/overwrite/Demo/.Night.folders/aside")) << "the writes are back in place";
+
+    // Day has no mods and none of Night's saves; Night sees its own again.
+    ASSERT_EQ(play("Day"), 0) << output_;
+    seen = record();
+    EXPECT_EQ(seen["Data/textures/sky.dds"], "game sky");
+    EXPECT_EQ(seen["extender.dll"], "-");
+    EXPECT_EQ(seen[settings_ + "/save.ess"], "-") << "another pack's save";
+    EXPECT_EQ(seen["runs"], "1");
+    ASSERT_EQ(play("Night"), 0) << output_;
+    seen = record();
+    EXPECT_EQ(seen[settings_ + "/save.ess"], "changed");
+    EXPECT_EQ(seen["runs"], "2");
+
+    EXPECT_EQ(snapshot(game_), root_before) << "the game folder on disk is unchanged";
+    EXPECT_EQ(snapshot(settings_), settings_before) << "the real settings folder is unchanged";
+    if (row.per_pack) {
+        EXPECT_EQ(read_text_file(data_ + "/per-pack/Demo/Night/Settings/prefs.ini"), "real prefs");
+        EXPECT_EQ(read_text_file(data_ + "/per-pack/Demo/Day/Settings/prefs.ini"), "real prefs");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, LoaderGameFolders,
+    ::testing::Values(SettingsCase{"SharedWithAMod", false, true, "overwrite/Demo/Night/@Settings"},
+                      SettingsCase{"SharedWithoutMods", false, false, "overwrite/Demo/Night/@Settings"},
+                      SettingsCase{"PerPackWithAMod", true, true, "overwrite/Demo/Night/@Settings"},
+                      SettingsCase{"PerPackWithAModByTheOlderMountCall", true, true,
+                                   "overwrite/Demo/Night/@Settings", true},
+                      SettingsCase{"PerPackAlone", true, false, "per-pack/Demo/Night/Settings"}),
+    [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
+
+// A Play killed while the extra folders' writes were aside: the next Play
+// moves them back first; when the name is taken again meanwhile, it keeps
+// both and refuses, saying which.
+struct AsideCase {
+    const char* name;
+    bool taken;   // the overwrite folder holds "@Settings" too
+    int status;
+};
+
+class LoaderWritesLeftAside : public GameOfThreeFolders, public ::testing::WithParamInterface<AsideCase> {};
+
+TEST_P(LoaderWritesLeftAside, AreMovedBackBeforeThePlay)
+{
+    const AsideCase& row = GetParam();
+    write_game_file(false);
+    const std::string aside = data_ + "/overwrite/Demo/.Night.folders/aside/@Settings";
+    fs::create_directories(aside);
+    write_text_file(aside + "/save.ess", "cut short");
+    if (row.taken) {
+        fs::create_directories(overwrite() + "/@Settings");
+        write_text_file(overwrite() + "/@Settings/other.ess", "other");
+    }
+
+    ASSERT_EQ(play("Night"), row.status) << output_;
+    if (row.taken) {
+        EXPECT_NE(output_.find("exists too"), std::string::npos) << output_;
+        EXPECT_EQ(read_text_file(aside + "/save.ess"), "cut short");
+        EXPECT_EQ(read_text_file(overwrite() + "/@Settings/other.ess"), "other");
+        EXPECT_FALSE(fs::exists(record_)) << "the game never started";
+        return;
+    }
+    EXPECT_EQ(record()[settings_ + "/save.ess"], "cut short") << "the game sees them";
+    EXPECT_EQ(read_text_file(overwrite() + "/@Settings/save.ess"), "changed\n");
+    EXPECT_FALSE(fs::exists(aside));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoaderWritesLeftAside,
+                         ::testing::Values(AsideCase{"NameFree", false, 0}, AsideCase{"NameTakenAgain", true, 65}),
+                         [](const ::testing::TestParamInfo<AsideCase>& info) { return std::string(info.param.name); });
+
+// Each folder of the game file is checked as the game folder is, before
+// anything is mounted or copied.
+struct FolderRefusalCase {
+    const char* name;
+    const char* settings;  // the Settings folder, relative to the test folder ("/" as is)
+    const char* line_part;
+};
+
+class LoaderFolderRefusals : public GameOfThreeFolders, public ::testing::WithParamInterface<FolderRefusalCase> {};
+
+TEST_P(LoaderFolderRefusals, SayWhichFolderAndStartNothing)
+{
+    const FolderRefusalCase& row = GetParam();
+    settings_ = std::string(row.settings) == "/" ? std::string("/") : base_ + row.settings;
+    write_game_file(true);
+
+    EXPECT_EQ(play("Night"), 65) << output_;
+    EXPECT_NE(output_.find(row.line_part), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists(record_)) << "the game never started";
+    EXPECT_FALSE(fs::exists(data_ + "/per-pack")) << "nothing was copied";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoaderFolderRefusals,
+    ::testing::Values(FolderRefusalCase{"Missing", "/home/Documents/Gone", "the folder Settings"},
+                      FolderRefusalCase{"TheHomeFolder", "/home", "the folder Settings"},
+                      FolderRefusalCase{"TheRoot", "/", "the folder Settings"},
+                      FolderRefusalCase{"HoldingTheDataDirectory", "/xdg", "the folder Settings"},
+                      FolderRefusalCase{"TheRootFolderTwice", "/Games/Demo", "is the folder Root too"}),
+    [](const ::testing::TestParamInfo<FolderRefusalCase>& info) { return std::string(info.param.name); });
+
+// Letter case ignored: decided once, and each folder's mods are spelled as
+// that folder spells its names.
+TEST_F(GameOfThreeFolders, IgnoredLetterCaseRespellsEachFolder)
+{
+    write_game_file(false, "LetterCase = \"ignored\"\n");
+    fs::create_directories(mods("Night") + "/sky/TEXTURES");
+    write_text_file(mods("Night") + "/sky/TEXTURES/SKY.DDS", "mod sky");
+    fs::create_directories(mods("Night") + "/ini/@ROOT");
+    write_text_file(mods("Night") + "/ini/@ROOT/GAME.INI", "mod ini");
+    fs::create_directories(mods("Night") + "/prefs/@Settings");
+    write_text_file(mods("Night") + "/prefs/@Settings/Prefs.INI", "mod prefs");
+
+    ASSERT_EQ(play("Night"), 0) << output_;
+    auto seen = record();
+    EXPECT_EQ(seen["Data/textures/sky.dds"], "mod sky");
+    EXPECT_EQ(seen["game.ini"], "mod ini");
+    EXPECT_EQ(seen[settings_ + "/prefs.ini"], "mod prefs");
+    for (const auto& [key, value] : seen)
+        EXPECT_TRUE(key.find("@") == std::string::npos && key.find("TEXTURES") == std::string::npos) << key;
+}
+
+// The wrapper form launchers use lays the same folders.
+TEST_F(GameOfThreeFolders, TheWrapperFormLaysEveryFolder)
+{
+    write_game_file(true);
+    fs::create_directories(mods("Night") + "/extender/@Root");
+    write_text_file(mods("Night") + "/extender/@Root/extender.dll", "extender");
+    write_text_file(mods("Night") + "/extender/plugin.esp", "plugin");
+    start_in_ = game_;
+    const std::map<std::string, std::string> env = {
+        {"GAME_LOOK_AT", "Data/plugin.esp extender.dll " + settings_ + "/prefs.ini"},
+        {"GAME_WRITE_MOD_FILE", settings_ + "/save.ess"}};
+
+    ASSERT_EQ(run_loader_binary(env, {"--game", "Demo", "--modpack", "Night", "--", game_ + "/game.sh"}), 0)
+        << output_;
+    auto seen = record();
+    EXPECT_EQ(seen["Data/plugin.esp"], "plugin");
+    EXPECT_EQ(seen["extender.dll"], "extender");
+    EXPECT_EQ(seen[settings_ + "/prefs.ini"], "real prefs");
+    EXPECT_EQ(read_text_file(data_ + "/per-pack/Demo/Night/Settings/save.ess"), "changed\n");
+    EXPECT_FALSE(fs::exists(settings_ + "/save.ess"));
+}
+
+// A kill -9 of the loader while the game runs leaves the extra folders'
+// writes aside; the next Play moves them back and the game sees them.
+TEST_F(GameOfThreeFolders, AKilledPlaysWritesAreSeenByTheNextOne)
+{
+    write_game_file(false);
+    const std::string token = "4344.0" + std::to_string(getpid());
+    run_loader_binary({{"GAME_WAIT_FOR", base_ + "/never"},
+                       {"GAME_LEAVE_BEHIND", token},
+                       {"GAME_WRITE_MOD_FILE", settings_ + "/save.ess"}},
+                      {"--exe", game_ + "/game.sh", "--cwd", game_, "--game", "Demo", "--modpack", "Night"}, true);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((record().count("runs") == 0 || !process_with("sleep " + token)) &&
+           std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(process_with("sleep " + token)) << "the game did not start";
+    ASSERT_EQ(kill(std::stoi(read_text_file(base_ + "/loader.pid")), SIGKILL), 0);
+    while (process_with("sleep " + token) && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(fs::exists(data_ + "/overwrite/Demo/.Night.folders/aside/@Settings/save.ess"));
+
+    fs::remove(record_);
+    ASSERT_EQ(play("Night"), 0) << output_;
+    EXPECT_EQ(record()[settings_ + "/save.ess"], "changed");
+    EXPECT_EQ(record()["runs"], "2");
+    EXPECT_EQ(read_text_file(overwrite() + "/@Settings/save.ess"), "changed\n");
+    EXPECT_EQ(read_text_file(overwrite() + "/@Root/save.txt"), "run\nrun\n");
+    EXPECT_FALSE(fs::exists(data_ + "/overwrite/Demo/.Night.folders/aside"));
+}
+
+// The mods folder kept per pack: the game sees the pack's copy of it with
+// the mods over it; the real folder stays as it was.
+TEST_F(GameOfThreeFolders, AModsFolderKeptPerPackIsThePacksCopy)
+{
+    write_text_file(data_ + "/mods/Demo/config.ini",
+                    "[game]\nPath = \"" + game_ + "/game.sh\"\nCWD = \"" + game_ + "/\"\n\n[folders]\nMods = \"" +
+                        game_ + "/Data/\"\n\n[per_pack]\nMods = \"yes\"\n");
+    fs::create_directories(mods("Night") + "/plugin");
+    write_text_file(mods("Night") + "/plugin/plugin.esp", "plugin");
+    const auto data_before = snapshot(game_ + "/Data");
+
+    ASSERT_EQ(play("Night"), 0) << output_;
+    auto seen = record();
+    EXPECT_EQ(seen["Data/plugin.esp"], "plugin");
+    EXPECT_EQ(seen["Data/textures/sky.dds"], "game sky");
+    write_text_file(game_ + "/Data/later.esp", "later");
+    ASSERT_EQ(run_loader_binary({{"GAME_LOOK_AT", "Data/later.esp"}}, {"--exe", game_ + "/game.sh", "--cwd", game_,
+                                                                       "--game", "Demo", "--modpack", "Night"}),
+              0)
+        << output_;
+    EXPECT_EQ(record()["Data/later.esp"], "-") << "the copy was made at the first Play";
+    fs::remove(game_ + "/Data/later.esp");
+    EXPECT_EQ(snapshot(game_ + "/Data"), data_before);
+    EXPECT_EQ(read_text_file(data_ + "/per-pack/Demo/Night/Mods/base.esm"), "game");
+}
+
+// A Windows program that only a mod for the root provides: read as the game
+// sees its root, so it runs through Wine, and letter case (automatic) is
+// then ignored in the mods folder too.
+TEST_F(GameOfThreeFolders, AWindowsProgramAModBringsToTheRootDecidesTheLetterCase)
+{
+    write_game_file(false);
+    fs::create_directories(mods("Night") + "/tool/@Root");
+    write_text_file(mods("Night") + "/tool/@Root/tool.exe", "MZ and the rest");
+    fs::create_directories(mods("Night") + "/sky/TEXTURES");
+    write_text_file(mods("Night") + "/sky/TEXTURES/SKY.DDS", "mod sky");
+    const std::string exe = game_ + "/tool.exe";
+
+    ASSERT_EQ(run_loader_binary(fake_wine_environment(),
+                                {"--exe", exe, "--cwd", game_, "--game", "Demo", "--modpack", "Night"}),
+              0)
+        << output_;
+    auto seen = record();
+    EXPECT_EQ(seen["wine"], exe);
+    EXPECT_EQ(seen["first"], "MZ");
+    EXPECT_NE(output_.find("letter case is ignored in paths: 2 mod(s) laid respelled"), std::string::npos)
+        << output_;
+}
+
+// Letter case ignored, one mod with two spellings of "@Root": both reach
+// the root, the later in byte order above, each laid as a tree of its own.
+TEST_F(GameOfThreeFolders, TwoSpellingsOfAnExtraFolderInOneModBothReachIt)
+{
+    write_game_file(false, "LetterCase = \"ignored\"\n");
+    // Both need respelling: the root spells the names otherwise.
+    write_text_file(game_ + "/one.dll", "game");
+    write_text_file(game_ + "/two.dll", "game");
+    fs::create_directories(mods("Night") + "/tool/@ROOT");
+    fs::create_directories(mods("Night") + "/tool/@root");
+    write_text_file(mods("Night") + "/tool/@ROOT/ONE.DLL", "one");
+    write_text_file(mods("Night") + "/tool/@ROOT/both.dll", "upper");
+    write_text_file(mods("Night") + "/tool/@root/TWO.DLL", "two");
+    write_text_file(mods("Night") + "/tool/@root/BOTH.dll", "lower");
+
+    ASSERT_EQ(run_loader_binary({{"GAME_LOOK_AT", "one.dll two.dll both.dll"}},
+                                {"--exe", game_ + "/game.sh", "--cwd", game_, "--game", "Demo", "--modpack", "Night"}),
+              0)
+        << output_;
+    auto seen = record();
+    EXPECT_EQ(seen["one.dll"], "one");
+    EXPECT_EQ(seen["two.dll"], "two");
+    EXPECT_EQ(seen["both.dll"], "lower") << "\"@root\" comes after \"@ROOT\" in byte order";
+}

@@ -220,6 +220,10 @@ TEST_F(PackTest, DeleteRemovesTheFolderWithItsModsAndForgetsThePack)
     fs::create_directories(choices_folder(selection.game_name, "Other"));
     write_text_file(choices_file_path(selection.game_name, "Extra", "textures"), "S\tG\tO\n");
     write_text_file(choices_file_path(selection.game_name, "Other", "x"), "S\tG\tO\n");
+    fs::create_directories(per_pack_copy_path(selection.game_name, "Extra", "Settings"));
+    fs::create_directories(per_pack_copy_path(selection.game_name, "Other", "Settings"));
+    write_text_file(per_pack_copy_path(selection.game_name, "Extra", "Settings") + "/save.ess", "saved");
+    write_text_file(per_pack_copy_path(selection.game_name, "Other", "Settings") + "/save.ess", "other");
     selection.packs = {"_global", "Extra", "Other", "Extra"};
     selection.pack_name = "Extra";
     show_mod_windows = true;
@@ -227,6 +231,8 @@ TEST_F(PackTest, DeleteRemovesTheFolderWithItsModsAndForgetsThePack)
     delete_chosen_pack();
 
     EXPECT_FALSE(fs::exists(choices_folder(selection.game_name, "Extra"))) << "its installer choices go with it";
+    EXPECT_FALSE(fs::exists(per_pack_folder(selection.game_name, "Extra"))) << "its saves and settings go with it";
+    EXPECT_EQ(read_text_file(per_pack_copy_path(selection.game_name, "Other", "Settings") + "/save.ess"), "other");
     EXPECT_TRUE(fs::exists(choices_file_path(selection.game_name, "Other", "x")));
     EXPECT_FALSE(fs::exists(game_folder() + "Extra"));
     EXPECT_FALSE(fs::exists(order_file_path(selection.game_name, "Extra"))) << "its order goes with it";

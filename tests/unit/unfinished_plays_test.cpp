@@ -171,3 +171,64 @@ TEST_F(StartWithoutJournal, SaysNothing)
 }
 
 }  // namespace
+
+// A Linux Play killed while the game ran leaves its extra folders' writes
+// aside (DATA/overwrite/GAME/.PACK.folders/aside/@NAME): the program's start
+// and "Put Back Now" move them back into the overwrite folder, under the
+// pack's lock, and leave a running Play's alone.
+struct AsideCase {
+    const char* name;
+    bool put_back_now;  // else the program's start
+    bool held;          // the pack's Play still runs
+    bool taken;         // the overwrite folder holds "@Settings" again
+    const char* line;   // a line that says so
+};
+
+class WritesLeftAsideByAKilledPlay : public TempDataDir, public ::testing::WithParamInterface<AsideCase> {};
+
+TEST_P(WritesLeftAsideByAKilledPlay, AreMovedBackUnderThePacksLock)
+{
+    if (deploy_plays_lay_in())
+        GTEST_SKIP() << "Play lays packs in here: nothing is set aside";
+    const AsideCase& row = GetParam();
+    const std::string aside = overwrite_path("Demo", ".Night.folders") + "/aside/@Settings";
+    const std::string back = overwrite_path("Demo", "Night") + "/@Settings";
+    fs::create_directories(aside);
+    write_text_file(aside + "/save.ess", "saved");
+    if (row.taken) {
+        fs::create_directories(back);
+        write_text_file(back + "/other.ess", "other");
+    }
+    FileLock running_play;
+    std::string error;
+    if (row.held)
+        ASSERT_EQ(platform_try_lock_file(overwrite_path("Demo", ".Night.lock"), running_play, error), 1) << error;
+
+    if (row.put_back_now)
+        put_back_now("Demo");
+    else
+        undo_unfinished_plays();
+    platform_unlock_file(running_play);
+
+    const bool moved = !row.held && !row.taken;
+    EXPECT_EQ(fs::exists(aside + "/save.ess"), !moved);
+    EXPECT_EQ(fs::exists(back + "/save.ess"), moved);
+    if (row.taken)
+        EXPECT_EQ(read_text_file(back + "/other.ess"), "other");
+    bool said = false;
+    for (const std::string& line : console_lines)
+        said = said || line.find(row.line) != std::string::npos;
+    EXPECT_TRUE(said || std::string(row.line).empty()) << row.line;
+    if (std::string(row.line).empty())
+        EXPECT_TRUE(console_lines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WritesLeftAsideByAKilledPlay,
+    ::testing::Values(
+        AsideCase{"AtStart", false, false, false, "An unfinished Play of Demo with Night was undone."},
+        AsideCase{"ByPutBackNow", true, false, false, "An unfinished Play of Demo with Night was undone."},
+        AsideCase{"AtStartWhileItsPlayRuns", false, true, false, ""},
+        AsideCase{"ByPutBackNowWhileItsPlayRuns", true, true, false, "A Play of Demo is still running"},
+        AsideCase{"WithTheNameTakenAgain", false, false, true, "exists too: both are kept"}),
+    [](const ::testing::TestParamInfo<AsideCase>& info) { return std::string(info.param.name); });

@@ -155,7 +155,7 @@ enum class MountResult { mounted, unsupported, failed };
 // The new mount API: fsopen, fsconfig with one "lowerdir+" per layer,
 // fsmount and move_mount. `unsupported` when the kernel lacks the API or
 // "lowerdir+" (before 6.8).
-MountResult mount_with_new_api(const NamespaceLaunch& launch, unsigned int attributes, std::string& failure,
+MountResult mount_with_new_api(const FolderMount& launch, unsigned int attributes, std::string& failure,
                                int& code)
 {
     const int fs = fsopen("overlay", FSOPEN_CLOEXEC);
@@ -248,7 +248,7 @@ void allow_descriptors(size_t count)
 // page. Every folder is opened here and named by its descriptor number,
 // relative to /proc/self/fd as the working folder: three or four bytes a
 // layer, whatever the paths, so 500 layers fit and nothing needs escaping.
-bool mount_with_legacy_call(const NamespaceLaunch& launch, unsigned long flags, std::string& failure, int& code)
+bool mount_with_legacy_call(const FolderMount& launch, unsigned long flags, std::string& failure, int& code)
 {
     std::vector<int> opened;
     // The working folder to return to (a relative --exe is read from it).
@@ -339,22 +339,26 @@ KeptFlags flags_of(const std::string& target)
     return kept;
 }
 
-// Mounts the overlay; says which mechanism worked. False after saying why not.
-bool mount_overlay(const NamespaceLaunch& launch, const Say& say, int& status)
+// Mounts the overlay of one folder; says which mechanism worked (the first
+// mount in full, each later one with its folder). False after saying why not.
+bool mount_overlay(const FolderMount& launch, bool legacy_only, bool first, const Say& say, int& status)
 {
     std::string failure;
     int code = 0;
     const KeptFlags kept = flags_of(launch.target);
     MountResult result = MountResult::unsupported;
-    if (!launch.legacy_only)
+    if (!legacy_only)
         result = mount_with_new_api(launch, kept.attributes, failure, code);
+    const std::string mechanism =
+        first ? "mechanism: user, mount and PID namespace; overlay mounted with "
+              : "the overlay over \"" + launch.target + "\" mounted with ";
     if (result == MountResult::mounted) {
-        say("mechanism: user, mount and PID namespace; overlay mounted with fsopen/fsconfig (lowerdir+)");
+        say(mechanism + "fsopen/fsconfig (lowerdir+)");
     } else if (result == MountResult::unsupported) {
         result = mount_with_legacy_call(launch, kept.mount_flags, failure, code) ? MountResult::mounted
                                                                                    : MountResult::failed;
         if (result == MountResult::mounted)
-            say("mechanism: user, mount and PID namespace; overlay mounted with mount(2)");
+            say(mechanism + "mount(2)");
     }
     if (result == MountResult::mounted && !kept.names.empty())
         say("the game folder's mount flags are kept: " + kept.names);
@@ -383,6 +387,39 @@ bool mount_overlay(const NamespaceLaunch& launch, const Say& say, int& status)
             launch.upper + "\")");
         status = loader_exit_system;
         return false;
+    }
+    return true;
+}
+
+// Binds the folder `launch.bind` over `launch.target` (a pack's own copy in
+// place of the real folder). False after saying why not.
+bool bind_folder(const FolderMount& launch, const Say& say, int& status)
+{
+    if (mount(launch.bind.c_str(), launch.target.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0) {
+        say("the pack's own copy \"" + launch.bind + "\" bound over \"" + launch.target + "\"");
+        return true;
+    }
+    const int code = errno;
+    if (code == EPERM || code == EACCES) {
+        say(mount_refusal("binding \"" + launch.bind + "\" over \"" + launch.target + "\" was refused", code));
+        status = loader_exit_unavailable;
+    } else {
+        say("cannot bind the pack's own copy \"" + launch.bind + "\" over \"" + launch.target +
+            "\": " + error_text(code));
+        status = loader_exit_system;
+    }
+    return false;
+}
+
+// Lays every folder of `launch`, in its order. False after a line.
+bool mount_folders(const NamespaceLaunch& launch, const Say& say, int& status)
+{
+    bool first = true;
+    for (const FolderMount& folder : launch.mounts) {
+        if (folder.layers.empty() ? !bind_folder(folder, say, status)
+                                  : !mount_overlay(folder, launch.legacy_only, first, say, status))
+            return false;
+        first = first && folder.layers.empty();
     }
     return true;
 }
@@ -732,7 +769,7 @@ int hold_namespace(const NamespaceLaunch& launch, const Say& say)
     if (!enter_user_and_mount_namespace(say))
         return loader_exit_unavailable;
     int status = 0;
-    if (!mount_overlay(launch, say, status))
+    if (!mount_folders(launch, say, status))
         return status;
     NamespaceLaunch chosen = launch;
     if (chosen.choose_command) {

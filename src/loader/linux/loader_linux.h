@@ -16,12 +16,19 @@ struct WineServerProbe {
 };
 WineServerProbe platform_probe_wineserver(const std::string& prefix);
 
-// What to mount and start.
-struct NamespaceLaunch {
-    std::vector<std::string> layers;  // lower layers, highest first (the game folder last)
+// One folder the game sees laid: an overlay of `layers` with the writes in
+// `upper`, or, without layers, the folder `bind` bound in its place.
+struct FolderMount {
+    std::vector<std::string> layers;  // lower layers, highest first (the folder's own contents last)
     std::string upper;                // the game's writes
     std::string work;                 // the overlay's work folder, beside `upper`
-    std::string target;               // the game folder, mounted over
+    std::string bind;                 // without layers: bound over `target` (a pack's own copy)
+    std::string target;               // the folder, mounted over
+};
+
+// What to mount and start.
+struct NamespaceLaunch {
+    std::vector<FolderMount> mounts;  // in order: a folder before the folders inside it
     bool legacy_only = false;         // skip the new mount API (tests)
     bool wrapper = false;             // the wrapper form: no PID namespace, `command` as given
     std::string cwd;                  // the game's working directory, entered after the mount
@@ -38,8 +45,8 @@ struct NamespaceLaunch {
 
 // Runs `launch` from a child process that the loader waits for: enters a new
 // user namespace (the user mapped to itself), a mount namespace and a PID
-// namespace, mounts the overlay over the target (keeping the target's
-// noexec, nosuid and nodev), checks it is writable, chooses the command,
+// namespace, lays each of `mounts` in turn (an overlay keeps its target's
+// noexec, nosuid and nodev and is checked writable; a bind is a bind), chooses the command,
 // starts the game in `cwd` and waits for it; every process the game leaves
 // behind ends with it. The older mount call names each layer by a short
 // descriptor number relative to /proc/self/fd, so 500 layers fit its one

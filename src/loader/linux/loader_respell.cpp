@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "modset/path_key.h"
 #include "modset/play_tree.h"
 
 namespace fs = std::filesystem;
@@ -102,13 +103,37 @@ bool make_respelled_tree(const EntryLayout& layout, const std::string& tree, con
     return true;
 }
 
+namespace {
+
+// Whether the folder entry at `path` has a top-level name among `names`
+// (letter case aside).
+bool has_top_name(const std::string& path, const std::vector<std::string>& names)
+{
+    std::error_code code;
+    for (fs::directory_iterator it(path, code), end; !code && it != end; it.increment(code))
+        for (const std::string& name : names)
+            if (fold_letter_case(it->path().filename().string()) == fold_letter_case(name))
+                return true;
+    return false;
+}
+
+}  // namespace
+
 bool respell_layers(const std::vector<PlanEntry>& plan, const std::string& game_folder,
                     const std::string& stage_root, LayerPlan& layers, const LoaderSay& say)
 {
+    return lay_entry_trees(plan, game_folder, stage_root, true, {}, layers, say);
+}
+
+bool lay_entry_trees(const std::vector<PlanEntry>& plan, const std::string& game_folder,
+                     const std::string& stage_root, bool fold_case,
+                     const std::vector<std::string>& left_out_at_top, LayerPlan& layers, const LoaderSay& say)
+{
     PlayTreeOptions options;
-    options.fold_case = true;
+    options.fold_case = fold_case;
     options.full = true;
     options.game_folder = game_folder;
+    options.left_out_at_top = left_out_at_top;
     // The overwrite folder is the overlay's upper folder, no layer to respell.
     std::vector<PlanEntry> entries;
     entries.reserve(plan.size());
@@ -123,7 +148,9 @@ bool respell_layers(const std::vector<PlanEntry>& plan, const std::string& game_
     for (size_t i = 0; i < entries.size(); ++i) {
         const PlanEntry& entry = entries[i];
         const EntryLayout& layout = tree.entries[i];
-        if (!layout.respelled)
+        const bool left_out = !left_out_at_top.empty() && entry.kind == SetEntryKind::folder &&
+                              has_top_name(entry.path, left_out_at_top);
+        if (!layout.respelled && !left_out)
             continue;
         if (entry.kind == SetEntryKind::file) {
             // A file entry's staged link takes its decided name; one hidden by
@@ -141,7 +168,11 @@ bool respell_layers(const std::vector<PlanEntry>& plan, const std::string& game_
             }
             continue;
         }
-        const std::string folder = root + "/" + (entry.global ? "global" : "pack") + "/" + entry.name;
+        // An entry laid over an extra folder is the mod's "@NAME" folder, of
+        // which one mod may have two spellings: one tree each.
+        const std::string part = fs::path(entry.path).filename().string();
+        const std::string folder = root + "/" + (entry.global ? "global" : "pack") + "/" + entry.name +
+                                   (part != entry.name ? "/" + part : std::string());
         if (!make_respelled_tree(layout, folder, say))
             return false;
         for (std::string& layer : layers.layers)
@@ -159,14 +190,15 @@ bool respell_layers(const std::vector<PlanEntry>& plan, const std::string& game_
                                          : path;
             bool used = false;
             for (const std::string& layer : layers.layers)
-                used = used || layer == base;
+                used = used || layer == base || layer.rfind(base + "/", 0) == 0;
             if (!used) {
                 std::error_code ignored;
                 fs::remove_all(path, ignored);
             }
         }
     }
-    say("letter case is ignored in paths: " + std::to_string(respelled) + " mod(s) laid respelled, as the game "
-        "folder spells its names (else as the lowest mod does)");
+    if (fold_case)
+        say("letter case is ignored in paths: " + std::to_string(respelled) + " mod(s) laid respelled, as the "
+            "game folder spells its names (else as the lowest mod does)");
     return true;
 }

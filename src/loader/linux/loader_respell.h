@@ -33,6 +33,14 @@ extern const char* const respelled_folder_name;
 bool respell_layers(const std::vector<PlanEntry>& plan, const std::string& game_folder,
                     const std::string& stage_root, LayerPlan& layers, const LoaderSay& say);
 
+// The same for one folder of a game of several: with `fold_case` as the rule
+// book decided, and the top-level folders `left_out_at_top` (the "@NAME" of
+// each extra folder, laid over that folder instead) left out of every folder
+// entry, so an entry that has one is laid as a tree without it.
+bool lay_entry_trees(const std::vector<PlanEntry>& plan, const std::string& game_folder,
+                     const std::string& stage_root, bool fold_case,
+                     const std::vector<std::string>& left_out_at_top, LayerPlan& layers, const LoaderSay& say);
+
 // Makes the respelled tree `tree` of `layout` (folders, then each file
 // hard-linked, or copied with a line) unless `tree` + ".list" says it was
 // made from the same sources (paths, sizes, times, files) already; the list

@@ -13,7 +13,9 @@
 #include <system_error>
 #include <thread>
 
+#include "loader/linux/loader_folders.h"
 #include "loader/linux/loader_respell.h"
+#include "modset/game_layout.h"
 #include "modset/letter_case.h"
 #include "modset/mod_set.h"
 #include "loader/linux/loader_linux.h"
@@ -269,46 +271,208 @@ int prepare_overwrite(const LoaderRequest& request, const LoaderSay& say, Overwr
     return loader_go_on;
 }
 
+// The folders of the game's layout, each resolved and checked as the game
+// folder is, with their loader folders made and, for a folder kept per
+// pack, the pack's copy: [0] the mods folder (CWD when the game file names
+// none), then the extra folders in the file's order.
+int prepare_folders(const LoaderRequest& request, const OverwriteFolders& overwrite, const LoaderSay& say,
+                    std::vector<PlayFolder>& folders)
+{
+    const std::string& game = request.arguments.game;
+    const std::string& pack = request.arguments.pack;
+    const GameLayout& layout = request.layout;
+    for (const std::string& problem : layout.problems)
+        say("the game file: " + problem);
+    const std::string place = extra_folders_place(game, pack);
+    const std::string link = link_in_data_directory(place + "/aside");
+    if (!link.empty()) {
+        say("refused: " + link + ", on the way to \"" + place + "\"");
+        return loader_exit_refused;
+    }
+    if (!move_writes_set_aside_back(place, overwrite.upper, say)) {
+        say("refused: the writes a Play cut short left aside are not all back (see above)");
+        return loader_exit_refused;
+    }
+    int status = loader_go_on;
+
+    KeptFolders kept;
+    kept.home = loader_real_path(environment("HOME"));
+    kept.data = loader_real_path(request.data);
+    const size_t count = std::max<size_t>(1, layout.folders.size());
+    for (size_t i = 0; i < count; ++i) {
+        PlayFolder folder;
+        const GameFolder* named = i < layout.folders.size() ? &layout.folders[i] : nullptr;
+        folder.name = i == 0 || named == nullptr ? std::string() : named->name;
+        folder.per_pack = named != nullptr && named->per_pack;
+        const std::string given = i == 0 && !request.mods_folder_named ? request.arguments.cwd : named->path;
+        folder.target = i == 0 && !request.mods_folder_named ? request.target : loader_real_path(given);
+        const std::string what = i == 0 ? std::string("the mods folder") : "the folder " + folder.name;
+        std::error_code code;
+        if (folder.target.empty() || !fs::is_directory(loader_native_path(folder.target), code)) {
+            say("refused: " + what + " \"" + given + "\" does not exist");
+            return loader_exit_refused;
+        }
+        const std::string problem = refused_game_folder(folder.target, kept, false);
+        if (!problem.empty()) {
+            say("refused: " + what + ": " + problem);
+            return loader_exit_refused;
+        }
+        for (const PlayFolder& other : folders) {
+            if (other.target == folder.target) {
+                say("refused: " + what + " \"" + given + "\" is " +
+                    (other.name.empty() ? std::string("the mods folder") : "the folder " + other.name) +
+                    " too; each folder may be named once");
+                return loader_exit_refused;
+            }
+        }
+        folder.own = folder.target;
+        if (i == 0) {
+            folder.upper = overwrite.upper;
+            folder.work = overwrite.work;
+            folder.stage = overwrite.stage;
+        } else {
+            folder.work = place + "/" + folder.name + ".work";
+            folder.stage = place + "/" + folder.name + ".stage";
+            if (!make_own_folders({place, folder.work, folder.stage}, say).empty())
+                return loader_exit_refused;
+            make_work_folder_usable(folder.work);
+        }
+        folders.push_back(std::move(folder));
+    }
+    // The kernel would take these inside a folder it mounts over; never let it.
+    for (const PlayFolder& folder : folders) {
+        for (const PlayFolder& other : folders) {
+            for (const std::string& own : {other.work, other.stage, place}) {
+                if (path_is_within(loader_real_path(own), folder.target)) {
+                    say("refused: the folder \"" + own + "\" lies inside the folder \"" + folder.target + "\"");
+                    return loader_exit_refused;
+                }
+            }
+        }
+    }
+    // Copied only once every folder has passed.
+    for (PlayFolder& folder : folders) {
+        if (!folder.per_pack)
+            continue;
+        status = take_pack_copy(
+            folder, per_pack_copy_path(game, pack, folder.name.empty() ? mods_folder_key : folder.name), say);
+        if (status != loader_go_on)
+            return status;
+    }
+    return loader_go_on;
+}
+
+// Whether the folder holds anything.
+bool holds_something(const std::string& folder)
+{
+    std::error_code code;
+    return fs::is_directory(folder, code) && !fs::is_empty(folder, code) && !code;
+}
+
 // Reads the two sets with their order files, leaves out the entries linked
-// outside their set, plans the layers, checks them and stages the file
-// entries.
-int plan_mods(const LoaderRequest& request, const OverwriteFolders& folders, const LoaderSay& say,
-              LayerPlan& plan)
+// outside their set, plans each folder's layers, checks them and stages the
+// file entries (which go to the mods folder only).
+int plan_mods(const LoaderRequest& request, const OverwriteFolders& overwrite, const LoaderSay& say,
+              std::vector<PlayFolder>& folders)
 {
     const std::string& game = request.arguments.game;
     std::vector<std::string> lines;
     const std::vector<PlanEntry> entries =
         plan_for_play(read_mod_set_at(loader_real_path(request.global_folder), order_file_path(game, global_folder_name)),
                       read_mod_set_at(loader_real_path(request.pack_folder), order_file_path(game, request.arguments.pack)),
-                      folders.upper, lines);
+                      overwrite.upper, lines);
     for (const std::string& line : lines)
         say(line);
-    plan = plan_layers(entries, folders.stage, request.target);
-    // The rule book's decision: letter case ignored for a Windows game (as
-    // the game sees its folder) or when the game file says so.
-    const bool fold_case = play_ignores_letter_case(game, request.arguments.exe, request.target, entries);
-    if (plan.layers.size() > max_overlay_layers) {
-        say("refused: " + std::to_string(plan.layers.size()) + " layers (" + std::to_string(plan.layers.size() - 1) +
-            " mods and staging folders, and the game folder), but the overlay takes at most " +
-            std::to_string(max_overlay_layers));
-        return loader_exit_usage;
+    const std::vector<std::string> extra_tops =
+        folders.size() > 1 ? extra_top_names(request.layout) : std::vector<std::string>();
+    // The folder the game's program lies in (the deepest that holds it).
+    const std::string exe_parent = loader_real_path(fs::path(request.arguments.exe).parent_path().string());
+    size_t exe_folder = 0;
+    bool exe_found = false;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        PlayFolder& folder = folders[i];
+        folder.plan = i == 0 ? entries : plan_for_folder(entries, request.layout, i);
+        if (!exe_parent.empty() && path_is_within(exe_parent, folder.target) &&
+            (!exe_found || folder.target.size() > folders[exe_folder].target.size())) {
+            exe_folder = i;
+            exe_found = true;
+        }
+        if (i == 0)
+            continue;
+        const std::string top = extra_folder_top_name(folder.name);
+        folder.writes = overwrite.upper + "/" + top;
+        bool mods = false;
+        for (const PlanEntry& entry : folder.plan) {
+            if (entry.overwrite)
+                folder.writes = entry.path;
+            else
+                mods = true;
+        }
+        folder.upper = extra_folders_place(game, request.arguments.pack) + "/aside/" +
+                       fs::path(folder.writes).filename().string();
+        // A folder kept per pack with nothing laid over it is the pack's copy
+        // itself, written in place.
+        folder.bound = folder.per_pack && !mods && !holds_something(folder.writes);
     }
-    if (fold_case && !respell_layers(entries, request.target, folders.stage, plan, say))
-        return loader_exit_system;
-    warn_mods_matching_nothing(plan, folders.stage, fold_case, say);
-    std::vector<std::string> layer_folders = plan.layers;
-    layer_folders.push_back(folders.upper);
-    layer_folders.push_back(folders.work);
+    // The rule book's decision, once for every folder: letter case ignored
+    // for a Windows game (as the game sees the folder of its program) or when
+    // the game file says so.
+    const bool fold_case = play_ignores_letter_case(game, request.arguments.exe, folders[exe_folder].target,
+                                                    folders[exe_folder].plan);
+    std::vector<std::string> mounted;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        PlayFolder& folder = folders[i];
+        if (folder.bound) {
+            mounted.push_back(folder.own);
+            continue;
+        }
+        folder.layers = plan_layers(folder.plan, folder.stage, folder.own);
+        if (folder.layers.layers.size() > max_overlay_layers) {
+            say("refused: " + std::to_string(folder.layers.layers.size()) + " layers (" +
+                std::to_string(folder.layers.layers.size() - 1) + " mods and staging folders, and the game folder), "
+                "but the overlay takes at most " + std::to_string(max_overlay_layers));
+            return loader_exit_usage;
+        }
+        const std::vector<std::string> left_out = i == 0 ? extra_tops : std::vector<std::string>();
+        if ((fold_case || !left_out.empty()) &&
+            !lay_entry_trees(folder.plan, folder.own, folder.stage, fold_case, left_out, folder.layers, say))
+            return loader_exit_system;
+        if (i == 0)
+            warn_mods_matching_nothing(folder.layers, folder.stage, fold_case, say);
+        mounted.insert(mounted.end(), folder.layers.layers.begin(), folder.layers.layers.end());
+        mounted.push_back(folder.upper);
+        mounted.push_back(folder.work);
+    }
     const std::string mounted_below =
-        mount_point_below(mount_points_of(read_whole_file("/proc/self/mountinfo")), layer_folders);
+        mount_point_below(mount_points_of(read_whole_file("/proc/self/mountinfo")), mounted);
     if (!mounted_below.empty()) {
         say("refused: \"" + mounted_below + "\" is a mount point inside a layer; the overlay cannot be "
             "mounted over it");
         return loader_exit_refused;
     }
-    if (!stage_file_entries(plan, folders.stage, say))
+    if (!stage_file_entries(folders[0].layers, folders[0].stage, say))
         return loader_exit_system;
     return loader_go_on;
+}
+
+// What each folder's mount is, in the order they are mounted.
+std::vector<FolderMount> folder_mounts(const std::vector<PlayFolder>& folders)
+{
+    std::vector<FolderMount> mounts;
+    for (size_t i : mount_order(folders)) {
+        const PlayFolder& folder = folders[i];
+        FolderMount mount;
+        mount.target = folder.target;
+        if (folder.bound) {
+            mount.bind = folder.own;
+        } else {
+            mount.layers = folder.layers.layers;
+            mount.upper = folder.upper;
+            mount.work = folder.work;
+        }
+        mounts.push_back(std::move(mount));
+    }
+    return mounts;
 }
 
 }  // namespace
@@ -318,20 +482,20 @@ int run_checked_loader(const LoaderRequest& request, const LoaderSay& say)
     int status = check_request(request, say);
     if (status != loader_go_on)
         return status;
-    OverwriteFolders folders;
-    status = prepare_overwrite(request, say, folders);
+    OverwriteFolders overwrite;
+    status = prepare_overwrite(request, say, overwrite);
     if (status != loader_go_on)
         return status;
-    LayerPlan plan;
-    status = plan_mods(request, folders, say, plan);
+    std::vector<PlayFolder> folders;
+    status = prepare_folders(request, overwrite, say, folders);
+    if (status != loader_go_on)
+        return status;
+    status = plan_mods(request, overwrite, say, folders);
     if (status != loader_go_on)
         return status;
 
     NamespaceLaunch launch;
-    launch.layers = plan.layers;
-    launch.upper = folders.upper;
-    launch.work = folders.work;
-    launch.target = request.target;
+    launch.mounts = folder_mounts(folders);
     launch.legacy_only = environment("TALLOWICK_LOADER_MOUNT") == "legacy";
     if (request.wrapper) {
         // The launcher's command, as given, in the launcher's working folder.
@@ -350,12 +514,36 @@ int run_checked_loader(const LoaderRequest& request, const LoaderSay& say)
         launch.choose_command = game_command_chooser(request.arguments.exe, say);
     }
 
-    say("layers, highest first:");
-    for (size_t i = 0; i < plan.layers.size(); ++i)
-        say("  " + std::to_string(i + 1) + ". " + plan.layers[i]);
-    say("writes go to \"" + folders.upper + "\" (work folder \"" + folders.work + "\")");
+    for (const PlayFolder& folder : folders) {
+        if (folder.bound) {
+            say("the folder " + folder.name + " \"" + folder.target + "\" is the pack's own copy \"" + folder.own +
+                "\"");
+            continue;
+        }
+        say(folder.name.empty() ? std::string("layers, highest first:")
+                                : "layers of the folder " + folder.name + " \"" + folder.target + "\", highest first:");
+        for (size_t i = 0; i < folder.layers.layers.size(); ++i)
+            say("  " + std::to_string(i + 1) + ". " + folder.layers.layers[i]);
+        say("writes go to \"" + (folder.name.empty() ? folder.upper : folder.writes) + "\" (work folder \"" +
+            folder.work + "\")");
+    }
 
-    status = platform_run_in_namespace(launch, say);
+    // An extra folder's writes leave the mods folder's upper folder for the
+    // run, so that the mods folder does not show them.
+    std::vector<const PlayFolder*> aside;
+    for (const PlayFolder& folder : folders) {
+        if (folder.name.empty() || folder.bound)
+            continue;
+        if (!set_writes_aside(folder, say)) {
+            status = loader_exit_system;
+            break;
+        }
+        aside.push_back(&folder);
+    }
+    if (status == loader_go_on)
+        status = platform_run_in_namespace(launch, say);
+    for (const PlayFolder* folder : aside)
+        put_writes_back(*folder, say);
     say("result: exit status " + std::to_string(status) +
         (status > 128 && status < 128 + 65 ? " (signal " + std::to_string(status - 128) + ")" : ""));
     return status;
