@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "games/game_window.h"
 #include "games/selection.h"
@@ -275,6 +276,76 @@ TEST_F(GameWindow, CloseEmptiesTheFields)
     EXPECT_EQ(game_window.path[0], '\0');
     EXPECT_EQ(game_window.folder[0], '\0');
     EXPECT_EQ(game_window.game, "");
+}
+
+// The name of an extra folder stands in every mod as its "@NAME" folder:
+// New Pack's rules, and never the mods folder's name or one already there.
+struct FolderNameCase {
+    const char* fault;
+    std::string name;
+    std::string line;  // "" when added
+};
+
+class FolderNameTable : public GameWindow, public ::testing::WithParamInterface<FolderNameCase> {};
+
+TEST_P(FolderNameTable, AddsOnlyANameModsCanUse)
+{
+    open_game_window();
+    std::strcpy(game_window.new_folder_name, "Root");
+    ASSERT_TRUE(add_game_window_folder());
+    console_lines.clear();
+    std::strcpy(game_window.new_folder_name, GetParam().name.c_str());
+
+    const bool added = add_game_window_folder();
+
+    EXPECT_EQ(added, GetParam().line.empty());
+    EXPECT_EQ(game_window.extra_folders.size(), added ? 2u : 1u);
+    if (added) {
+        EXPECT_EQ(game_window.extra_folders[1].name, GetParam().name);
+        EXPECT_TRUE(console_lines.empty());
+    } else {
+        EXPECT_EQ(console_lines, (std::vector<std::string>{GetParam().line}));
+        EXPECT_EQ(std::string(game_window.new_folder_name), GetParam().name) << "kept for the user to mend";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FolderNameTable,
+    ::testing::Values(
+        FolderNameCase{"Plain", "Settings", ""},
+        FolderNameCase{"WithSpaces", "My Games", ""},
+        FolderNameCase{"Empty", "",
+                       "[ ERROR ] Folder name invalid. Type the name mods use for it (their \"@NAME\" folder) first."},
+        FolderNameCase{"TheModsFolder", "mods",
+                       "[ ERROR ] Folder name \"mods\" names the mods folder. Choose another name."},
+        FolderNameCase{"ThereAlready", "ROOT", "[ ERROR ] Folder ROOT is there already, as Root."},
+        FolderNameCase{"ASeparator", "a/b",
+                       "[ ERROR ] Pack name \"a/b\" is not a valid folder name. Leave out / \\ < > : \" | ? *, a "
+                       "trailing dot or space, and names such as . .. CON NUL."},
+        FolderNameCase{"TwoHashes", "a##b",
+                       "[ ERROR ] Pack name \"a##b\" is not a valid folder name. It cannot hold \"##\"."}),
+    [](const auto& info) { return std::string(info.param.fault); });
+
+TEST_F(GameWindow, RemovingAFolderOutOfRangeChangesNothing)
+{
+    open_game_window();
+    std::strcpy(game_window.new_folder_name, "Root");
+    ASSERT_TRUE(add_game_window_folder());
+
+    remove_game_window_folder(1);
+    EXPECT_EQ(game_window.extra_folders.size(), 1u);
+    remove_game_window_folder(0);
+    EXPECT_TRUE(game_window.extra_folders.empty());
+}
+
+// A game without extra folders keeps a game file without the sections.
+TEST_F(GameWindow, FinishWithoutFoldersWritesNoFolderSections)
+{
+    open_game_window();
+    ASSERT_TRUE(finish_game_window());
+    const std::string text = read_text_file(game_file_path("Demo"));
+    EXPECT_EQ(text.find("[folders]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[per_pack]"), std::string::npos) << text;
 }
 
 }  // namespace
