@@ -11,6 +11,7 @@
 #include "install/install.h"
 #include "install/install_scripted.h"
 #include "install/install_wizard.h"
+#include "modset/game_layout.h"
 #include "log/log.h"
 #include "mods/chosen_sets.h"
 #include "platform/platform.h"
@@ -148,6 +149,15 @@ StagedInstall stage_with_script(unsigned long generation, const std::string& sou
     return install;
 }
 
+// The loaded game's extra folders, for the window's choice.
+void read_install_folders()
+{
+    install_window.folders.clear();
+    const GameLayout layout = read_game_layout(selection.game_name);
+    for (size_t i = 1; i < layout.folders.size(); ++i)
+        install_window.folders.push_back(layout.folders[i].name);
+}
+
 }  // namespace
 
 void open_install_window()
@@ -156,6 +166,14 @@ void open_install_window()
         return;
     install_window.open = true;
     install_window.scope = selection.pack_name.empty() ? ModScope::global : ModScope::pack;
+    install_window.into.clear();
+    read_install_folders();
+}
+
+void choose_install_window_folder(const std::string& name)
+{
+    if (!install_window.running)
+        install_window.into = name;
 }
 
 void close_install_window()
@@ -230,12 +248,16 @@ bool start_install_of(const std::vector<std::string>& sources, ModScope scope)
     }
     std::vector<InstallLine> lines;
     InstallTarget target;
-    const InstallStatus resolved = resolve_install_target(selection.game_name, global ? std::string() : selection.pack_name,
-                                                          w.replace, target, lines);
+    InstallStatus resolved = resolve_install_target(selection.game_name, global ? std::string() : selection.pack_name,
+                                                    w.replace, target, lines);
+    if (resolved == InstallStatus::installed)
+        resolved = choose_install_folder(w.into, target, lines);
     log_install_lines(lines);
     if (resolved != InstallStatus::installed)
         return false;
 
+    if (!w.open)
+        read_install_folders();
     w.open = true;
     w.scope = scope;
     w.generation = ++last_generation;
