@@ -148,7 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"Game...\" sets it."},
         FoldersCase{"ExtraFolderIsAFile", "game/", "Root = \"ROOT/game/run.sh\"\n",
                     "[ ERROR ] Play for Demo: folder Root, \"ROOT/game/run.sh\", is missing or not a folder. "
-                    "Manage > \"Game...\" sets it."},
+                    "Manage > \"Game...\" sets it."}
+#ifndef _WIN32
+        // The loaders' lines name the folders resolved, in the system's own form.
+        ,
         FoldersCase{"ExtraFolderHoldsTheDataDirectory", "game/", "Everything = \"ROOT/\"\n",
                     "[ ERROR ] Play for Demo: folder Everything \"ROOT\" holds the data directory \"DATA\". "
                     "Manage > \"Game...\" sets it."},
@@ -157,7 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Manage > \"Game...\" sets it."},
         FoldersCase{"GameFolderHoldsTheDataDirectory", "", "",
                     "[ ERROR ] Play for Demo: the game folder \"ROOT\" holds the data directory \"DATA\". "
-                    "Manage > \"Game...\" sets it."}),
+                    "Manage > \"Game...\" sets it."}
+#endif
+        ),
     [](const auto& info) { return std::string(info.param.fault); });
 
 TEST_F(PlayChecksTest, ASecondPlayOfTheGameIsRefusedNamingTheRunningOne)
