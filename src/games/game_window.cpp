@@ -23,7 +23,7 @@
 #include "storage/typed_path.h"
 
 GameWindow game_window;
-const WindowSize game_window_size = {560.0f, 600.0f};
+const WindowSize game_window_size = {560.0f, 616.0f};
 const char* const game_window_letter_cases[3] = {"as the system does", "ignored (Windows game)", "automatic"};
 
 namespace {

@@ -43,7 +43,7 @@ struct GameWindow {
 extern const char* const game_window_letter_cases[3];
 
 extern GameWindow game_window;
-extern const WindowSize game_window_size;  // 560 x 600
+extern const WindowSize game_window_size;  // 560 x 616
 
 // The "Game…" item: shows the window with the loaded game's executable and
 // folder as they are in memory (a folder Play has shortened shows so), the

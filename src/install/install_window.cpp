@@ -180,6 +180,8 @@ void close_install_window()
 {
     stop_running_install();
     install_window.open = false;
+    // A drop on the closed window goes to the mods folder.
+    install_window.into.clear();
 }
 
 void browse_for_install_archive()

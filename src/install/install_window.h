@@ -41,7 +41,7 @@ void open_install_window();
 void choose_install_window_folder(const std::string& name);
 
 // Closes the window; an install still running is cancelled and leaves
-// nothing behind.
+// nothing behind. The folder chosen goes back to the mods folder.
 void close_install_window();
 
 // "Browse...": the platform's file dialog for mod archives, starting in the
