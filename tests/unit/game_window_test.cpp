@@ -266,6 +266,46 @@ TEST_F(GameWindow, BrowseForTheFolderStartsThereAndTakesTheChoice)
     EXPECT_EQ(std::string(game_window.folder), data_);
     EXPECT_EQ(read_text_file(root() + "/start.txt"), "--filename=" + bin_ + "/\n");
 }
+
+// Browse for an extra folder of a Steam game under Proton starts in its
+// prefix's profile folder; with a path in the field, there.
+TEST_F(GameWindow, BrowseForAnExtraFolderOfAProtonGameStartsInItsPrefix)
+{
+    const std::string home = root() + "/home";
+    const std::string steam = home + "/.local/share/Steam/steamapps";
+    fs::create_directories(steam + "/common/Demo");
+    write_text_file(steam + "/appmanifest_489830.acf",
+                    "\"AppState\"\n{\n\t\"appid\"\t\"489830\"\n\t\"name\"\t\"Demo\"\n\t\"installdir\"\t\"Demo\"\n}\n");
+    const std::string profile = steam + "/compatdata/489830/pfx/drive_c/users/steamuser";
+    fs::create_directories(profile);
+    const std::string stand_ins = root() + "/bin";
+    fs::create_directories(stand_ins);
+    write_text_file(stand_ins + "/zenity", "#!/bin/sh\necho \"$4\" >>'" + root() + "/start.txt'\necho '" + data_ + "'\n");
+    fs::permissions(stand_ins + "/zenity", fs::perms::owner_all);
+    const std::string saved_path = std::getenv("PATH");
+    const char* saved_home = std::getenv("HOME");
+    const std::string home_before = saved_home != nullptr ? saved_home : "";
+    set_environment("PATH", stand_ins + ":" + saved_path);
+    set_environment("HOME", home);
+    open_game_window();
+    std::strcpy(game_window.app_id, "489830");
+    std::strcpy(game_window.new_folder_name, "Settings");
+    ASSERT_TRUE(add_game_window_folder());
+
+    browse_for_game_window_extra_folder(0);
+    const std::string chosen = game_window.extra_folders[0].path;
+    browse_for_game_window_extra_folder(0);
+    std::strcpy(game_window.app_id, "");
+    game_window.extra_folders[0].path[0] = '\0';
+    browse_for_game_window_extra_folder(0);
+
+    set_environment("PATH", saved_path);
+    set_environment("HOME", home_before);
+    EXPECT_EQ(chosen, data_);
+    EXPECT_EQ(read_text_file(root() + "/start.txt"),
+              "--filename=" + profile + "/\n--filename=" + data_ + "/\n--filename=" + bin_ + "/\n")
+        << "the prefix, then the field's folder, then without an app id the game's folder";
+}
 #endif
 
 TEST_F(GameWindow, CloseEmptiesTheFields)
