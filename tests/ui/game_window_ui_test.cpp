@@ -200,9 +200,10 @@ TEST_F(GameWindowUi, FoldersAddedAreSavedAndReadBackWithTheOtherKeysKept)
 TEST_F(GameWindowUi, AFolderRemovedLeavesTheGameFile)
 {
     ASSERT_TRUE(click("Close##game_file"));
-    write_text_file(game_file_path("Demo"), "[game]\nPath = \"x\"\nCWD = \"" + bin_ + sep + "\"\n\n[folders]\n"
-                                            "Root = \"" + bin_ + sep + "\"\nSettings = \"" + data_ + sep +
-                                            "\"\n\n[per_pack]\nSettings = \"yes\"\n");
+    write_text_file(game_file_path("Demo"), "[game]\nPath = \"x\"\nCWD = " + ini_value(bin_ + sep) +
+                                            "\n\n[folders]\nRoot = " + ini_value(bin_ + sep) +
+                                            "\nSettings = " + ini_value(data_ + sep) +
+                                            "\n\n[per_pack]\nSettings = \"yes\"\n");
     ASSERT_TRUE(open_menu("Manage"));
     ASSERT_TRUE(click("Game..."));
     ASSERT_EQ(game_window.extra_folders.size(), 2u);

@@ -43,8 +43,9 @@ TEST_F(InstallWindowUi, installs_for_the_folder_chosen)
 {
     fs::create_directories(root() + "/documents");
     write_text_file(game_file_path("G"), game_file_text(root() + "/game/g.exe", root() + "/game") +
-                                             "\n[folders]\nMods = \"" + root() + "/game/Data/\"\nRoot = \"" +
-                                             root() + "/game/\"\nSettings = \"" + root() + "/documents/\"\n");
+                                             "\n[folders]\nMods = " + ini_value(root() + "/game/Data/") +
+                                             "\nRoot = " + ini_value(root() + "/game/") +
+                                             "\nSettings = " + ini_value(root() + "/documents/") + "\n");
     ASSERT_TRUE(open_menu("Manage"));
     ASSERT_TRUE(click("Install Mod..."));
     for (const char* label : {"Mods##install_into", "Root##install_into_0", "Settings##install_into_1"})

@@ -188,9 +188,9 @@ TEST_F(LoadOrderUi, AnExtraFoldersFilesShowAsAtNameWithWinnersOfTheirOwn)
     const std::string game = data() + "mods/G/";
     fs::create_directories(root() + "/groot");
     fs::create_directories(root() + "/gdata");
-    write_text_file(game + "config.ini", "[game]\nPath = \"" + root() + "/groot/g.exe\"\nCWD = \"" + root() +
-                                             "/groot/\"\n\n[folders]\nMods = \"" + root() +
-                                             "/gdata/\"\nRoot = \"" + root() + "/groot/\"\n");
+    write_text_file(game + "config.ini", game_file_text(root() + "/groot/g.exe", root() + "/groot/") +
+                                             "\n[folders]\nMods = " + ini_value(root() + "/gdata/") +
+                                             "\nRoot = " + ini_value(root() + "/groot/") + "\n");
     for (const char* file : {"P/x/@root/loader.dll", "P/y/@Root/loader.dll", "P/y/@Root/only_y.dll",
                              "P/x/@Other/o.txt", "P/y/@Other/o.txt"}) {
         fs::create_directories(fs::path(game + file).parent_path());

@@ -32,8 +32,9 @@ protected:
         write_text_file(game_ + "/game.exe", "MZ");
         fs::create_directories(mod_set_folder("Game", "Main"));
         write_text_file(game_file_path("Game"), game_file_text(game_ + "/game.exe", game_ + "/") +
-                                                    "\n[folders]\nMods = \"" + game_ + "/Data/\"\nRoot = \"" +
-                                                    game_ + "/\"\nSettings = \"" + documents_ + "/\"\n");
+                                                    "\n[folders]\nMods = " + ini_value(game_ + "/Data/") +
+                                                    "\nRoot = " + ini_value(game_ + "/") +
+                                                    "\nSettings = " + ini_value(documents_ + "/") + "\n");
     }
 
     // Installs `archive` into Main, with `into` as --into unless it is "-".

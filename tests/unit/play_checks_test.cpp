@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct FoldersCase {
     const char* fault;
     std::string cwd;      // below the root
-    std::string folders;  // the game file's [folders] lines, ROOT for the root
+    std::string folders;  // the game file's [folders] lines, "NAME = PATH\n" each, ROOT for the root
     std::string line;     // "" when it passes; ROOT, DATA (the data directory, resolved)
 };
 
@@ -125,8 +125,15 @@ TEST_P(PlayFoldersTable, SaysWhichFolderAndWhereToSetIt)
     };
     fs::create_directories(root() + "/documents");
     fs::create_directories(game_folder_path("Demo"));
-    write_text_file(game_file_path("Demo"), "[game]\nPath = \"" + folder_ + "/run.sh\"\nCWD = \"" + root() + "/" +
-                                                check.cwd + "\"\n\n[folders]\n" + filled(check.folders));
+    // The lines of [folders], "NAME = VALUE" each, VALUE in the written form.
+    std::string folders;
+    for (size_t start = 0, end; (end = check.folders.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = filled(check.folders.substr(start, end - start));
+        const size_t is = line.find(" = ");
+        folders += line.substr(0, is) + " = " + ini_value(line.substr(is + 3)) + "\n";
+    }
+    write_text_file(game_file_path("Demo"), game_file_text(folder_ + "/run.sh", root() + "/" + check.cwd) +
+                                                "\n[folders]\n" + folders);
 
     const bool ready = game_folders_ready_to_play("Demo", root() + "/" + check.cwd);
 
@@ -138,24 +145,24 @@ TEST_P(PlayFoldersTable, SaysWhichFolderAndWhereToSetIt)
 INSTANTIATE_TEST_SUITE_P(
     Games, PlayFoldersTable,
     ::testing::Values(
-        FoldersCase{"AllThere", "game/", "Mods = \"ROOT/game/Data/\"\nSettings = \"ROOT/documents\"\n", ""},
+        FoldersCase{"AllThere", "game/", "Mods = ROOT/game/Data/\nSettings = ROOT/documents\n", ""},
         FoldersCase{"NoFoldersSection", "game/", "", ""},
-        FoldersCase{"MissingModsFolder", "game/", "Mods = \"ROOT/game/Gone/\"\n",
+        FoldersCase{"MissingModsFolder", "game/", "Mods = ROOT/game/Gone/\n",
                     "[ ERROR ] Play for Demo: the mods folder, \"ROOT/game/Gone/\", is missing or not a folder. "
                     "Manage > \"Game...\" sets it."},
-        FoldersCase{"MissingExtraFolder", "game/", "Settings = \"ROOT/gone\"\n",
+        FoldersCase{"MissingExtraFolder", "game/", "Settings = ROOT/gone\n",
                     "[ ERROR ] Play for Demo: folder Settings, \"ROOT/gone\", is missing or not a folder. Manage > "
                     "\"Game...\" sets it."},
-        FoldersCase{"ExtraFolderIsAFile", "game/", "Root = \"ROOT/game/run.sh\"\n",
+        FoldersCase{"ExtraFolderIsAFile", "game/", "Root = ROOT/game/run.sh\n",
                     "[ ERROR ] Play for Demo: folder Root, \"ROOT/game/run.sh\", is missing or not a folder. "
                     "Manage > \"Game...\" sets it."}
 #ifndef _WIN32
         // The loaders' lines name the folders resolved, in the system's own form.
         ,
-        FoldersCase{"ExtraFolderHoldsTheDataDirectory", "game/", "Everything = \"ROOT/\"\n",
+        FoldersCase{"ExtraFolderHoldsTheDataDirectory", "game/", "Everything = ROOT/\n",
                     "[ ERROR ] Play for Demo: folder Everything \"ROOT\" holds the data directory \"DATA\". "
                     "Manage > \"Game...\" sets it."},
-        FoldersCase{"ExtraFolderInTheDataDirectory", "game/", "Inside = \"DATA/mods\"\n",
+        FoldersCase{"ExtraFolderInTheDataDirectory", "game/", "Inside = DATA/mods\n",
                     "[ ERROR ] Play for Demo: folder Inside \"DATA/mods\" lies inside the data directory \"DATA\". "
                     "Manage > \"Game...\" sets it."},
         FoldersCase{"GameFolderHoldsTheDataDirectory", "", "",
