@@ -1,6 +1,8 @@
 // The Game window, drawn while game_window.open is set.
 #include <imgui.h>
 
+#include <string>
+
 #include "common/format_text.h"
 #include "games/game_window.h"
 #include "games/selection.h"
@@ -46,6 +48,62 @@ void draw_launcher_section()
     ImGui::TextUnformatted("The game starts with the pack last loaded here.");
 }
 
+// One folder's line: its path, Browse and "kept per pack".
+void draw_folder_line(const char* id, char* path, size_t size, bool& per_pack, void (*browse)(size_t), size_t index)
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float rest = ImGui::CalcTextSize("Browse").x + ImGui::CalcTextSize("kept per pack").x +
+                       ImGui::GetFrameHeight() + style.FramePadding.x * 2.0f + style.ItemInnerSpacing.x +
+                       style.ItemSpacing.x * 2.0f;
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - rest);
+    ImGui::InputText(format_text("##%s", id).c_str(), path, size, 0);
+    ImGui::SameLine(0.0f, -1.0f);
+    if (ImGui::Button(format_text("Browse##%s", id).c_str()))
+        browse(index);
+    ImGui::SameLine(0.0f, -1.0f);
+    ImGui::Checkbox(format_text("kept per pack##%s", id).c_str(), &per_pack);
+}
+
+// "Folders": the folder the mods go over and the extra folders mods reach
+// through a top-level "@NAME" folder of their own.
+void draw_folders_section()
+{
+    GameWindow& w = game_window;
+    ImGui::Separator();
+    ImGui::TextUnformatted("Folders");
+    ImGui::TextUnformatted("Mods folder (empty: the folder above):");
+    draw_folder_line("game_mods_folder", w.mods_folder, sizeof w.mods_folder, w.mods_per_pack,
+                     [](size_t) { browse_for_game_window_mods_folder(); }, 0);
+    // The extra folders scroll within room for two, so the window keeps its
+    // size however many there are.
+    ImGui::BeginChild("##game_folders", ImVec2(0.0f, ImGui::GetFrameHeightWithSpacing() * 4.0f), false);
+    // Removing a row ends this frame's list: the rows after it moved up.
+    for (size_t i = 0; i < w.extra_folders.size(); ++i) {
+        GameWindowFolder& folder = w.extra_folders[i];
+        const std::string id = format_text("game_folder_%s", std::to_string(i).c_str());
+        ImGui::TextUnformatted(format_text("%s (mods put its files in @%s/):", folder.name.c_str(),
+                                           folder.name.c_str())
+                                   .c_str());
+        ImGui::SameLine(0.0f, -1.0f);
+        if (ImGui::SmallButton(format_text("Remove##%s", id.c_str()).c_str())) {
+            remove_game_window_folder(i);
+            break;
+        }
+        draw_folder_line(id.c_str(), folder.path, sizeof folder.path, folder.per_pack,
+                         browse_for_game_window_extra_folder, i);
+    }
+    if (w.extra_folders.empty())
+        ImGui::TextUnformatted("No extra folder: mods reach only the mods folder.");
+    ImGui::EndChild();
+    ImGui::TextUnformatted("New folder:");
+    ImGui::SameLine(0.0f, -1.0f);
+    ImGui::SetNextItemWidth(160.0f);
+    ImGui::InputText("##game_folder_name", w.new_folder_name, sizeof w.new_folder_name, 0);
+    ImGui::SameLine(0.0f, -1.0f);
+    if (ImGui::Button("Add##game_folder"))
+        add_game_window_folder();
+}
+
 }  // namespace
 
 void draw_game_item()
@@ -75,6 +133,7 @@ void draw_game_window()
         ImGui::TextUnformatted("Letter case in paths:");
         ImGui::SameLine(0.0f, -1.0f);
         ImGui::Combo("##game_file_letter_case", &game_window.letter_case, game_window_letter_cases, 3);
+        draw_folders_section();
         draw_launcher_section();
         draw_dialog_buttons(game_window_size, "game_file", close_game_window, [] { finish_game_window(); });
     }

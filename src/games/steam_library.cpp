@@ -199,3 +199,30 @@ std::vector<SteamGame> installed_steam_games()
         log_error(problem);
     return games;
 }
+
+std::string proton_profile_folder(const std::string& app_id, const std::vector<SteamGame>& games)
+{
+    for (const SteamGame& game : games) {
+        if (app_id.empty() || game.app_id != app_id)
+            continue;
+        // game.folder is LIBRARY/steamapps/common/INSTALLDIR: the library's
+        // own compatdata holds the game's prefix.
+        std::string steamapps = game.folder;
+        for (int part = 0; part < 2; ++part) {
+            const size_t cut = steamapps.find_last_of(std::string("/") + path_separator);
+            if (cut == std::string::npos)
+                return "";
+            steamapps.resize(cut);
+        }
+        std::string profile = joined(joined(steamapps, "compatdata"), app_id);
+        for (const char* name : {"pfx", "drive_c", "users", "steamuser"})
+            profile = joined(profile, name);
+        try {
+            if (path_exists(profile + path_separator))
+                return profile;
+        } catch (const std::exception&) {
+        }
+        return "";
+    }
+    return "";
+}

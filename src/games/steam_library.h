@@ -26,3 +26,10 @@ std::vector<SteamGame> find_steam_games(const std::vector<std::string>& steam_fo
 // find_steam_games over the platform's Steam folders (platform_steam_folders),
 // each problem logged as an error line.
 std::vector<SteamGame> installed_steam_games();
+
+// The user's profile folder inside the Proton prefix of the Steam game
+// `app_id`, one of `games`: LIBRARY/steamapps/compatdata/APPID/pfx/drive_c/
+// users/steamuser of the library that holds the game, where its saves and
+// settings (Documents, AppData) live. "" when the game is not among them or
+// runs without a prefix there. Never raises.
+std::string proton_profile_folder(const std::string& app_id, const std::vector<SteamGame>& games);

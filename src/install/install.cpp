@@ -8,6 +8,7 @@
 
 #include "common/format_text.h"
 #include "modset/letter_case.h"
+#include "modset/path_key.h"
 #include "modset/windows_names.h"
 #include "install/install_extract.h"
 #include "install/install_names.h"
@@ -109,20 +110,56 @@ std::string joined_names(std::vector<std::string> names, size_t most)
     return text;
 }
 
-void add_matches_nothing_line(const std::string& folder, const InstallTarget& target, const std::string& name,
+// The top-level folders of `folder` that lie over the folder the mod goes
+// to: those reaching an extra folder ("@NAME") go elsewhere.
+std::vector<std::string> own_top_folders(const std::string& folder, const InstallTarget& target,
+                                         std::string& problem)
+{
+    std::vector<std::string> top = top_level_folders(folder, problem);
+    GameLayout layout;
+    layout.folders.emplace_back();
+    layout.folders.insert(layout.folders.end(), target.extra_folders.begin(), target.extra_folders.end());
+    top.erase(std::remove_if(top.begin(), top.end(),
+                             [&layout](const std::string& name) { return folder_for_top_name(layout, name) != 0; }),
+              top.end());
+    return top;
+}
+
+void add_matches_nothing_line(const std::string& mod, const InstallTarget& target, const std::string& name,
                               std::vector<InstallLine>& lines)
 {
+    const bool into = !target.into.empty();
+    const std::string folder = into ? mod + "/" + extra_folder_top_name(target.into) : mod;
     std::string problem;
-    const std::vector<std::string> mod_top = top_level_folders(folder, problem);
+    const std::vector<std::string> mod_top = into ? top_level_folders(folder, problem)
+                                                  : own_top_folders(folder, target, problem);
     std::string game_problem;
-    const std::vector<std::string> game_top = top_level_folders(target.game_folder, game_problem);
-    if (!problem.empty() || !game_problem.empty() ||
-        !mod_matches_nothing(mod_top, game_top, play_ignores_letter_case(target.game, target.exe, target.game_folder, {})))
+    const std::vector<std::string> game_top = top_level_folders(install_target_folder(target), game_problem);
+    const bool fold_case = play_ignores_letter_case(target.game, target.exe, target.game_folder, {});
+    if (!problem.empty() || !game_problem.empty() || !mod_matches_nothing(mod_top, game_top, fold_case))
         return;
+    const std::string holds = joined_names(mod_top, 10);
+    const std::string other = game_top.empty() ? "no folders" : joined_names(game_top, 10);
+    if (into) {
+        lines.push_back({"WARNING", format_text("%s matches nothing in folder %s: the mod holds %s; the folder "
+                                                "holds %s.",
+                                                name.c_str(), target.into.c_str(), holds.c_str(), other.c_str())});
+        return;
+    }
+    // Files laid out for one of the game's other folders.
+    std::string elsewhere;
+    for (const GameFolder& extra : target.extra_folders) {
+        std::string extra_problem;
+        const std::vector<std::string> extra_top = top_level_folders(extra.path, extra_problem);
+        if (extra_problem.empty() && !extra_top.empty() && !mod_matches_nothing(mod_top, extra_top, fold_case)) {
+            elsewhere = format_text("; these look like files for %s: install with --into %s", extra.name.c_str(),
+                                    extra.name.c_str());
+            break;
+        }
+    }
     lines.push_back({"WARNING", format_text("%s matches nothing in the game folder: the mod holds %s; the game "
-                                            "folder holds %s.",
-                                            name.c_str(), joined_names(mod_top, 10).c_str(),
-                                            game_top.empty() ? "no folders" : joined_names(game_top, 10).c_str())});
+                                            "folder holds %s%s.",
+                                            name.c_str(), holds.c_str(), other.c_str(), elsewhere.c_str())});
 }
 
 // Moves the staged folder `content` to the new path `whole` in the set's
@@ -187,12 +224,15 @@ InstallStatus resolve_install_target(const std::string& game, const std::string&
     const IniFileHandle store{read_ini_file(file)};
     if (store == nullptr)
         return refuse(format_text("There is no game \"%s\".", game.c_str()));
-    const char* cwd = store->value("game", "cwd");
-    const std::string folder = cwd != nullptr ? cwd : "";
+    const GameLayout layout = game_layout_from_store(*store);
+    const std::string& folder = layout.folders[0].path;
     if (folder.empty())
         return refuse(format_text("Game %s has no folder in \"%s\".", game.c_str(), file.c_str()));
     target.game = game;
     target.game_folder = folder;
+    target.extra_folders.assign(layout.folders.begin() + 1, layout.folders.end());
+    target.into.clear();
+    target.into_folder.clear();
     const char* exe = store->value("game", "path");
     target.exe = exe != nullptr ? exe : "";
     target.replace = replace;
@@ -218,6 +258,36 @@ InstallStatus resolve_install_target(const std::string& game, const std::string&
     target.scope = ModScope::pack;
     target.pack = pack;
     return InstallStatus::installed;
+}
+
+InstallStatus choose_install_folder(const std::string& name, InstallTarget& target, std::vector<InstallLine>& lines)
+{
+    const auto same = [&name](const std::string& other) { return path_key(other, true) == path_key(name, true); };
+    target.into.clear();
+    target.into_folder.clear();
+    if (name.empty() || same(mods_folder_key))
+        return InstallStatus::installed;
+    std::string names = mods_folder_key;
+    for (const GameFolder& extra : target.extra_folders) {
+        if (same(extra.name)) {
+            target.into = extra.name;
+            target.into_folder = extra.path;
+            return InstallStatus::installed;
+        }
+        names += ", " + extra.name;
+    }
+    lines.push_back({"ERROR", target.extra_folders.empty()
+                                  ? format_text("Game %s has no folder \"%s\": its mods go to the mods folder only "
+                                                "(Manage > \"Game...\" adds folders).",
+                                                target.game.c_str(), name.c_str())
+                                  : format_text("Game %s has no folder \"%s\": its folders are %s.",
+                                                target.game.c_str(), name.c_str(), names.c_str())});
+    return InstallStatus::refused;
+}
+
+const std::string& install_target_folder(const InstallTarget& target)
+{
+    return target.into.empty() ? target.game_folder : target.into_folder;
 }
 
 StagedMod stage_mod(const std::string& source, const InstallTarget& target, const InstallLimits& limits,
@@ -268,12 +338,16 @@ StagedMod stage_mod(const std::string& source, const InstallTarget& target, cons
             close_install_folder(staged.folder);
             return refuse(InstallStatus::refused, format_text("Refused \"%s\": it holds no files.", source.c_str()));
         }
-        // A single top-level folder is a wrapper, unless the game has an
-        // entry of that name: then it is the mod's own folder.
+        // A single top-level folder is a wrapper, unless the folder the mod
+        // goes to has an entry of that name, or, for the mods folder, it is
+        // one that reaches an extra folder ("@NAME"): then it is the mod's
+        // own folder.
         staged.content = content;
         const auto top = top_entries(content);
+        std::string ignored;
         if (selected == nullptr && top.size() == 1 && top[0].kind == SetEntryKind::folder &&
-            !game_has_top_entry(target.game_folder, top[0].name))
+            !game_has_top_entry(install_target_folder(target), top[0].name) &&
+            (!target.into.empty() || !own_top_folders(content, target, ignored).empty()))
             staged.content = content + "/" + top[0].name;
     } catch (const std::exception& failure) {
         close_install_folder(staged.folder);
@@ -372,7 +446,12 @@ InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target)
         if (!updated.empty())
             put_update_beside_old(target, updated, staged.name, staged.lines);
         make_directory(placing);
-        place_whole(staged.content, new_mod);
+        if (target.into.empty()) {
+            place_whole(staged.content, new_mod);
+        } else {
+            make_directory(new_mod);
+            place_whole(staged.content, new_mod + path_separator + extra_folder_top_name(target.into));
+        }
         if (!updated.empty()) {
             std::string error;
             if (!write_file_atomically(marker, update_marker_text(updated, staged.name), error))

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "modset/game_layout.h"
 #include "modset/mod_set.h"
 #include "storage/install_folders.h"
 
@@ -42,9 +43,12 @@ struct InstallLimits {
 #endif
 };
 
-// Where a mod goes: a game's pack, or its global set, and the game's own
-// folder (its working directory), which decides whether a wrapper folder is
-// dropped and what the mod matches.
+// Where a mod goes: a game's pack, or its global set, and the folder the
+// game's mods go over (the game file's mods folder, else its working
+// directory), which decides whether a wrapper folder is dropped and what the
+// mod matches. With `into`, the mod is for one of the game's extra folders:
+// it is placed inside a top-level "@NAME" folder of its own, and that
+// folder's files decide instead.
 struct InstallTarget {
     std::string game;
     ModScope scope = ModScope::pack;
@@ -57,6 +61,9 @@ struct InstallTarget {
     // its place and state in the load order and its remembered choices, and
     // the old one goes to the trash once the new one is in place.
     bool update = false;
+    std::vector<GameFolder> extra_folders;   // the game's extra folders, in the game file's order
+    std::string into;                        // "" the mods folder, else an extra folder's name as the game file spells it
+    std::string into_folder;                 // that folder
 };
 
 // Reads game `game`'s file for its folder and checks the set: the game must
@@ -65,6 +72,15 @@ struct InstallTarget {
 // cannot_write when the global folder cannot be made) with a line in `lines`.
 InstallStatus resolve_install_target(const std::string& game, const std::string& pack, bool replace,
                                      InstallTarget& target, std::vector<InstallLine>& lines);
+
+// Points `target` (resolved) at the folder named `name`: "" or "Mods" the
+// mods folder, else one of the game's extra folders, letter case aside. An
+// unknown name is refused with a line naming the folders there are.
+InstallStatus choose_install_folder(const std::string& name, InstallTarget& target, std::vector<InstallLine>& lines);
+
+// The folder whose files decide for `target`: the extra folder it goes
+// into, else the mods folder.
+const std::string& install_target_folder(const InstallTarget& target);
 
 // Progress of one install: bytes done of total (of the archive read, or of
 // the files copied from a folder) and the entry being written.
@@ -103,7 +119,10 @@ StagedMod stage_mod(const std::string& source, const InstallTarget& target, cons
 // placing_folder, replaced_folder; a kill at any point leaves the set the old
 // mod or the new one, and the next start finishes or undoes it), adds the
 // "Installed NAME into SET (N files, SIZE)" line and, when the mod matches
-// nothing in the game folder, a warning naming both sides; a new mod goes
+// nothing in the game folder, a warning naming both sides (and the extra
+// folder whose top-level folders the mod's match instead, with the option
+// that installs it there); with target.into the mod is placed inside its
+// "@NAME" folder; a new mod goes
 // last in the set's load order (put_installed_mod_last). Removes the
 // staging folder and releases its lock whatever happens. Uses the trash,
 // which may log: frame thread (or the command line) only. Never raises.

@@ -14,7 +14,7 @@
 
 const char* const install_usage =
     "Usage: tallowick --install FILE... --game GAME (--pack PACK | --global) [--replace] "
-    "[--choices FILE | --defaults]";
+    "[--into FOLDER] [--choices FILE | --defaults]";
 
 namespace {
 
@@ -26,6 +26,8 @@ struct InstallCommand {
     bool replace = false;
     std::string choices;  // a choices file for installer scripts
     bool defaults = false;
+    bool seen_into = false;
+    std::string into;     // one of the game's extra folders
 };
 
 // Fills `command`; false with the reason in `error` for a usage error.
@@ -41,7 +43,8 @@ bool parse_install_command(const std::vector<std::string>& arguments, InstallCom
         command.files.push_back(arguments[i]);
     for (; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
-        const bool takes_value = option == "--game" || option == "--pack" || option == "--choices";
+        const bool takes_value =
+            option == "--game" || option == "--pack" || option == "--choices" || option == "--into";
         if (takes_value && i + 1 >= arguments.size()) {
             error = option + " needs a value";
             return false;
@@ -52,6 +55,13 @@ bool parse_install_command(const std::vector<std::string>& arguments, InstallCom
         } else if (option == "--pack" && !seen_pack) {
             command.pack = arguments[++i];
             seen_pack = true;
+        } else if (option == "--into" && !command.seen_into) {
+            command.into = arguments[++i];
+            command.seen_into = true;
+            if (command.into.empty()) {
+                error = "--into needs a folder's name";
+                return false;
+            }
         } else if (option == "--global" && !command.global) {
             command.global = true;
         } else if (option == "--replace" && !command.replace) {
@@ -176,9 +186,11 @@ int run_install_command(const std::vector<std::string>& arguments)
         const InstallStatus resolved =
             resolve_install_target(command.game, command.global ? std::string() : command.pack, command.replace,
                                    target, lines);
+        const InstallStatus chosen =
+            resolved == InstallStatus::installed ? choose_install_folder(command.into, target, lines) : resolved;
         print_lines(lines);
-        if (resolved != InstallStatus::installed)
-            return install_exit_status(resolved);
+        if (chosen != InstallStatus::installed)
+            return install_exit_status(chosen);
         // --replace stands for an update too: another version of the mod
         // makes way for it as a mod of its own name does.
         target.update = command.replace;

@@ -1,6 +1,8 @@
 #pragma once
 // The program's command line: `tallowick --install FILE... --game G
-// (--pack P | --global) [--replace]`, which installs without a window.
+// (--pack P | --global) [--replace] [--into FOLDER]`, which installs without
+// a window; --into puts each mod inside its own "@FOLDER" folder, for the
+// game's extra folder FOLDER.
 #include <string>
 #include <vector>
 

@@ -12,6 +12,7 @@
 #include "install/install_names.h"
 #include "install/install_scripted.h"
 #include "install/install_wizard.h"
+#include "modset/game_layout.h"
 #include "log/log.h"
 #include "mods/chosen_sets.h"
 #include "modset/mod_version.h"
@@ -189,6 +190,15 @@ bool update_declined(const std::string& source, ModScope scope)
     return false;
 }
 
+// The loaded game's extra folders, for the window's choice.
+void read_install_folders()
+{
+    install_window.folders.clear();
+    const GameLayout layout = read_game_layout(selection.game_name);
+    for (size_t i = 1; i < layout.folders.size(); ++i)
+        install_window.folders.push_back(layout.folders[i].name);
+}
+
 }  // namespace
 
 void find_update_offers()
@@ -233,12 +243,22 @@ void open_install_window()
         return;
     install_window.open = true;
     install_window.scope = selection.pack_name.empty() ? ModScope::global : ModScope::pack;
+    install_window.into.clear();
+    read_install_folders();
+}
+
+void choose_install_window_folder(const std::string& name)
+{
+    if (!install_window.running)
+        install_window.into = name;
 }
 
 void close_install_window()
 {
     stop_running_install();
     install_window.open = false;
+    // A drop on the closed window goes to the mods folder.
+    install_window.into.clear();
 }
 
 void browse_for_install_archive()
@@ -307,12 +327,16 @@ bool start_install_of(const std::vector<std::string>& sources, ModScope scope)
     }
     std::vector<InstallLine> lines;
     InstallTarget target;
-    const InstallStatus resolved = resolve_install_target(selection.game_name, global ? std::string() : selection.pack_name,
-                                                          w.replace, target, lines);
+    InstallStatus resolved = resolve_install_target(selection.game_name, global ? std::string() : selection.pack_name,
+                                                    w.replace, target, lines);
+    if (resolved == InstallStatus::installed)
+        resolved = choose_install_folder(w.into, target, lines);
     log_install_lines(lines);
     if (resolved != InstallStatus::installed)
         return false;
 
+    if (!w.open)
+        read_install_folders();
     w.open = true;
     w.scope = scope;
     w.generation = ++last_generation;

@@ -29,6 +29,8 @@ struct InstallWindow {
     std::vector<UpdateOffer> updates;  // for the path or the picked archives, into `scope`
     std::string updates_for;           // what `updates` were found for (find_update_offers)
     ModScope updates_scope = ModScope::pack;
+    std::vector<std::string> folders;  // the game's extra folders, read when the window opens
+    std::string into;        // "" the mods folder, else the one of `folders` the mods go into
     bool running = false;
     unsigned long generation = 0;  // of the install running or last run
     CancelFlag cancel;
@@ -42,11 +44,17 @@ struct InstallWindow {
 extern InstallWindow install_window;
 
 // "Install Mod..." in the Manage menu: opens the window for the loaded game,
-// into the chosen pack (the global mods when no pack is chosen).
+// into the chosen pack (the global mods when no pack is chosen), for the
+// mods folder, with the game's extra folders offered beside it.
 void open_install_window();
 
+// The "Into" choice: "" the mods folder, else one of the window's folders
+// (install_target_folder): the mods installed next are placed inside their
+// own "@NAME" folder. Nothing while an install runs.
+void choose_install_window_folder(const std::string& name);
+
 // Closes the window; an install still running is cancelled and leaves
-// nothing behind.
+// nothing behind. The folder chosen goes back to the mods folder.
 void close_install_window();
 
 // "Browse...": the platform's file dialog for mod archives, starting in the
@@ -64,9 +72,10 @@ void browse_for_install_archive();
 bool start_install_from_window();
 
 // Starts the install of `sources`, one after another, into the loaded
-// game's global mods or its chosen pack (`scope`), off the frame thread,
-// each updating another version of it in the set unless the window's offer
-// for that source into that set was declined,
+// game's global mods or its chosen pack (`scope`), for the window's folder
+// (`into`: one the game no longer has is refused with a line), off the frame
+// thread, each updating another version of it in the set unless the window's
+// offer for that source into that set was declined,
 // and opens the window, which shows the progress and a Cancel. Each mod's
 // lines reach the console on the frame thread as it is placed; the mod lists
 // are rebuilt then. A Cancel stops the one running and skips the rest. False,

@@ -58,6 +58,20 @@ void draw_install_window()
         ImGui::SameLine();
         if (ImGui::RadioButton("Global mods", w.scope == ModScope::global))
             w.scope = ModScope::global;
+        if (!w.folders.empty()) {
+            // A game whose mods reach more than one folder: which one these are for.
+            ImGui::TextUnformatted("For the folder:");
+            ImGui::SameLine();
+            if (ImGui::RadioButton("Mods##install_into", w.into.empty()))
+                choose_install_window_folder("");
+            for (size_t i = 0; i < w.folders.size(); ++i) {
+                ImGui::SameLine();
+                const std::string label = format_text("%s##install_into_%s", w.folders[i].c_str(),
+                                                      std::to_string(i).c_str());
+                if (ImGui::RadioButton(label.c_str(), w.into == w.folders[i]))
+                    choose_install_window_folder(w.folders[i]);
+            }
+        }
         ImGui::Checkbox("Replace a mod of the same name (the old one goes to the trash)", &w.replace);
         // Another version installed: the new one takes its place, state and
         // choices, and the old one goes to the trash.

@@ -27,7 +27,8 @@ void play_loaded_game()
                               running->game.c_str(), running->pack.c_str(), running_time_text(*running).c_str()));
         return;
     }
-    if (!game_ready_to_play(selection.game_name, selection.game_path, selection.cwd))
+    if (!game_ready_to_play(selection.game_name, selection.game_path, selection.cwd) ||
+        !game_folders_ready_to_play(selection.game_name, selection.cwd))
         return;
     launch_game();
 }

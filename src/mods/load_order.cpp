@@ -14,6 +14,7 @@
 #include "mods/chosen_sets.h"
 #include "mods/overwrite_folder.h"
 #include "mods/remove_mod.h"
+#include "modset/folder_winners.h"
 #include "modset/letter_case.h"
 #include "platform/platform.h"
 #include "storage/choices_files.h"
@@ -193,8 +194,15 @@ void start_indexing()
             std::string folder = game_folder;
             while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
                 folder.pop_back();
+            // Each of the game's folders has winners of its own; the mods
+            // folder is the game file's, else the folder the game starts in.
+            GameLayout layout = read_game_layout(game);
+            if (layout.folders[0].path.empty())
+                layout.folders[0].path = folder;
+            else
+                folder = layout.folders[0].path;
             const bool fold_case = play_ignores_letter_case(game, exe, folder, plan);
-            *index = build_winner_index_for_game(plan, folder, fold_case, &cancelled);
+            *index = build_winner_index_for_layout(plan, layout, fold_case, &cancelled);
         } catch (const std::exception& e) {
             index->problems.push_back(format_text("Could not index the mods: %s", e.what()));
         }

@@ -105,6 +105,11 @@ std::string game_file_text(const std::string& path, const std::string& cwd)
     return "[game]\nPath = \"" + ini_escaped(path) + "\"\nCWD = \"" + ini_escaped(cwd) + "\"\n";
 }
 
+std::string ini_value(const std::string& text)
+{
+    return "\"" + ini_escaped(text) + "\"";
+}
+
 std::string read_text_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -35,6 +35,10 @@ void write_text_file(const std::string& path, const std::string& text);
 // values quoted, backslashes (Windows paths) and quotes escaped.
 std::string game_file_text(const std::string& path, const std::string& cwd);
 
+// `text` as an INI value in the written form: in double quotes, backslashes
+// and quotes escaped, for the lines a test adds to such a file.
+std::string ini_value(const std::string& text);
+
 // A fresh, empty temporary folder (ends without separator).
 std::string make_temp_folder();
 

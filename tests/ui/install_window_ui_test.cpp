@@ -97,6 +97,47 @@ TEST_F(InstallWindowUpdate, the_global_mods_offer_nothing_of_the_pack)
     EXPECT_TRUE(install_window.updates.empty());
 }
 
+// A game whose mods reach more than one folder: the window offers its
+// folders, the mods folder first and chosen; the one chosen wraps the mod in
+// its "@NAME" folder, and the next opening starts from the mods folder again.
+TEST_F(InstallWindowUi, installs_for_the_folder_chosen)
+{
+    fs::create_directories(root() + "/documents");
+    write_text_file(game_file_path("G"), game_file_text(root() + "/game/g.exe", root() + "/game") +
+                                             "\n[folders]\nMods = " + ini_value(root() + "/game/Data/") +
+                                             "\nRoot = " + ini_value(root() + "/game/") +
+                                             "\nSettings = " + ini_value(root() + "/documents/") + "\n");
+    ASSERT_TRUE(open_menu("Manage"));
+    ASSERT_TRUE(click("Install Mod..."));
+    for (const char* label : {"Mods##install_into", "Root##install_into_0", "Settings##install_into_1"})
+        ASSERT_NE(find(label), nullptr) << label;
+    EXPECT_EQ(install_window.into, "");
+    const std::string source = root() + "/Loose";
+    source.copy(install_window.path, sizeof install_window.path - 1);
+
+    ASSERT_TRUE(click("Root##install_into_0"));
+    EXPECT_EQ(install_window.into, "Root");
+    ASSERT_TRUE(click("Install"));
+    finish();
+
+    EXPECT_EQ(read_text_file(mod_set_folder("G", "P") + "Loose/@Root/Data/a.txt"), "a")
+        << "the root holds Data: the mod's own folder, no wrapper";
+    close_install_window();
+    frame();
+    ASSERT_TRUE(open_menu("Manage"));
+    ASSERT_TRUE(click("Install Mod..."));
+    EXPECT_EQ(install_window.into, "");
+}
+
+TEST_F(InstallWindowUi, a_game_of_one_folder_offers_no_choice)
+{
+    ASSERT_TRUE(open_menu("Manage"));
+    ASSERT_TRUE(click("Install Mod..."));
+    EXPECT_EQ(find("Mods##install_into"), nullptr);
+    const std::vector<std::string> shown = texts(install_title);
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "For the folder:"), shown.end());
+}
+
 #ifndef _WIN32
 // "Browse..." runs the platform's file dialog: a stand-in zenity first on
 // PATH records its arguments and prints `chosen`, one path a line.

@@ -211,6 +211,36 @@ TEST_F(LoadOrderUi, SelectingAnEntryListsItsFiles)
     EXPECT_TRUE(contains(texts_shown(), "x: files won 0, lost 1"));
 }
 
+// A game whose mods reach an extra folder: the files of the mods' "@Root"
+// folders meet there, apart from the mods folder's, and show as
+// "@Root/..."; an "@" folder the game has no folder for is an ordinary one.
+TEST_F(LoadOrderUi, AnExtraFoldersFilesShowAsAtNameWithWinnersOfTheirOwn)
+{
+    const std::string game = data() + "mods/G/";
+    fs::create_directories(root() + "/groot");
+    fs::create_directories(root() + "/gdata");
+    write_text_file(game + "config.ini", game_file_text(root() + "/groot/g.exe", root() + "/groot/") +
+                                             "\n[folders]\nMods = " + ini_value(root() + "/gdata/") +
+                                             "\nRoot = " + ini_value(root() + "/groot/") + "\n");
+    for (const char* file : {"P/x/@root/loader.dll", "P/y/@Root/loader.dll", "P/y/@Root/only_y.dll",
+                             "P/x/@Other/o.txt", "P/y/@Other/o.txt"}) {
+        fs::create_directories(fs::path(game + file).parent_path());
+        write_text_file(game + file, "x");
+    }
+    load("P");
+    ASSERT_TRUE(open_window());
+    ASSERT_TRUE(wait_for_index());
+
+    ASSERT_TRUE(click("##row y"));
+    const std::vector<std::string> shown = texts_shown();
+    for (const char* line : {"a.txt  over x, base (global)", "@Other/o.txt  over x", "@Root/loader.dll  over x",
+                             "y: files won 3, lost 0"})
+        EXPECT_TRUE(contains(shown, line)) << line;
+    EXPECT_FALSE(contains(shown, "@Root/only_y.dll  over x")) << "a file one entry provides is no claim";
+    ASSERT_TRUE(click("##row x"));
+    EXPECT_TRUE(contains(texts_shown(), "@Root/loader.dll  to y"));
+}
+
 TEST_F(LoadOrderUi, AnotherPackShowsItsOwnSetAndNoPackClosesTheWindow)
 {
     load("P");

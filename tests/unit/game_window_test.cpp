@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "games/game_window.h"
 #include "games/selection.h"
@@ -265,6 +266,46 @@ TEST_F(GameWindow, BrowseForTheFolderStartsThereAndTakesTheChoice)
     EXPECT_EQ(std::string(game_window.folder), data_);
     EXPECT_EQ(read_text_file(root() + "/start.txt"), "--filename=" + bin_ + "/\n");
 }
+
+// Browse for an extra folder of a Steam game under Proton starts in its
+// prefix's profile folder; with a path in the field, there.
+TEST_F(GameWindow, BrowseForAnExtraFolderOfAProtonGameStartsInItsPrefix)
+{
+    const std::string home = root() + "/home";
+    const std::string steam = home + "/.local/share/Steam/steamapps";
+    fs::create_directories(steam + "/common/Demo");
+    write_text_file(steam + "/appmanifest_489830.acf",
+                    "\"AppState\"\n{\n\t\"appid\"\t\"489830\"\n\t\"name\"\t\"Demo\"\n\t\"installdir\"\t\"Demo\"\n}\n");
+    const std::string profile = steam + "/compatdata/489830/pfx/drive_c/users/steamuser";
+    fs::create_directories(profile);
+    const std::string stand_ins = root() + "/bin";
+    fs::create_directories(stand_ins);
+    write_text_file(stand_ins + "/zenity", "#!/bin/sh\necho \"$4\" >>'" + root() + "/start.txt'\necho '" + data_ + "'\n");
+    fs::permissions(stand_ins + "/zenity", fs::perms::owner_all);
+    const std::string saved_path = std::getenv("PATH");
+    const char* saved_home = std::getenv("HOME");
+    const std::string home_before = saved_home != nullptr ? saved_home : "";
+    set_environment("PATH", stand_ins + ":" + saved_path);
+    set_environment("HOME", home);
+    open_game_window();
+    std::strcpy(game_window.app_id, "489830");
+    std::strcpy(game_window.new_folder_name, "Settings");
+    ASSERT_TRUE(add_game_window_folder());
+
+    browse_for_game_window_extra_folder(0);
+    const std::string chosen = game_window.extra_folders[0].path;
+    browse_for_game_window_extra_folder(0);
+    std::strcpy(game_window.app_id, "");
+    game_window.extra_folders[0].path[0] = '\0';
+    browse_for_game_window_extra_folder(0);
+
+    set_environment("PATH", saved_path);
+    set_environment("HOME", home_before);
+    EXPECT_EQ(chosen, data_);
+    EXPECT_EQ(read_text_file(root() + "/start.txt"),
+              "--filename=" + profile + "/\n--filename=" + data_ + "/\n--filename=" + bin_ + "/\n")
+        << "the prefix, then the field's folder, then without an app id the game's folder";
+}
 #endif
 
 TEST_F(GameWindow, CloseEmptiesTheFields)
@@ -275,6 +316,76 @@ TEST_F(GameWindow, CloseEmptiesTheFields)
     EXPECT_EQ(game_window.path[0], '\0');
     EXPECT_EQ(game_window.folder[0], '\0');
     EXPECT_EQ(game_window.game, "");
+}
+
+// The name of an extra folder stands in every mod as its "@NAME" folder:
+// New Pack's rules, and never the mods folder's name or one already there.
+struct FolderNameCase {
+    const char* fault;
+    std::string name;
+    std::string line;  // "" when added
+};
+
+class FolderNameTable : public GameWindow, public ::testing::WithParamInterface<FolderNameCase> {};
+
+TEST_P(FolderNameTable, AddsOnlyANameModsCanUse)
+{
+    open_game_window();
+    std::strcpy(game_window.new_folder_name, "Root");
+    ASSERT_TRUE(add_game_window_folder());
+    console_lines.clear();
+    std::strcpy(game_window.new_folder_name, GetParam().name.c_str());
+
+    const bool added = add_game_window_folder();
+
+    EXPECT_EQ(added, GetParam().line.empty());
+    EXPECT_EQ(game_window.extra_folders.size(), added ? 2u : 1u);
+    if (added) {
+        EXPECT_EQ(game_window.extra_folders[1].name, GetParam().name);
+        EXPECT_TRUE(console_lines.empty());
+    } else {
+        EXPECT_EQ(console_lines, (std::vector<std::string>{GetParam().line}));
+        EXPECT_EQ(std::string(game_window.new_folder_name), GetParam().name) << "kept for the user to mend";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FolderNameTable,
+    ::testing::Values(
+        FolderNameCase{"Plain", "Settings", ""},
+        FolderNameCase{"WithSpaces", "My Games", ""},
+        FolderNameCase{"Empty", "",
+                       "[ ERROR ] Folder name invalid. Type the name mods use for it (their \"@NAME\" folder) first."},
+        FolderNameCase{"TheModsFolder", "mods",
+                       "[ ERROR ] Folder name \"mods\" names the mods folder. Choose another name."},
+        FolderNameCase{"ThereAlready", "ROOT", "[ ERROR ] Folder ROOT is there already, as Root."},
+        FolderNameCase{"ASeparator", "a/b",
+                       "[ ERROR ] Pack name \"a/b\" is not a valid folder name. Leave out / \\ < > : \" | ? *, a "
+                       "trailing dot or space, and names such as . .. CON NUL."},
+        FolderNameCase{"TwoHashes", "a##b",
+                       "[ ERROR ] Pack name \"a##b\" is not a valid folder name. It cannot hold \"##\"."}),
+    [](const auto& info) { return std::string(info.param.fault); });
+
+TEST_F(GameWindow, RemovingAFolderOutOfRangeChangesNothing)
+{
+    open_game_window();
+    std::strcpy(game_window.new_folder_name, "Root");
+    ASSERT_TRUE(add_game_window_folder());
+
+    remove_game_window_folder(1);
+    EXPECT_EQ(game_window.extra_folders.size(), 1u);
+    remove_game_window_folder(0);
+    EXPECT_TRUE(game_window.extra_folders.empty());
+}
+
+// A game without extra folders keeps a game file without the sections.
+TEST_F(GameWindow, FinishWithoutFoldersWritesNoFolderSections)
+{
+    open_game_window();
+    ASSERT_TRUE(finish_game_window());
+    const std::string text = read_text_file(game_file_path("Demo"));
+    EXPECT_EQ(text.find("[folders]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[per_pack]"), std::string::npos) << text;
 }
 
 }  // namespace

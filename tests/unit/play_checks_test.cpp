@@ -14,6 +14,7 @@
 #include "mods/play_checks.h"
 #include "mods/running_plays.h"
 #include "platform/platform.h"
+#include "storage/data_directory.h"
 #include "storage/paths.h"
 #include "support/temp_data_dir.h"
 
@@ -98,6 +99,77 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"FolderIsAFile", "run.sh", "game/run.sh",
                   "[ ERROR ] Play for Demo: the folder the mods go over, \"ROOT/game/run.sh\", is missing or not a "
                   "folder. Manage > \"Game...\" sets it."}),
+    [](const auto& info) { return std::string(info.param.fault); });
+
+// Each folder of the game file is checked as the game's folder is: there,
+// a folder, and one the loaders lay mods over.
+struct FoldersCase {
+    const char* fault;
+    std::string cwd;      // below the root
+    std::string folders;  // the game file's [folders] lines, "NAME = PATH\n" each, ROOT for the root
+    std::string line;     // "" when it passes; ROOT, DATA (the data directory, resolved)
+};
+
+class PlayFoldersTable : public PlayChecksTest, public ::testing::WithParamInterface<FoldersCase> {};
+
+TEST_P(PlayFoldersTable, SaysWhichFolderAndWhereToSetIt)
+{
+    const FoldersCase& check = GetParam();
+    const auto filled = [this](std::string text) {
+        std::string data = fs::canonical(data_directory()).string();
+        for (size_t at; (at = text.find("ROOT")) != std::string::npos;)
+            text.replace(at, 4, root());
+        for (size_t at; (at = text.find("DATA")) != std::string::npos;)
+            text.replace(at, 4, data);
+        return text;
+    };
+    fs::create_directories(root() + "/documents");
+    fs::create_directories(game_folder_path("Demo"));
+    // The lines of [folders], "NAME = VALUE" each, VALUE in the written form.
+    std::string folders;
+    for (size_t start = 0, end; (end = check.folders.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = filled(check.folders.substr(start, end - start));
+        const size_t is = line.find(" = ");
+        folders += line.substr(0, is) + " = " + ini_value(line.substr(is + 3)) + "\n";
+    }
+    write_text_file(game_file_path("Demo"), game_file_text(folder_ + "/run.sh", root() + "/" + check.cwd) +
+                                                "\n[folders]\n" + folders);
+
+    const bool ready = game_folders_ready_to_play("Demo", root() + "/" + check.cwd);
+
+    EXPECT_EQ(ready, check.line.empty());
+    EXPECT_EQ(console_lines, check.line.empty() ? std::vector<std::string>()
+                                                : std::vector<std::string>{filled(check.line)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, PlayFoldersTable,
+    ::testing::Values(
+        FoldersCase{"AllThere", "game/", "Mods = ROOT/game/Data/\nSettings = ROOT/documents\n", ""},
+        FoldersCase{"NoFoldersSection", "game/", "", ""},
+        FoldersCase{"MissingModsFolder", "game/", "Mods = ROOT/game/Gone/\n",
+                    "[ ERROR ] Play for Demo: the mods folder, \"ROOT/game/Gone/\", is missing or not a folder. "
+                    "Manage > \"Game...\" sets it."},
+        FoldersCase{"MissingExtraFolder", "game/", "Settings = ROOT/gone\n",
+                    "[ ERROR ] Play for Demo: folder Settings, \"ROOT/gone\", is missing or not a folder. Manage > "
+                    "\"Game...\" sets it."},
+        FoldersCase{"ExtraFolderIsAFile", "game/", "Root = ROOT/game/run.sh\n",
+                    "[ ERROR ] Play for Demo: folder Root, \"ROOT/game/run.sh\", is missing or not a folder. "
+                    "Manage > \"Game...\" sets it."}
+#ifndef _WIN32
+        // The loaders' lines name the folders resolved, in the system's own form.
+        ,
+        FoldersCase{"ExtraFolderHoldsTheDataDirectory", "game/", "Everything = ROOT/\n",
+                    "[ ERROR ] Play for Demo: folder Everything \"ROOT\" holds the data directory \"DATA\". "
+                    "Manage > \"Game...\" sets it."},
+        FoldersCase{"ExtraFolderInTheDataDirectory", "game/", "Inside = DATA/mods\n",
+                    "[ ERROR ] Play for Demo: folder Inside \"DATA/mods\" lies inside the data directory \"DATA\". "
+                    "Manage > \"Game...\" sets it."},
+        FoldersCase{"GameFolderHoldsTheDataDirectory", "", "",
+                    "[ ERROR ] Play for Demo: the game folder \"ROOT\" holds the data directory \"DATA\". "
+                    "Manage > \"Game...\" sets it."}
+#endif
+        ),
     [](const auto& info) { return std::string(info.param.fault); });
 
 TEST_F(PlayChecksTest, ASecondPlayOfTheGameIsRefusedNamingTheRunningOne)

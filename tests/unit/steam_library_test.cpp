@@ -97,6 +97,25 @@ protected:
     std::string home, native, flatpak, second;
 };
 
+// Browse for a folder of a game under Proton starts in its prefix: the
+// compatdata of the library that holds the game.
+TEST_F(SteamHome, TheProtonProfileIsInTheLibraryOfTheGame)
+{
+    const std::string profile = second + sep + "steamapps" + sep + "compatdata" + sep + "489830" + sep + "pfx" + sep +
+                                "drive_c" + sep + "users" + sep + "steamuser";
+    std::filesystem::create_directories(profile);
+    // Half-Life's prefix in the other library is not its own.
+    std::filesystem::create_directories(second + sep + "steamapps" + sep + "compatdata" + sep + "70" + sep + "pfx");
+    std::vector<std::string> problems;
+    const std::vector<SteamGame> games = find_steam_games(steam_folders(), problems);
+
+    EXPECT_EQ(proton_profile_folder("489830", games), profile);
+    EXPECT_EQ(proton_profile_folder("70", games), "") << "a game without a prefix of its own";
+    EXPECT_EQ(proton_profile_folder("220", games), "") << "a native game";
+    EXPECT_EQ(proton_profile_folder("12345", games), "") << "a game not installed";
+    EXPECT_EQ(proton_profile_folder("", games), "");
+}
+
 }  // namespace
 
 TEST_F(SteamHome, FindsTheGamesOfEveryLibraryOnceAndSaysWhatIsDamaged)
