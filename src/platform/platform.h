@@ -281,3 +281,21 @@ std::string platform_home_folder();
 // Software\Valve\Steam, SteamPath), then Steam's default folder under
 // "Program Files (x86)".
 std::vector<std::string> platform_steam_folders();
+
+// A watch over folders (platform_watch_folders), owned by its caller.
+struct FolderWatch;
+
+// Watches the entries directly in each of `folders` (at most 32; not what
+// lies deeper) on a thread of its own: GIO's file monitors on Linux,
+// ReadDirectoryChangesW on Windows. Changes come in bursts; each burst
+// (ChangeBurst, common/change_bursts.h) ends in one call of `changed` on that
+// thread, with bit i of its mask set when folders[i] changed. A folder that
+// is missing is watched for (GLib's own way on Linux; on Windows it is
+// opened again after each burst). The thread sleeps while nothing changes.
+// Null with `error` set when nothing could be watched.
+FolderWatch* platform_watch_folders(const std::vector<std::string>& folders, void (*changed)(uint32_t folders),
+                                    std::string& error);
+
+// Stops the watch and waits for its thread: `changed` is not called once
+// this returns. Null is no watch.
+void platform_stop_watching(FolderWatch* watch);
