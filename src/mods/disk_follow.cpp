@@ -83,6 +83,12 @@ void stop_following_disk()
     follow.key.clear();
 }
 
+void let_go_of_followed_folders()
+{
+    end_watch();
+    follow.key.clear();
+}
+
 std::vector<std::pair<std::string, DiskFolder>> followed_folders()
 {
     std::vector<std::pair<std::string, DiskFolder>> folders;

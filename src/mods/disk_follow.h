@@ -27,6 +27,11 @@ void start_following_disk();
 // is dropped (shutdown; a reset of the program state does it too).
 void stop_following_disk();
 
+// Lets go of the folders watched until the next follow_disk_folders watches
+// them again: Windows refuses to move a folder above a watched one, so
+// Delete Game calls this first.
+void let_go_of_followed_folders();
+
 // Once a frame: when the selection names other folders (another game
 // loaded, another pack chosen), watches those instead. A watch that cannot
 // be made is one line, and "Mods" still reads the disk. Nothing while

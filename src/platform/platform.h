@@ -291,7 +291,10 @@ struct FolderWatch;
 // (ChangeBurst, common/change_bursts.h) ends in one call of `changed` on that
 // thread, with bit i of its mask set when folders[i] changed. A folder that
 // is missing is watched for (GLib's own way on Linux; on Windows it is
-// opened again after each burst). The thread sleeps while nothing changes.
+// opened after the next burst). Each folder may be renamed or removed
+// meanwhile; on Windows a folder above one may not (the system refuses while
+// a handle below is open): stop the watch before moving such a folder. The
+// thread sleeps while nothing changes.
 // Null with `error` set when nothing could be watched.
 FolderWatch* platform_watch_folders(const std::vector<std::string>& folders, void (*changed)(uint32_t folders),
                                     std::string& error);

@@ -1,6 +1,10 @@
-// Folder watches on Windows: ReadDirectoryChangesW on each folder, overlapped,
-// on a thread of their own that sleeps in WaitForMultipleObjects until a
-// folder reports, the burst's time runs out or the watch is stopped.
+// Folder watches on Windows: ReadDirectoryChangesW on each folder (its own
+// entries only), overlapped, on a thread of their own that sleeps in
+// WaitForMultipleObjects until a folder reports, the burst's time runs out
+// or the watch is stopped. Each folder is opened sharing everything, so it
+// may itself be renamed or removed by anyone; a folder above it may not
+// (Windows refuses that while a handle below is open), which is why the
+// program lets go of the watch before it moves a game's folder.
 #include "platform/platform.h"
 #include "platform/platform_win32.h"
 
@@ -20,8 +24,7 @@ struct WatchedFolder {
     HANDLE handle = INVALID_HANDLE_VALUE;
     HANDLE event = nullptr;
     OVERLAPPED overlapped{};
-    // DWORD-aligned, as ReadDirectoryChangesW needs.
-    DWORD buffer[4096];
+    DWORD buffer[4096];  // DWORD-aligned, as ReadDirectoryChangesW needs
     bool reading = false;
 };
 
@@ -52,8 +55,7 @@ void close_folder(WatchedFolder& folder)
     folder.handle = INVALID_HANDLE_VALUE;
 }
 
-// Opens the folder (when it exists now) and starts its first read. Sharing
-// everything: the folder may still be renamed or deleted by anyone.
+// Opens the folder (when it exists now) and starts its first read.
 void open_folder(WatchedFolder& folder)
 {
     close_folder(folder);
@@ -100,9 +102,12 @@ void run_watch(FolderWatch* watch)
             const uint32_t due = burst.take_due(GetTickCount64());
             if (due == 0)
                 continue;
-            // Folders made, replaced or removed meanwhile are opened anew.
-            for (WatchedFolder& folder : folders)
-                open_folder(folder);
+            // A folder that went, or was missing, is opened anew: its
+            // parent's change may have been its coming back.
+            for (WatchedFolder& folder : folders) {
+                if (folder.handle == INVALID_HANDLE_VALUE)
+                    open_folder(folder);
+            }
             watch->changed(due);
             continue;
         }
@@ -111,10 +116,11 @@ void run_watch(FolderWatch* watch)
         DWORD bytes = 0;
         const bool read = GetOverlappedResult(folder.handle, &folder.overlapped, &bytes, FALSE) != FALSE;
         folder.reading = false;
-        // An overflowing buffer (0 bytes) says as much as its contents: a change.
+        // Whatever it says, even an overflowing buffer (no bytes) or a
+        // folder that went (a failed read), is a change of this folder.
         burst.note(GetTickCount64(), 1u << index);
         if (!read || !start_read(folder))
-            close_folder(folder);  // gone: opened again after the burst
+            close_folder(folder);
     }
     for (WatchedFolder& folder : folders) {
         close_folder(folder);

@@ -210,4 +210,19 @@ TEST_F(FollowedModWindows, ANewlyLoadedPackIsFollowedInstead)
     EXPECT_TRUE(frames_until([this] { return find("X##night.txt_pack") != nullptr; }));
 }
 
+// Windows moves no folder above a watched one: Delete Game lets go of the
+// game's folders first, and the games folder is followed again after it.
+TEST_F(FollowedModWindows, DeleteGameMovesTheFollowedGameAwayAndTheGamesFolderIsFollowedStill)
+{
+    show_mods();
+    follow();
+    ASSERT_TRUE(open_menu("File"));
+    ASSERT_TRUE(click("Delete G"));
+    EXPECT_FALSE(fs::exists(data() + "mods/G"));
+    EXPECT_TRUE(selection.game_name.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    fs::create_directories(data() + "mods/H");
+    EXPECT_TRUE(frames_until([] { return std::count(game_list.begin(), game_list.end(), "H") == 1; }));
+}
+
 }  // namespace
