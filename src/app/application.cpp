@@ -31,6 +31,7 @@
 #include "games/registered_games.h"
 #include "install/install_drop.h"
 #include "install/install_wizard.h"
+#include "mods/disk_follow.h"
 #include "storage/settings.h"
 
 #include <exception>
@@ -471,6 +472,8 @@ void run_application(const std::vector<std::string>& files)
             if (sdl_window != nullptr && sdl_renderer != nullptr) {
                 setup_imgui();
                 install_frame_thread_wake();
+                // Only with a frame loop to wake: the lists follow the disk.
+                start_following_disk();
             }
         }
         log_one_program_note();
@@ -515,6 +518,7 @@ void run_application(const std::vector<std::string>& files)
                 break;
         }
     }
+    stop_following_disk();
     set_frame_thread_wake(nullptr);
     stop_background_work();
     shutdown_application();

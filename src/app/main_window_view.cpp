@@ -2,6 +2,7 @@
 
 #include "app/views.h"
 #include "common/shell_values.h"
+#include "mods/disk_follow.h"
 #include "ui/name_button.h"
 
 namespace {
@@ -17,6 +18,8 @@ static_assert(main_window_flags == 9382, "the main window's flags");
 
 void draw_main_window()
 {
+    // Before anything reads the lists: they follow the selection's folders.
+    follow_disk_folders();
     ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always, ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(window_size.width, window_size.height), ImGuiCond_Always);
     const std::string title = main_window_title();

@@ -11,6 +11,7 @@
 #include "games/game_actions.h"
 #include "games/game_loading.h"
 #include "games/selection.h"
+#include "mods/disk_follow.h"
 
 void draw_file_menu()
 {
@@ -40,8 +41,12 @@ void draw_file_menu()
 
 void draw_delete_game_item()
 {
-    if (whole_text_button(format_text("Delete %s", selection.game_name.c_str())))
+    if (whole_text_button(format_text("Delete %s", selection.game_name.c_str()))) {
+        // Windows moves no folder above a watched one; the next frame
+        // watches what is left.
+        let_go_of_followed_folders();
         delete_loaded_game();
+    }
 }
 
 void load_game(const std::string& name)

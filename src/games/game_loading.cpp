@@ -78,6 +78,20 @@ int pack_count()
     return static_cast<int>(selection.packs.size()) - 1;
 }
 
+void list_loaded_game_packs()
+{
+    if (selection.game_name.empty())
+        return;
+    const std::string folder = game_folder_path(selection.game_name);
+    if (folder.empty())
+        return;
+    try {
+        selection.packs = list_directories(folder, "");
+    } catch (const std::exception& error) {
+        log_error(format_text("Unable to list the packs of %s: %s", selection.game_name.c_str(), error.what()));
+    }
+}
+
 bool load_picked_game(const std::string& name)
 {
     if (!install_game(name))

@@ -7,6 +7,12 @@
 // selection.packs minus one (for _global), whatever the folder holds.
 int pack_count();
 
+// Lists the loaded game's folder again into selection.packs (the Load Pack
+// list), as loading the game does; the chosen pack stays chosen. A folder
+// that cannot be listed is logged and leaves the list as it was. Nothing
+// without a loaded game. Never raises.
+void list_loaded_game_packs();
+
 // Loads game `name` as picked in the Load Game menu: reads its game file and
 // lists its folder into `selection`, then logs "%s (%i packs) loaded!". Hides
 // the mod windows. A name that is not a plain folder name, a game file that is

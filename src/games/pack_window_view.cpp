@@ -3,6 +3,7 @@
 
 #include "common/format_text.h"
 #include "games/pack_window.h"
+#include "mods/disk_follow.h"
 #include "games/selection.h"
 #include "mods/running_plays.h"
 #include "ui/dialog_window.h"
@@ -43,7 +44,11 @@ void draw_pack_window()
         ImGui::TextUnformatted(duplicate ? "Name of the copy:" : "New name:");
         ImGui::SameLine(0.0f, -1.0f);
         ImGui::InputText("##pack_name", pack_window.name, sizeof pack_window.name, 0);
-        draw_dialog_buttons(pack_window_size, "pack_name", close_pack_window, [] { finish_pack_window(); });
+        draw_dialog_buttons(pack_window_size, "pack_name", close_pack_window, [] {
+            // A renamed pack folder is one the watch holds open on Windows.
+            let_go_of_followed_folders();
+            finish_pack_window();
+        });
     }
     ImGui::End();
 }

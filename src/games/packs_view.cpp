@@ -7,6 +7,7 @@
 #include "common/format_text.h"
 #include "games/packs.h"
 #include "games/selection.h"
+#include "mods/disk_follow.h"
 #include "storage/paths.h"
 
 void draw_new_pack_window()
@@ -42,6 +43,9 @@ void draw_load_pack_menu()
 void draw_delete_pack_item()
 {
     const std::string label = format_text("Delete %s", selection.pack_name.c_str());
-    if (whole_text_button(label))
+    if (whole_text_button(label)) {
+        // The pack's folder is one the watch holds open on Windows.
+        let_go_of_followed_folders();
         delete_chosen_pack();
+    }
 }

@@ -27,6 +27,14 @@ ModSet& chosen_set(ModScope scope);
 // game and a chosen pack both sets are empty. Then tells every window.
 void refresh_chosen_sets();
 
+// After a change on disk: reads both sets of the shared copy's selection
+// again, and a set that no longer reads as the copy holds it replaces it
+// (its problems logged, as refresh_chosen_sets logs them); then, when
+// either did, every window is told. A set that reads the same is left
+// alone: nothing logged, nothing rebuilt. Nothing without sets read.
+// Returns true when a set changed.
+bool reread_changed_chosen_sets();
+
 // Reads the set `scope` again from disk (after its order file was written,
 // whose own line the caller gives), then tells every window.
 void refresh_chosen_set(ModScope scope);

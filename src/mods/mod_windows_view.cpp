@@ -75,7 +75,12 @@ bool draw_mod_row(const ModWindow& window, size_t index)
     const std::string name = entry.name;
     const bool folder = entry.kind == SetEntryKind::folder;
 
+    // An entry that is off is dimmed (Play leaves it out); its row keeps its place.
+    if (!entry.enabled)
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
     ImGui::TextUnformatted(name.c_str(), name.c_str() + name.size());
+    if (!entry.enabled)
+        ImGui::PopStyleColor();
     ImGui::SameLine(0.0f, -1.0f);
     ImGui::SetCursorPosX(mod_window_size.x - 25.0f);
     // The buttons' labels hold the name: "###" in it must not make two rows

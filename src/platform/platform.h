@@ -315,3 +315,24 @@ InstanceClaim platform_claim_instance(const std::string& instance_id, const std:
 // `received` is not called after it returns. Nothing unless the claim was
 // first.
 void platform_release_instance();
+
+// A watch over folders (platform_watch_folders), owned by its caller.
+struct FolderWatch;
+
+// Watches the entries directly in each of `folders` (at most 32; not what
+// lies deeper) on a thread of its own: GIO's file monitors on Linux,
+// ReadDirectoryChangesW on Windows. Changes come in bursts; each burst
+// (ChangeBurst, common/change_bursts.h) ends in one call of `changed` on that
+// thread, with bit i of its mask set when folders[i] changed. A folder that
+// is missing is watched for (GLib's own way on Linux; on Windows it is
+// opened after the next burst). Each folder may be renamed or removed
+// meanwhile; on Windows a folder above one may not (the system refuses while
+// a handle below is open): stop the watch before moving such a folder. The
+// thread sleeps while nothing changes.
+// Null with `error` set when nothing could be watched.
+FolderWatch* platform_watch_folders(const std::vector<std::string>& folders, void (*changed)(uint32_t folders),
+                                    std::string& error);
+
+// Stops the watch and waits for its thread: `changed` is not called once
+// this returns. Null is no watch.
+void platform_stop_watching(FolderWatch* watch);
