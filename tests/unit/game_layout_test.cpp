@@ -178,7 +178,11 @@ TEST_F(PlanForFolder, GivesEachFolderWhatTheModsHoldForIt)
     file("A/textures/a.dds");
     file("A/@Root/dinput8.dll");
     file("B/@root/skse.dll");
+#ifndef _WIN32
+    // Two spellings of one "@NAME" can stand side by side only where names
+    // keep their letter case.
     file("B/@ROOT/other.dll");
+#endif
     file("B/@Settings/game.ini");
     file("C.esp");
     file("D/@Other/x.txt");
@@ -189,7 +193,11 @@ TEST_F(PlanForFolder, GivesEachFolderWhatTheModsHoldForIt)
     EXPECT_EQ(plan_for_folder(plan, layout, 0).size(), plan.size());
     const size_t skip = root.size() + 1;
     EXPECT_EQ(paths_of(plan_for_folder(plan, layout, 1), skip),
+#ifndef _WIN32
               (std::vector<std::string>{"A/@Root", "B/@ROOT", "B/@root"}));
+#else
+              (std::vector<std::string>{"A/@Root", "B/@root"}));
+#endif
     EXPECT_EQ(paths_of(plan_for_folder(plan, layout, 2), skip), (std::vector<std::string>{"B/@Settings"}));
     EXPECT_TRUE(plan_for_folder(plan, layout, 3).empty());
 
