@@ -7,6 +7,7 @@
 
 #include "common/format_text.h"
 #include "modset/windows_names.h"
+#include "games/browse_start.h"
 #include "games/game_loading.h"
 #include "common/program_state.h"
 #include "games/selection.h"
@@ -226,8 +227,9 @@ void browse_into_field(char* field, size_t size,
 
 void browse_for_game_executable()
 {
+    const std::string start = game_browse_start(new_game_folder);
     browse_into_field(new_game_path, sizeof new_game_path, platform_choose_executable,
-                      new_game_folder.empty() ? std::string() : new_game_folder + separator);
+                      start.empty() ? std::string() : start + separator);
 }
 
 void read_new_game_steam_games()
