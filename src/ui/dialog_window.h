@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 #include "common/shell_values.h"
 
 // What the program's dialogs share: their frame, their buttons, the keys
@@ -36,3 +38,15 @@ void answer_dialog_keys(void (*close)(), void (*confirm)());
 // main window; where nothing is free, where it was or `place`). `size` is its
 // size when it has none yet.
 void place_own_window(const char* name, float place_x, float place_y, float width, float height);
+
+// For the window being drawn, after its last item (call before its End):
+// when its items reach below its bottom edge, it grows to hold them from the
+// next frame on, within the main window's height, and moves up where it
+// would pass the main window's bottom edge, so that the buttons at its end
+// stay in view. It never shrinks: a size the user gave stands.
+void fit_window_to_content();
+
+// The height of a list of `rows` rows of `row_height` pixels each in a window
+// that fits its content (a child window's inner height): every row up to
+// `most_rows` rows, then the list scrolls. At least one row.
+float list_height(size_t rows, float row_height, size_t most_rows);

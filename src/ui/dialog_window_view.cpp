@@ -3,6 +3,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>  // the windows shown, to find a free place
 
+#include <algorithm>
+#include <cstddef>
+
 #include "app/imgui_compat.h"
 #include "common/format_text.h"
 
@@ -96,4 +99,25 @@ void place_own_window(const char* name, float place_x, float place_y, float widt
         }
     }
     ImGui::SetNextWindowPos(chosen, ImGuiCond_Always);
+}
+
+void fit_window_to_content()
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    // The cursor stands one item spacing below the last item.
+    const float needed = ImGui::GetCursorPosY() - style.ItemSpacing.y + style.WindowPadding.y;
+    const ImVec2 size = ImGui::GetWindowSize();
+    if (needed <= size.y + 0.5f)
+        return;
+    const float height = std::min(needed, window_size.height);
+    ImGui::SetWindowSize(ImVec2(size.x, height), ImGuiCond_Always);
+    const ImVec2 pos = ImGui::GetWindowPos();
+    if (pos.y + height > window_size.height)
+        ImGui::SetWindowPos(ImVec2(pos.x, std::max(0.0f, window_size.height - height)), ImGuiCond_Always);
+}
+
+float list_height(size_t rows, float row_height, size_t most_rows)
+{
+    const size_t shown = std::max<size_t>(1, std::min(rows, most_rows));
+    return static_cast<float>(shown) * row_height;
 }
