@@ -121,6 +121,8 @@ void rebuild_rows()
                 row.marked = true;
                 row.wins = w.index.wins[found->second];
                 row.losses = w.index.losses[found->second];
+                if (found->second < w.index.replaced.size())
+                    row.replaced = w.index.replaced[found->second];
             }
             w.rows.push_back(row);
         }
@@ -135,6 +137,8 @@ void rebuild_rows()
         row.marked = true;
         row.wins = w.index.wins[found->second];
         row.losses = w.index.losses[found->second];
+        if (found->second < w.index.replaced.size())
+            row.replaced = w.index.replaced[found->second];
     }
 }
 
@@ -194,6 +198,7 @@ void start_indexing()
                 folder.pop_back();
             const bool fold_case = play_ignores_letter_case(game, exe, folder, plan);
             *index = build_winner_index_for_game(plan, folder, fold_case, &cancelled);
+            index->replaced = count_game_files_replaced(plan, folder, fold_case, &cancelled);
         } catch (const std::exception& e) {
             index->problems.push_back(format_text("Could not index the mods: %s", e.what()));
         }

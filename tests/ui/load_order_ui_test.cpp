@@ -130,6 +130,30 @@ TEST_F(LoadOrderUi, TheWindowListsBothSetsInOrderWithWholeNames)
     EXPECT_TRUE(contains(texts_shown(), "indexing..."));
 }
 
+// The Files column marks how many of the game's own files an entry's files
+// land on, once the index has come, beside its wins and losses or alone.
+TEST_F(LoadOrderUi, EachRowMarksTheGamesFilesItReplaces)
+{
+    for (const char* file : {"a.txt", "c.txt", "Data/d.txt", "Data/e.txt"}) {
+        fs::create_directories(fs::path(root() + "/game/" + file).parent_path());
+        write_text_file(root() + "/game/" + file, "game");
+    }
+    for (const char* file : {"P/solo/c.txt", "P/solo/new.txt", "P/tex/Data/d.txt", "P/tex/Data/e.txt"}) {
+        fs::create_directories(fs::path(data() + "mods/G/" + file).parent_path());
+        write_text_file(data() + "mods/G/" + file, "mod");
+    }
+    selection.cwd = root() + "/game";
+    load("P");
+    ASSERT_TRUE(open_window());
+    ASSERT_TRUE(wait_for_index());
+    const std::vector<std::string> shown = texts_shown();
+    EXPECT_TRUE(contains(shown, "wins 1, loses 0, replaces 1 game file")) << "y's a.txt is the game's too";
+    EXPECT_TRUE(contains(shown, "wins 0, loses 1, replaces 1 game file")) << "so is x's, which y hides";
+    EXPECT_TRUE(contains(shown, "replaces 1 game file")) << "solo's c.txt: no other entry has it";
+    EXPECT_TRUE(contains(shown, "replaces 2 game files")) << "tex's Data/d.txt and Data/e.txt";
+    EXPECT_TRUE(contains(shown, "wins 1, loses 0")) << "z's b.txt is no file of the game";
+}
+
 TEST_F(LoadOrderUi, TheCheckboxTurnsTheRightEntryOffOnDisk)
 {
     load("P");
