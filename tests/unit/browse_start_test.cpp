@@ -58,8 +58,10 @@ struct ArchiveStartCase {
 class ArchiveBrowseStart : public ::testing::TestWithParam<ArchiveStartCase> {};
 
 const ArchiveStartCase archive_start_cases[] = {
-    {"TypedFolderFirst", {"/h/mods", "/h/Downloads", "/h"}, {"/h/mods", "/h/Downloads", "/h"}, "/h/mods"},
-    {"TypedFolderGoneThenDownloads", {"/h/gone", "/h/Downloads", "/h"}, {"/h/Downloads", "/h"}, "/h/Downloads"},
+    {"TypedFolderFirst", {"/h/mods", "/h/Telechargements", "/h"}, {"/h/mods", "/h/Telechargements", "/h"},
+     "/h/mods"},
+    {"TypedFolderGoneThenDownloads", {"/h/gone", "/h/Telechargements", "/h"}, {"/h/Telechargements", "/h"},
+     "/h/Telechargements"},
     {"SystemDownloadsFolder", {"", "/h/Telechargements", "/h"}, {"/h/Telechargements", "/h/Downloads", "/h"},
      "/h/Telechargements"},
     {"SystemNamesNoneThenDownloadsInHome", {"", "/h", "/h"}, {"/h/Downloads", "/h"}, "/h/Downloads"},
@@ -82,14 +84,15 @@ INSTANTIATE_TEST_SUITE_P(Places, GameBrowseStart, ::testing::ValuesIn(game_start
 
 TEST_P(ArchiveBrowseStart, IsTheFirstPlaceThere)
 {
-    std::string expected = GetParam().start;
     // The home folder's Downloads is joined with the system's separator.
-    if (path_separator != '/' && expected == "/h/Downloads" && GetParam().places.downloads != expected)
-        expected = std::string("/h") + path_separator + "Downloads";
+    const std::string home_downloads = std::string("/h") + path_separator + "Downloads";
+    std::string expected = GetParam().start;
+    if (expected == "/h/Downloads")
+        expected = home_downloads;
     std::vector<std::string> there = GetParam().there;
     for (std::string& folder : there)
         if (folder == "/h/Downloads")
-            folder = std::string("/h") + path_separator + "Downloads";
+            folder = home_downloads;
     EXPECT_EQ(choose_archive_browse_start(GetParam().places, folders_at(there)), expected);
 }
 
