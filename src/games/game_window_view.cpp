@@ -76,7 +76,7 @@ void draw_game_window()
         ImGui::SameLine(0.0f, -1.0f);
         ImGui::Combo("##game_file_letter_case", &game_window.letter_case, game_window_letter_cases, 3);
         draw_launcher_section();
-        draw_dialog_buttons(game_window_size, "game_file", close_game_window, [] { finish_game_window(); });
+        draw_own_dialog_buttons(game_window_size, "game_file", close_game_window, [] { finish_game_window(); });
     }
     ImGui::End();
 }

@@ -14,7 +14,8 @@ bool begin_dialog_window(const char* title, WindowSize size);
 
 // begin_dialog_window for a dialog of the program's own (not one of the
 // original dialogs, which keep their look): place_own_window first, then the
-// same frame.
+// same frame, `size` given as it appears (draw_own_dialog_buttons may grow
+// it).
 bool begin_own_dialog_window(const char* title, WindowSize size);
 
 // Draws a dialog's Close and Finish buttons, 100 x 35 pixels in from its
@@ -23,6 +24,12 @@ bool begin_own_dialog_window(const char* title, WindowSize size);
 // The dialog answers its keys too (answer_dialog_keys with `close` and
 // `finish`).
 void draw_dialog_buttons(WindowSize size, const char* id, void (*close)(), void (*finish)());
+
+// draw_dialog_buttons for a dialog of the program's own: the buttons at the
+// same place, or below its last item where that reaches further, and the
+// window grown to hold them (fit_window_to_content), so that no text runs
+// under them whatever the font.
+void draw_own_dialog_buttons(WindowSize size, const char* id, void (*close)(), void (*finish)());
 
 // Enter and Escape for the window being drawn (call between its Begin and
 // End): while it or a window inside it has the keyboard focus, Enter (either

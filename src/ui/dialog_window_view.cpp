@@ -46,7 +46,7 @@ bool begin_own_dialog_window(const char* title, WindowSize size)
 {
     place_own_window(title, window_size.width * 0.5f - size.width * 0.5f,
                      window_size.height * 0.5f - size.height * 0.5f, size.width, size.height);
-    ImGui::SetNextWindowSize(ImVec2(size.width, size.height), 0);
+    ImGui::SetNextWindowSize(ImVec2(size.width, size.height), ImGuiCond_Appearing);
     return ImGui::Begin(title, nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);
 }
 
@@ -59,6 +59,19 @@ void draw_dialog_buttons(WindowSize size, const char* id, void (*close)(), void 
     if (ImGui::Button(format_text("Finish##%s", id).c_str()))
         finish();
     answer_dialog_keys(close, finish);
+}
+
+void draw_own_dialog_buttons(WindowSize size, const char* id, void (*close)(), void (*finish)())
+{
+    const float below_items = ImGui::GetCursorPosY();
+    ImGui::SetCursorPos(ImVec2(size.width - 100.0f, std::max(size.height - 35.0f, below_items)));
+    if (ImGui::Button(format_text("Close##%s", id).c_str()))
+        close();
+    ImGui::SameLine(0.0f, -1.0f);
+    if (ImGui::Button(format_text("Finish##%s", id).c_str()))
+        finish();
+    answer_dialog_keys(close, finish);
+    fit_window_to_content();
 }
 
 void answer_dialog_keys(void (*close)(), void (*confirm)())

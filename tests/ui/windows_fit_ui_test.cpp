@@ -3,11 +3,16 @@
 // main window, wherever the window was.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "games/game_window.h"
+#include "games/selection.h"
 #include "install/install_drop.h"
 #include "install/install_window.h"
+#include "storage/paths.h"
+#include "ui/font_context.h"
 #include "ui/install_ui_fixture.h"
 
 namespace {
@@ -88,3 +93,51 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"OpenedFilesFour", Crowded::opened_files, 4, 0.0f},
                       FitCase{"OpenedFilesForty", Crowded::opened_files, 40, 0.0f}),
     [](const auto& info) { return std::string(info.param.label); });
+
+namespace {
+
+// The Game window with the fonts users have, taller than the built-in one:
+// its lines once ran under its Close and Finish buttons.
+class GameWindowWithTheUsersFonts : public UiHarness {
+protected:
+    void prepare_data() override
+    {
+        namespace fs = std::filesystem;
+        if (!fs::exists(system_font) || !fs::exists(system_cjk_font))
+            return;
+        fs::create_directories(data() + "fonts");
+        fs::copy_file(system_font, data() + "fonts/NotoSans-Regular.ttf");
+        fs::copy_file(system_cjk_font, data() + "fonts/NotoSansJP-Regular.ttf");
+    }
+};
+
+}  // namespace
+
+TEST_F(GameWindowWithTheUsersFonts, keeps_every_line_above_its_buttons)
+{
+    if (!std::filesystem::exists(system_font) || !std::filesystem::exists(system_cjk_font))
+        GTEST_SKIP() << "no Noto Sans or Noto Sans CJK installed";
+    std::filesystem::create_directories(game_folder_path("Demo") + "/_global");
+    write_text_file(game_file_path("Demo"), game_file_text(root() + "/demo", root()));
+    selection = Selection{"Demo", root() + "/demo", root(), "", {"_global"}, ""};
+    frame();
+    ASSERT_TRUE(open_menu("Manage"));
+    ASSERT_TRUE(click("Game..."));
+    frame();
+    frame();
+    const ImGuiWindow* shown = window("Game Demo###game_file");
+    ASSERT_NE(shown, nullptr);
+    const UiItem* close = find("Close##game_file");
+    const UiItem* finish = find("Finish##game_file");
+    const UiItem* last = find("Copy##wrapper_line");
+    ASSERT_NE(close, nullptr);
+    ASSERT_NE(finish, nullptr);
+    ASSERT_NE(last, nullptr);
+    // The line after the last field is one text line, below it.
+    const float last_text_bottom = last->rect.Max.y + ImGui::GetStyle().ItemSpacing.y + ImGui::GetTextLineHeight();
+    EXPECT_LE(last_text_bottom, close->rect.Min.y);
+    const ImRect inside(shown->Pos, ImVec2(shown->Pos.x + shown->Size.x, shown->Pos.y + shown->Size.y));
+    EXPECT_TRUE(inside.Contains(close->rect));
+    EXPECT_TRUE(inside.Contains(finish->rect));
+    EXPECT_LE(inside.Max.y, 720.0f);
+}
