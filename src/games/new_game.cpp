@@ -218,7 +218,9 @@ void browse_into_field(char* field, size_t size,
         return;
     }
     std::string error;
-    choose(field, size, start.empty() ? before : start, error);
+    // Never the current directory: it is the program's own, which holds
+    // loader.exe.
+    choose(field, size, start, error);
     // Some dialogs change the current directory; put it back.
     platform_set_current_directory(before);
     if (!error.empty())

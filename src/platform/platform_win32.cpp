@@ -206,7 +206,7 @@ bool platform_choose_executable(char* buffer, size_t size, const std::string& in
     request.lpstrFilter = "Executable (.exe)\0*.exe\0\0";
     request.lpstrFile = buffer;
     request.nMaxFile = static_cast<DWORD>(size);
-    request.lpstrInitialDir = initial_folder.c_str();
+    request.lpstrInitialDir = initial_folder.empty() ? nullptr : initial_folder.c_str();
     request.lpstrTitle = "Select your game executable";
     request.Flags = OFN_FILEMUSTEXIST;
     if (GetOpenFileNameA(&request))
