@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "games/browse_start.h"
+#include "games/new_game.h"
 #include "platform/platform.h"
 #include "support/temp_data_dir.h"
 
@@ -160,5 +161,25 @@ TEST_F(DownloadsOfAHome, NewGameStartsInTheSteamLibrarysGames)
     fs::create_directories(home_ + "/.local/share/Steam/steamapps/common/Game");
     EXPECT_EQ(game_browse_start(home_ + "/.local/share/Steam/steamapps/common/Game"),
               home_ + "/.local/share/Steam/steamapps/common/Game");
+}
+
+// New Game's Browse hands the dialog (a stand-in zenity first on PATH) the
+// Steam library's games folder, not the program's own folder.
+TEST_F(DownloadsOfAHome, NewGamesBrowseOpensTheSteamLibrarysGames)
+{
+    HomeFolderAt at(home_);
+    fs::create_directories(home_ + "/.local/share/Steam/steamapps/common");
+    fs::create_directories(home_ + "/bin");
+    write_text_file(home_ + "/bin/zenity",
+                    "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" + home_ + "/args.txt'; done\n");
+    fs::permissions(home_ + "/bin/zenity", fs::perms::owner_all);
+    const std::string saved_path = std::getenv("PATH");
+    set_environment("PATH", home_ + "/bin:" + saved_path);
+    clear_new_game_wizard();
+    browse_for_game_executable();
+    set_environment("PATH", saved_path);
+    const std::string given = read_text_file(home_ + "/args.txt");
+    EXPECT_NE(given.find("--filename=" + home_ + "/.local/share/Steam/steamapps/common/\n"), std::string::npos)
+        << given;
 }
 #endif
