@@ -331,7 +331,11 @@ TEST_F(OverwriteRowUi, IsTheLastRowWithItsWinsNeitherSwitchedNorMoved)
     EXPECT_FALSE(fs::exists(order_file_path("G", "P"))) << "nothing moved";
     EXPECT_EQ(pack_on_disk("P"), (std::vector<std::string>{"x", "y", "z", "z##old"}));
 
-    ASSERT_TRUE(click("##row overwrite folder"));
+    // At the row's far end: its Open and Make a mod of it buttons lie over
+    // its middle, where the text before them ends.
+    const UiItem* overwrite_row = find("##row overwrite folder");
+    ASSERT_NE(overwrite_row, nullptr);
+    click_at(ImVec2(overwrite_row->rect.Max.x - 4.0f, overwrite_row->rect.GetCenter().y));
     EXPECT_TRUE(contains(texts_shown(), "Overwrite folder: files won 1, lost 0"));
     EXPECT_TRUE(contains(texts_shown(), "a.txt  over y, x, base (global)"));
     ASSERT_TRUE(click("##row y"));
