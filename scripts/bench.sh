@@ -316,7 +316,7 @@ mods_100k=$(figure '"Mods" / bare listing' 2)
 frame_100k=$(figure 'frame CPU ratio' 2)
 memory_entry=$(figure 'growth per entry, worst press' 1)
 # "before": the two-pass listing that read every entry's state, measured
-# with this benchmark on the machine of the README's table.
+# with this benchmark on the machine of the speed table (docs/development.md).
 printf '%-58s %-10s %-10s %s\n' "figure" "before" "now" "target"
 printf '%-58s %-10s %-10s %s\n' "----------------------------------------------------------" \
     "----------" "----------" "------"
@@ -328,7 +328,7 @@ echo
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 # "before": the program without the atlas cache, on the machine of the
-# README's table.
+# speed table (docs/development.md).
 printf '%-58s %-10s %-10s %s\n' "exec -> first frame, all fonts, cache warm / no font files" "2.6 x" \
     "$(ratio "$frame_warm" "$frame_none") x" "<= 1.1 x"
 printf '%-58s %-10s %-10s %s\n' "exec -> first frame, all fonts, cache cold / no font files" "2.6 x" \

@@ -19,7 +19,7 @@ for option in "$@"; do
 done
 
 packages=(cmake g++ make pkg-config libsdl2-dev libgtest-dev googletest
-          clang libclang-rt-dev dpkg-dev xvfb xdotool x11-utils imagemagick zenity xdg-utils
+          clang libclang-rt-dev dpkg-dev xvfb xdotool x11-utils imagemagick zenity xdg-utils xdg-user-dirs
           libfreetype-dev libglib2.0-dev libarchive-dev libarchive-tools libpugixml-dev libstb-dev fonts-noto-core fonts-noto-cjk
           librsvg2-bin lintian desktop-file-utils appstream apparmor unicode-data bubblewrap dbus)
 if [ "$want_windows" = 1 ]; then

@@ -31,7 +31,7 @@ const ImWchar interface_glyph_ranges[] = {
     0,
 };
 
-// FreeType's hinting (the README's Fonts section says why): light, snapping
+// FreeType's hinting (docs/reference.md's Fonts section says why): light, snapping
 // to the pixel grid vertically only, for the text fonts; none for the emoji,
 // pictures at 12 pixels that hinting would only slow down.
 constexpr unsigned int text_hinting = ImGuiFreeTypeBuilderFlags_LightHinting;

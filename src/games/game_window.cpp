@@ -5,6 +5,7 @@
 
 #include "common/format_text.h"
 #include "common/program_state.h"
+#include "games/browse_start.h"
 #include "games/game_loading.h"
 #include "games/launcher_lines.h"
 #include "games/new_game.h"
@@ -268,8 +269,10 @@ void close_game_window()
 
 void browse_for_game_window_path()
 {
+    // An emptied field starts where New Game's Browse does.
+    const std::string folder = derive_working_directory(game_window.path);
     browse_into_field(game_window.path, sizeof game_window.path, platform_choose_executable,
-                      derive_working_directory(game_window.path));
+                      folder.empty() ? game_browse_start(std::string()) : folder);
 }
 
 void browse_for_game_window_folder()

@@ -135,7 +135,7 @@ void draw_game_window()
         ImGui::Combo("##game_file_letter_case", &game_window.letter_case, game_window_letter_cases, 3);
         draw_folders_section();
         draw_launcher_section();
-        draw_dialog_buttons(game_window_size, "game_file", close_game_window, [] { finish_game_window(); });
+        draw_own_dialog_buttons(game_window_size, "game_file", close_game_window, [] { finish_game_window(); });
     }
     ImGui::End();
 }

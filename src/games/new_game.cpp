@@ -7,6 +7,7 @@
 
 #include "common/format_text.h"
 #include "modset/windows_names.h"
+#include "games/browse_start.h"
 #include "games/game_loading.h"
 #include "common/program_state.h"
 #include "games/selection.h"
@@ -217,7 +218,9 @@ void browse_into_field(char* field, size_t size,
         return;
     }
     std::string error;
-    choose(field, size, start.empty() ? before : start, error);
+    // Never the current directory: it is the program's own, which holds
+    // loader.exe.
+    choose(field, size, start, error);
     // Some dialogs change the current directory; put it back.
     platform_set_current_directory(before);
     if (!error.empty())
@@ -226,8 +229,9 @@ void browse_into_field(char* field, size_t size,
 
 void browse_for_game_executable()
 {
+    const std::string start = game_browse_start(new_game_folder);
     browse_into_field(new_game_path, sizeof new_game_path, platform_choose_executable,
-                      new_game_folder.empty() ? std::string() : new_game_folder + separator);
+                      start.empty() ? std::string() : start + separator);
 }
 
 void read_new_game_steam_games()

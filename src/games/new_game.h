@@ -52,8 +52,8 @@ void clear_new_game_wizard();
 
 // Runs the platform dialog `choose` (platform_choose_executable or
 // platform_choose_folder) on the text field `field` of `size` bytes, starting
-// in `start` (the current directory when empty), and puts the current
-// directory back afterwards. Logs the reason when no dialog could be shown.
+// in `start` (when empty, where the dialog starts of itself), and puts the
+// current directory back afterwards. Logs the reason when no dialog could be shown.
 void browse_into_field(char* field, size_t size,
                        bool (*choose)(char*, size_t, const std::string&, std::string&), const std::string& start);
 

@@ -44,7 +44,7 @@ void draw_pack_window()
         ImGui::TextUnformatted(duplicate ? "Name of the copy:" : "New name:");
         ImGui::SameLine(0.0f, -1.0f);
         ImGui::InputText("##pack_name", pack_window.name, sizeof pack_window.name, 0);
-        draw_dialog_buttons(pack_window_size, "pack_name", close_pack_window, [] {
+        draw_own_dialog_buttons(pack_window_size, "pack_name", close_pack_window, [] {
             // A renamed pack folder is one the watch holds open on Windows.
             let_go_of_followed_folders();
             finish_pack_window();

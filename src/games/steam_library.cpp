@@ -128,8 +128,8 @@ bool name_less(const SteamGame& a, const SteamGame& b)
 
 }  // namespace
 
-std::vector<SteamGame> find_steam_games(const std::vector<std::string>& steam_folders,
-                                        std::vector<std::string>& problems)
+std::vector<std::string> find_steam_libraries(const std::vector<std::string>& steam_folders,
+                                              std::vector<std::string>& problems)
 {
     std::vector<std::string> libraries;
     for (const std::string& steam : steam_folders) {
@@ -151,7 +151,13 @@ std::vector<SteamGame> find_steam_games(const std::vector<std::string>& steam_fo
         if (present && read_steam_file(listing, pairs, problems))
             add_listed_libraries(pairs, libraries);
     }
+    return libraries;
+}
 
+std::vector<SteamGame> find_steam_games(const std::vector<std::string>& steam_folders,
+                                        std::vector<std::string>& problems)
+{
+    const std::vector<std::string> libraries = find_steam_libraries(steam_folders, problems);
     std::vector<SteamGame> games;
     std::set<std::string> seen_libraries, seen_apps;
     for (const std::string& library : libraries) {
@@ -225,4 +231,13 @@ std::string proton_profile_folder(const std::string& app_id, const std::vector<S
         return "";
     }
     return "";
+}
+
+std::vector<std::string> installed_steam_games_folders()
+{
+    std::vector<std::string> problems;  // the list of games reports them
+    std::vector<std::string> folders;
+    for (const std::string& library : find_steam_libraries(platform_steam_folders(), problems))
+        folders.push_back(joined(joined(library, "steamapps"), "common"));
+    return folders;
 }

@@ -23,6 +23,19 @@ struct SteamGame {
 std::vector<SteamGame> find_steam_games(const std::vector<std::string>& steam_folders,
                                         std::vector<std::string>& problems);
 
+// The libraries the Steam folders `steam_folders` name, each Steam folder
+// that exists first and then the libraries its libraryfolders.vdf lists, in
+// that order (a library may be named twice, or not be there). A file that
+// cannot be read or is damaged adds one line to `problems`. Never raises.
+std::vector<std::string> find_steam_libraries(const std::vector<std::string>& steam_folders,
+                                              std::vector<std::string>& problems);
+
+// The folder games are installed in (LIBRARY/steamapps/common) of each
+// library of the platform's Steam folders, in find_steam_libraries' order,
+// whether it exists or not; no line (New Game's list of games says what it
+// could not read).
+std::vector<std::string> installed_steam_games_folders();
+
 // find_steam_games over the platform's Steam folders (platform_steam_folders),
 // each problem logged as an error line.
 std::vector<SteamGame> installed_steam_games();

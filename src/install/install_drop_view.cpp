@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>  // the windows in display order
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,27 @@ void draw_opened_files_window()
         ImGui::TextUnformatted(format_text("Install into pack %s of %s:", selection.pack_name.c_str(),
                                            selection.game_name.c_str())
                                    .c_str());
+        // Many files scroll in a list of their own, as wide as the longest
+        // name within the main window, so that the buttons stay in view; a
+        // few are listed as they are.
+        const size_t most_rows = 8;
+        const bool scrolled = opened_files.files.size() > most_rows;
+        if (scrolled) {
+            const ImGuiStyle& style = ImGui::GetStyle();
+            float widest = 0.0f;
+            for (const std::string& file : opened_files.files)
+                widest = std::max(widest, ImGui::CalcTextSize(file.c_str()).x);
+            const float width = std::min(widest + ImGui::GetTreeNodeToLabelSpacing() + style.ScrollbarSize +
+                                             style.WindowPadding.x * 2.0f,
+                                         window_size.width - 80.0f);
+            const float rows = list_height(opened_files.files.size(), ImGui::GetTextLineHeightWithSpacing(), most_rows);
+            ImGui::BeginChild("##opened files list", ImVec2(width, rows + style.WindowPadding.y * 2.0f), true,
+                              ImGuiWindowFlags_HorizontalScrollbar);
+        }
         for (const std::string& file : opened_files.files)
             ImGui::BulletText("%s", file.c_str());
+        if (scrolled)
+            ImGui::EndChild();
         if (ImGui::Button("Install##opened files"))
             install_opened_files();
         ImGui::SameLine();

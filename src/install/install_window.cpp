@@ -7,6 +7,7 @@
 #include "common/format_text.h"
 #include "common/frame_thread.h"
 #include "common/program_state.h"
+#include "games/browse_start.h"
 #include "games/selection.h"
 #include "install/install.h"
 #include "install/install_names.h"
@@ -266,15 +267,7 @@ void browse_for_install_archive()
     InstallWindow& w = install_window;
     if (w.running)
         return;
-    std::string start;
-    try {
-        const std::filesystem::path typed = native_path(w.path);
-        std::error_code code;
-        if (!typed.empty() && std::filesystem::is_directory(typed.parent_path(), code))
-            start = narrow_path(typed.parent_path());
-    } catch (const std::exception&) {
-        // A path the file functions cannot hold: the dialog starts at home.
-    }
+    const std::string start = archive_browse_start(w.path);
     std::string error;
     std::vector<std::string> chosen;
     if (!platform_choose_archives(chosen, start, error)) {

@@ -58,7 +58,8 @@ void choose_install_window_folder(const std::string& name);
 void close_install_window();
 
 // "Browse...": the platform's file dialog for mod archives, starting in the
-// folder of the typed path when there is one (else the user's home folder).
+// folder of the typed path when there is one, else in the user's downloads
+// folder (archive_browse_start).
 // One archive chosen replaces the path; several become `picked`, which the
 // next Install installs in turn (typing a path again drops them). A line
 // when no dialog could be shown. Nothing while an install runs.

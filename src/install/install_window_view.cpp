@@ -47,8 +47,14 @@ void draw_install_window()
         if (!w.picked.empty()) {
             ImGui::TextUnformatted(
                 format_text("%s archives, installed in turn:", std::to_string(w.picked.size()).c_str()).c_str());
+            // Many archives scroll in a list of their own, so that the
+            // window's buttons stay in view.
+            const float rows = list_height(w.picked.size(), ImGui::GetTextLineHeightWithSpacing(), 6);
+            ImGui::BeginChild("##picked archives", ImVec2(0.0f, rows + ImGui::GetStyle().WindowPadding.y * 2.0f),
+                              true, ImGuiWindowFlags_HorizontalScrollbar);
             for (const std::string& archive : w.picked)
                 ImGui::BulletText("%s", archive.c_str());
+            ImGui::EndChild();
         }
         if (ImGui::RadioButton(format_text("Pack %s", selection.pack_name.empty() ? "(none chosen)"
                                                                                    : selection.pack_name.c_str())
@@ -100,6 +106,7 @@ void draw_install_window()
             if (ImGui::Button("Cancel"))
                 cancel_install_from_window();
         }
+        fit_window_to_content();
     }
     ImGui::End();
     if (!open)

@@ -153,11 +153,19 @@ void draw_install_wizard()
                                           .c_str());
         }
         draw_picture(script.module_image, ImVec2(ImGui::GetContentRegionAvail().x, 90.0f));
-        for (const NamedChoice& gone : w.vanished)
-            ImGui::TextColored(ImVec4(1.0f, 0.7f, 0.3f, 1.0f), "%s",
-                               format_text("No longer offered: %s / %s / %s", gone.step.c_str(), gone.group.c_str(),
-                                           gone.option.c_str())
-                                   .c_str());
+        if (!w.vanished.empty()) {
+            // Many scroll in a list of their own, so that the steps and the
+            // buttons keep their room.
+            ImGui::BeginChild("##vanished choices",
+                              ImVec2(0.0f, list_height(w.vanished.size(), ImGui::GetTextLineHeightWithSpacing(), 3)),
+                              false);
+            for (const NamedChoice& gone : w.vanished)
+                ImGui::TextColored(ImVec4(1.0f, 0.7f, 0.3f, 1.0f), "%s",
+                                   format_text("No longer offered: %s / %s / %s", gone.step.c_str(),
+                                               gone.group.c_str(), gone.option.c_str())
+                                       .c_str());
+            ImGui::EndChild();
+        }
         ImGui::Separator();
         const bool has_step = w.step < script.steps.size();
         const float buttons = ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y;

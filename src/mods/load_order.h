@@ -21,6 +21,7 @@ struct LoadOrderRow {
     bool marked = false;    // the index names it: wins and losses below count
     size_t wins = 0;
     size_t losses = 0;
+    size_t replaced = 0;    // the game's own files it replaces (count_game_files_replaced)
     std::string version;    // from the mod's installer (info.xml), when it had one
 };
 

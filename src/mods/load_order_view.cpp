@@ -30,6 +30,23 @@ std::string count(size_t value)
 }
 const char* const drag_payload_type = "load order entry";
 
+// The Files column: what the entry wins and loses against the others (the
+// overwrite folder, never below another, only wins), then how many of the
+// game's own files it replaces; "" when there is nothing to say.
+std::string files_text(const LoadOrderRow& row, bool with_losses)
+{
+    std::string shown;
+    if (with_losses && (row.wins > 0 || row.losses > 0))
+        shown = format_text("wins %s, loses %s", count(row.wins).c_str(), count(row.losses).c_str());
+    else if (!with_losses && row.wins > 0)
+        shown = format_text("wins %s", count(row.wins).c_str());
+    if (row.replaced > 0)
+        shown += (shown.empty() ? "" : ", ") +
+                 format_text(row.replaced == 1 ? "replaces %s game file" : "replaces %s game files",
+                             count(row.replaced).c_str());
+    return shown;
+}
+
 // What a click on a row asked for, run once the list is drawn.
 struct RowAction {
     enum Kind { none, toggle, up, down, drag, select, select_overwrite, open_overwrite, make_mod, remove } kind = none;
@@ -162,8 +179,8 @@ void draw_overwrite_row(const LoadOrderRow& row, RowAction& action)
 
     ImGui::TableSetColumnIndex(4);
     ImGui::AlignTextToFramePadding();
-    if (row.marked && row.wins > 0)
-        text(format_text("wins %s", count(row.wins).c_str()));
+    if (row.marked && !files_text(row, false).empty())
+        text(files_text(row, false));
     ImGui::PopID();
 }
 
@@ -231,8 +248,8 @@ void draw_row(const LoadOrderRow& row, RowAction& action)
     ImGui::AlignTextToFramePadding();
     if (!entry.name.empty() && entry.name[0] == '.')
         ImGui::TextDisabled("never applied");  // Play skips names starting with a dot
-    else if (row.marked && (row.wins > 0 || row.losses > 0))
-        text(format_text("wins %s, loses %s", count(row.wins).c_str(), count(row.losses).c_str()));
+    else if (row.marked && !files_text(row, true).empty())
+        text(files_text(row, true));
 
     ImGui::TableSetColumnIndex(5);
     ImGui::BeginDisabled(locked);

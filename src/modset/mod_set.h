@@ -183,6 +183,8 @@ struct WinnerIndex {
                                              // "a", "a/x", "a-b/x"; folded with fold_case)
     std::vector<size_t> wins;                // per plan entry: paths it wins against another entry
     std::vector<size_t> losses;              // per plan entry: paths it loses
+    std::vector<size_t> replaced;            // per plan entry: the game's own files it replaces
+                                             // (count_game_files_replaced, where the caller adds it)
     std::vector<std::string> problems;       // folders that could not be read
 };
 
@@ -200,6 +202,20 @@ WinnerIndex build_winner_index(const std::vector<PlanEntry>& plan, bool fold_cas
 // folder is read only where two entries meet, and only for its spelling.
 WinnerIndex build_winner_index_for_game(const std::vector<PlanEntry>& plan, const std::string& game_folder,
                                         bool fold_case, const std::atomic<bool>* cancelled = nullptr);
+
+// How many of the game's own files each entry of `plan` replaces: the files
+// of the game folder `game_folder` (no separator at the end) at a path where
+// the entry provides a file or a folder, and every file of a game folder at
+// a path where the entry provides a file, whatever higher entries provide
+// there too. Names meet by the path key, letter case ignored with
+// `fold_case`; the entries' links count as files where the game sees them
+// (links_show_on_this_system) and nothing elsewhere. Reads only the folders
+// the game and an entry share, each game folder once; folders that cannot be
+// read count nothing. One count per plan entry, all 0 for an empty
+// `game_folder`. Touches no program record: safe on a thread of its own;
+// `cancelled`, when not null, stops it early (the counts are then short).
+std::vector<size_t> count_game_files_replaced(const std::vector<PlanEntry>& plan, const std::string& game_folder,
+                                              bool fold_case, const std::atomic<bool>* cancelled = nullptr);
 
 // The claims entry `entry` wins and those it loses, for the window's details.
 std::vector<const PathClaim*> claims_won_by(const WinnerIndex& index, size_t entry);

@@ -380,3 +380,125 @@ std::vector<const PathClaim*> claims_lost_by(const WinnerIndex& index, size_t en
             lost.push_back(&claim);
     return lost;
 }
+
+namespace {
+
+// The game folder's listings, each read once however many entries meet it:
+// by relative path ("" the top, else "a/b/"), each name by its key, with how
+// the game spells it and whether it is a real folder.
+struct GameListing {
+    std::unordered_map<std::string, std::pair<std::string, bool>> names;
+};
+
+struct ReplacedCount {
+    std::string game_folder;
+    bool fold_case = false;
+    bool links_show = true;
+    const std::atomic<bool>* cancelled = nullptr;
+    std::unordered_map<std::string, GameListing> listings;
+
+    bool stopped() const { return cancelled != nullptr && cancelled->load(std::memory_order_relaxed); }
+    std::string key(const std::string& name) const { return fold_case ? fold_letter_case(name) : name; }
+
+    const GameListing& game_listing(const std::string& relative)
+    {
+        const auto found = listings.find(relative);
+        if (found != listings.end())
+            return found->second;
+        GameListing& listing = listings[relative];
+        std::vector<ListedName> names;
+        std::string error;
+        // A game folder that cannot be read has nothing replaced in it.
+        if (list_disk(game_folder + "/" + relative, names, error))
+            for (ListedName& listed : names)
+                listing.names.emplace(key(listed.name), std::make_pair(listed.name, listed.folder));
+        return listing;
+    }
+
+    // The game's files in its folder `relative` and all below it.
+    size_t files_below(const std::string& relative)
+    {
+        size_t files = 0;
+        for (const auto& name : game_listing(relative).names) {
+            if (stopped())
+                break;
+            files += name.second.second ? files_below(relative + name.second.first + "/") : 1;
+        }
+        return files;
+    }
+
+    // What an entry's names of one key hide of the game's name of that key
+    // in its folder `relative`: `folders` are the entry's folders of that
+    // key (they merge), `file` whether it has a file (or link) of it too.
+    size_t hidden_by(const std::string& relative, const std::string& name_key, const std::vector<std::string>& folders,
+                     bool file)
+    {
+        const GameListing& listing = game_listing(relative);
+        const auto in_game = listing.names.find(name_key);
+        if (in_game == listing.names.end())
+            return 0;
+        if (!in_game->second.second)
+            return 1;  // a file of the game (or a link), under the entry's file or folder
+        const std::string below = relative + in_game->second.first + "/";
+        if (file)
+            return files_below(below);  // the entry's file hides the game's folder and all in it
+        return in_folders(folders, below);
+    }
+
+    // What the entry's folders `sources` (one, or several whose names meet
+    // with letter case ignored, which merge) hide of the game's folder
+    // `relative`.
+    size_t in_folders(const std::vector<std::string>& sources, const std::string& relative)
+    {
+        // By key: the entry's folders of it, and whether a file has it too.
+        std::unordered_map<std::string, std::pair<std::vector<std::string>, bool>> names;
+        std::vector<std::string> order;
+        for (const std::string& source : sources) {
+            std::vector<ListedName> listed;
+            std::string error;
+            if (stopped() || !list_disk(source, listed, error))
+                continue;  // the winner index says which folder could not be read
+            for (const ListedName& name : listed) {
+                if (name.link && !name.folder && !links_show)
+                    continue;  // left out of the lay-in
+                const std::string name_key = key(name.name);
+                auto& group = names[name_key];
+                if (group.first.empty() && !group.second)
+                    order.push_back(name_key);
+                if (name.folder)
+                    group.first.push_back(source + "/" + name.name);
+                else
+                    group.second = true;
+            }
+        }
+        size_t hidden = 0;
+        for (const std::string& name_key : order) {
+            const auto& group = names[name_key];
+            hidden += hidden_by(relative, name_key, group.first, group.second);
+        }
+        return hidden;
+    }
+};
+
+}  // namespace
+
+std::vector<size_t> count_game_files_replaced(const std::vector<PlanEntry>& plan, const std::string& game_folder,
+                                              bool fold_case, const std::atomic<bool>* cancelled)
+{
+    std::vector<size_t> replaced(plan.size(), 0);
+    if (game_folder.empty())
+        return replaced;
+    ReplacedCount count;
+    count.game_folder = game_folder;
+    count.fold_case = fold_case;
+    count.links_show = links_show_on_this_system();
+    count.cancelled = cancelled;
+    for (size_t i = 0; i < plan.size() && !count.stopped(); ++i) {
+        const PlanEntry& entry = plan[i];
+        if (entry.kind == SetEntryKind::file)
+            replaced[i] = count.hidden_by("", count.key(entry.name), {}, true);
+        else
+            replaced[i] = count.in_folders({entry.path}, "");
+    }
+    return replaced;
+}

@@ -74,8 +74,9 @@ bool platform_open_file(const std::string& file);
 // Shows the system's open-file dialog for an executable, titled "Select your
 // game executable". On Windows it starts from the text in `buffer` and
 // `initial_folder` and shows .exe files; elsewhere, where games are seldom
-// .exe files, it starts in the user's home folder and shows all files (the
-// .exe filter offered second), and `initial_folder` is not used.
+// .exe files, it shows all files (the .exe filter offered second) and
+// starts in `initial_folder`, else in the user's home folder (never in the
+// program's own folder, which holds loader.exe).
 // On confirmation writes the chosen path into `buffer` (at most size - 1
 // bytes, zero-terminated) and returns true; on cancel leaves `buffer` alone.
 // Sets `error` when no dialog could be shown. Blocks until it is closed.
@@ -276,6 +277,17 @@ void platform_use_parent_console();
 // at the root): HOME, else the password database, on POSIX; USERPROFILE on
 // Windows. Empty when nothing names it.
 std::string platform_home_folder();
+
+// The user's folder for downloads, without a separator at the end: the
+// known folder FOLDERID_Downloads on Windows; elsewhere what `xdg-user-dir
+// DOWNLOAD` prints (which is the home folder when the user's folders name
+// none). Empty when neither tells, or xdg-user-dir is not installed.
+std::string platform_downloads_folder();
+
+// The folder programs are installed in (FOLDERID_ProgramFiles) on Windows,
+// without a separator at the end; empty elsewhere, where games have no one
+// such folder, and when Windows does not tell.
+std::string platform_programs_folder();
 
 // The folders Steam may be installed in, to be read in this order (some may
 // not exist): on POSIX ~/.local/share/Steam, ~/.steam/steam (a link to the

@@ -137,15 +137,12 @@ std::string platform_home_folder()
 
 namespace {
 
-// Runs zenity with `arguments` and puts what it prints (its choice) into
-// `output`. False when cancelled or (with `error` set) when no dialog could
-// be shown. Blocks until it is closed.
-bool run_zenity(const std::vector<std::string>& arguments, std::string& output, std::string& error)
+// Runs the program arguments[0] (found on PATH) with `arguments` and puts
+// what it prints on its standard output into `output`. False when it ends
+// with another status than 0, or (with `error` set) when it could not be
+// started. Blocks until it ends.
+bool run_for_output(const std::vector<std::string>& arguments, std::string& output, std::string& error)
 {
-    if (!on_path("zenity")) {
-        error = "no file dialog program found (install zenity)";
-        return false;
-    }
     int pipe_ends[2];
     if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
         error = std::strerror(errno);
@@ -157,7 +154,7 @@ bool run_zenity(const std::vector<std::string>& arguments, std::string& output, 
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
     std::vector<char*> argv = argv_of(arguments);
     pid_t pid = 0;
-    const int code = posix_spawnp(&pid, "zenity", &actions, nullptr, argv.data(), environ);
+    const int code = posix_spawnp(&pid, arguments[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_ends[1]);
     if (code != 0) {
@@ -182,6 +179,18 @@ bool run_zenity(const std::vector<std::string>& arguments, std::string& output, 
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Runs zenity with `arguments` and puts what it prints (its choice) into
+// `output`. False when cancelled or (with `error` set) when no dialog could
+// be shown. Blocks until it is closed.
+bool run_zenity(const std::vector<std::string>& arguments, std::string& output, std::string& error)
+{
+    if (!on_path("zenity")) {
+        error = "no file dialog program found (install zenity)";
+        return false;
+    }
+    return run_for_output(arguments, output, error);
+}
+
 // Runs zenity with `arguments` and writes the path it prints (its choice)
 // into `buffer`. False when cancelled, when the path does not fit, or (with
 // `error` set) when no dialog could be shown. Blocks until it is closed.
@@ -201,18 +210,23 @@ bool choose_with_zenity(const std::vector<std::string>& arguments, char* buffer,
 
 }  // namespace
 
-bool platform_choose_executable(char* buffer, size_t size, const std::string&, std::string& error)
+bool platform_choose_executable(char* buffer, size_t size, const std::string& initial_folder,
+                                std::string& error)
 {
     // Games here are rarely .exe files, and the program's own folder (the
     // working directory, which holds loader.exe) is no place to look for
-    // them: the dialog opens in the home folder and shows every file, with
-    // the .exe filter offered second for Windows games.
+    // them: the dialog opens in the folder asked for, else in the home
+    // folder, and shows every file, with the .exe filter offered second for
+    // Windows games.
     std::vector<std::string> arguments = {"zenity", "--file-selection", "--title=Select your game executable",
                                           "--file-filter=All files | *",
                                           "--file-filter=Executable (.exe) | *.exe"};
-    const std::string home = home_folder_for_dialog();
-    if (!home.empty())
-        arguments.push_back("--filename=" + home);
+    // zenity opens a folder named with a trailing separator itself.
+    std::string start = initial_folder.empty() ? home_folder_for_dialog() : initial_folder;
+    if (!start.empty() && start.back() != '/')
+        start += '/';
+    if (!start.empty())
+        arguments.push_back("--filename=" + start);
     return choose_with_zenity(arguments, buffer, size, error);
 }
 
@@ -254,6 +268,28 @@ bool platform_choose_archives(std::vector<std::string>& chosen, const std::strin
         begin = end + 1;
     }
     return !chosen.empty();
+}
+
+std::string platform_downloads_folder()
+{
+    if (!on_path("xdg-user-dir"))
+        return std::string();
+    std::string output, error;
+    if (!run_for_output({"xdg-user-dir", "DOWNLOAD"}, output, error))
+        return std::string();
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
+        output.pop_back();
+    // One line, an absolute path: anything else is no folder to start in.
+    if (output.empty() || output[0] != '/' || output.find('\n') != std::string::npos)
+        return std::string();
+    while (output.size() > 1 && output.back() == '/')
+        output.pop_back();
+    return output;
+}
+
+std::string platform_programs_folder()
+{
+    return std::string();
 }
 
 bool platform_set_current_directory(const std::string& folder)

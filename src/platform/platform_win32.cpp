@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <commdlg.h>
 #include <shellapi.h>
+#include <knownfolders.h>
 #include <shlobj.h>
 
 #include <locale.h>
@@ -205,7 +206,7 @@ bool platform_choose_executable(char* buffer, size_t size, const std::string& in
     request.lpstrFilter = "Executable (.exe)\0*.exe\0\0";
     request.lpstrFile = buffer;
     request.nMaxFile = static_cast<DWORD>(size);
-    request.lpstrInitialDir = initial_folder.c_str();
+    request.lpstrInitialDir = initial_folder.empty() ? nullptr : initial_folder.c_str();
     request.lpstrTitle = "Select your game executable";
     request.Flags = OFN_FILEMUSTEXIST;
     if (GetOpenFileNameA(&request))
@@ -851,6 +852,39 @@ bool platform_remove_tree(const std::wstring& path, std::error_code& error)
     while (whole.size() > 7 && (whole.back() == L'\\' || whole.back() == L'/'))
         whole.pop_back();
     return remove_long(whole, error);
+}
+
+namespace {
+
+// The path of the known folder `id`, without a separator at the end; empty
+// when Windows does not tell or the narrow text cannot hold it.
+std::string known_folder(REFKNOWNFOLDERID id)
+{
+    PWSTR path = nullptr;
+    std::string folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)) && path != nullptr) {
+        try {
+            folder = platform_narrow(path);
+        } catch (const std::system_error&) {
+            folder.clear();
+        }
+    }
+    CoTaskMemFree(path);
+    if (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/'))
+        folder.pop_back();
+    return folder;
+}
+
+}  // namespace
+
+std::string platform_downloads_folder()
+{
+    return known_folder(FOLDERID_Downloads);
+}
+
+std::string platform_programs_folder()
+{
+    return known_folder(FOLDERID_ProgramFiles);
 }
 
 std::vector<std::string> platform_steam_folders()

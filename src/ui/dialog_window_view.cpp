@@ -3,6 +3,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>  // the windows shown, to find a free place
 
+#include <algorithm>
+#include <cstddef>
+
 #include "app/imgui_compat.h"
 #include "common/format_text.h"
 
@@ -43,7 +46,7 @@ bool begin_own_dialog_window(const char* title, WindowSize size)
 {
     place_own_window(title, window_size.width * 0.5f - size.width * 0.5f,
                      window_size.height * 0.5f - size.height * 0.5f, size.width, size.height);
-    ImGui::SetNextWindowSize(ImVec2(size.width, size.height), 0);
+    ImGui::SetNextWindowSize(ImVec2(size.width, size.height), ImGuiCond_Appearing);
     return ImGui::Begin(title, nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);
 }
 
@@ -56,6 +59,19 @@ void draw_dialog_buttons(WindowSize size, const char* id, void (*close)(), void 
     if (ImGui::Button(format_text("Finish##%s", id).c_str()))
         finish();
     answer_dialog_keys(close, finish);
+}
+
+void draw_own_dialog_buttons(WindowSize size, const char* id, void (*close)(), void (*finish)())
+{
+    const float below_items = ImGui::GetCursorPosY();
+    ImGui::SetCursorPos(ImVec2(size.width - 100.0f, std::max(size.height - 35.0f, below_items)));
+    if (ImGui::Button(format_text("Close##%s", id).c_str()))
+        close();
+    ImGui::SameLine(0.0f, -1.0f);
+    if (ImGui::Button(format_text("Finish##%s", id).c_str()))
+        finish();
+    answer_dialog_keys(close, finish);
+    fit_window_to_content();
 }
 
 void answer_dialog_keys(void (*close)(), void (*confirm)())
@@ -96,4 +112,25 @@ void place_own_window(const char* name, float place_x, float place_y, float widt
         }
     }
     ImGui::SetNextWindowPos(chosen, ImGuiCond_Always);
+}
+
+void fit_window_to_content()
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    // The cursor stands one item spacing below the last item.
+    const float needed = ImGui::GetCursorPosY() - style.ItemSpacing.y + style.WindowPadding.y;
+    const ImVec2 size = ImGui::GetWindowSize();
+    if (needed <= size.y + 0.5f)
+        return;
+    const float height = std::min(needed, window_size.height);
+    ImGui::SetWindowSize(ImVec2(size.x, height), ImGuiCond_Always);
+    const ImVec2 pos = ImGui::GetWindowPos();
+    if (pos.y + height > window_size.height)
+        ImGui::SetWindowPos(ImVec2(pos.x, std::max(0.0f, window_size.height - height)), ImGuiCond_Always);
+}
+
+float list_height(size_t rows, float row_height, size_t most_rows)
+{
+    const size_t shown = std::max<size_t>(1, std::min(rows, most_rows));
+    return static_cast<float>(shown) * row_height;
 }

@@ -205,6 +205,36 @@ TEST_F(InstallWindowBrowse, installs_several_chosen_in_turn)
     EXPECT_EQ(read_text_file(mod_set_folder("G", "P") + "Other/b.txt"), "b");
 }
 
+// With nothing typed it starts in the user's downloads folder: the one the
+// user's folders name (xdg-user-dir), else the home folder's Downloads.
+TEST_F(InstallWindowBrowse, starts_in_the_users_downloads_folder)
+{
+    const std::string home = root() + "/home";
+    fs::create_directories(home + "/Downloads");
+    fs::create_directories(home + "/Telechargements");
+    fs::create_directories(home + "/.config");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved_config = config != nullptr ? config : "";
+    set_environment("XDG_CONFIG_HOME", home + "/.config");
+    HomeFolderAt at(home);
+    open_window();
+
+    browse({root() + "/Loose"});
+    install_window.path[0] = '\0';
+    write_text_file(home + "/.config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Telechargements\"\n");
+    browse({root() + "/Loose"});
+
+    if (config != nullptr)
+        set_environment("XDG_CONFIG_HOME", saved_config);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    const std::string given = read_text_file(root() + "/zenity-args.txt");
+    const size_t first = given.find("--filename=");
+    ASSERT_NE(first, std::string::npos) << given;
+    EXPECT_EQ(given.substr(first, given.find('\n', first) - first), "--filename=" + home + "/Downloads/") << given;
+    EXPECT_NE(given.find("--filename=" + home + "/Telechargements/\n"), std::string::npos) << given;
+}
+
 TEST_F(InstallWindowUi, browse_without_a_dialog_program_is_a_line)
 {
     const std::string empty = root() + "/nothing";

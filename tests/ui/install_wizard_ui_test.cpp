@@ -194,6 +194,29 @@ TEST_F(InstallWizardUi, preselects_the_remembered_choices_by_name_and_names_the_
     EXPECT_EQ(read_text_file(mod("Data/Blue.txt")), "x");
 }
 
+// Forty remembered choices the script no longer offers scroll in a list of
+// their own: the steps keep their room and the buttons stay in the window.
+TEST_F(InstallWizardUi, many_vanished_choices_keep_the_buttons_in_view)
+{
+    fs::create_directories(choices_folder("G", "P"));
+    std::string remembered = "Look\tColour\tBlue\n";
+    for (int i = 0; i < 40; ++i)
+        remembered += "Look\tExtras\tGone " + std::to_string(i) + "\n";
+    write_text_file(choices_file_path("G", "P", "Colours"), remembered);
+    start();
+    ASSERT_EQ(install_wizard.vanished.size(), 40u);
+    const ImGuiWindow* shown = window(wizard_title);
+    ASSERT_NE(shown, nullptr);
+    const ImRect inside(shown->Pos, ImVec2(shown->Pos.x + shown->Size.x, shown->Pos.y + shown->Size.y));
+    for (const char* label : {"Back##wizard", "Install##wizard", "Cancel##wizard"}) {
+        const UiItem* button = find(label);
+        ASSERT_NE(button, nullptr) << label;
+        EXPECT_TRUE(inside.Contains(button->rect)) << label;
+    }
+    ASSERT_NE(window("##vanished choices"), nullptr);
+    ASSERT_TRUE(click("Cancel##wizard"));
+}
+
 // Enter goes on as the button that leads on (Next, then Install); Escape is
 // Cancel.
 class WizardKeysUi : public InstallWizardUi {

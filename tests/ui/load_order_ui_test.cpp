@@ -161,6 +161,30 @@ TEST_F(LoadOrderUi, TheWindowListsBothSetsInOrderWithWholeNames)
     EXPECT_TRUE(contains(texts_shown(), "indexing..."));
 }
 
+// The Files column marks how many of the game's own files an entry's files
+// land on, once the index has come, beside its wins and losses or alone.
+TEST_F(LoadOrderUi, EachRowMarksTheGamesFilesItReplaces)
+{
+    for (const char* file : {"a.txt", "c.txt", "Data/d.txt", "Data/e.txt"}) {
+        fs::create_directories(fs::path(root() + "/game/" + file).parent_path());
+        write_text_file(root() + "/game/" + file, "game");
+    }
+    for (const char* file : {"P/solo/c.txt", "P/solo/new.txt", "P/tex/Data/d.txt", "P/tex/Data/e.txt"}) {
+        fs::create_directories(fs::path(data() + "mods/G/" + file).parent_path());
+        write_text_file(data() + "mods/G/" + file, "mod");
+    }
+    selection.cwd = root() + "/game";
+    load("P");
+    ASSERT_TRUE(open_window());
+    ASSERT_TRUE(wait_for_index());
+    const std::vector<std::string> shown = texts_shown();
+    EXPECT_TRUE(contains(shown, "wins 1, loses 0, replaces 1 game file")) << "y's a.txt is the game's too";
+    EXPECT_TRUE(contains(shown, "wins 0, loses 1, replaces 1 game file")) << "so is x's, which y hides";
+    EXPECT_TRUE(contains(shown, "replaces 1 game file")) << "solo's c.txt: no other entry has it";
+    EXPECT_TRUE(contains(shown, "replaces 2 game files")) << "tex's Data/d.txt and Data/e.txt";
+    EXPECT_TRUE(contains(shown, "wins 1, loses 0")) << "z's b.txt is no file of the game";
+}
+
 TEST_F(LoadOrderUi, TheCheckboxTurnsTheRightEntryOffOnDisk)
 {
     load("P");
@@ -368,7 +392,11 @@ TEST_F(OverwriteRowUi, IsTheLastRowWithItsWinsNeitherSwitchedNorMoved)
     EXPECT_FALSE(fs::exists(order_file_path("G", "P"))) << "nothing moved";
     EXPECT_EQ(pack_on_disk("P"), (std::vector<std::string>{"x", "y", "z", "z##old"}));
 
-    ASSERT_TRUE(click("##row overwrite folder"));
+    // At the row's far end: its Open and Make a mod of it buttons lie over
+    // its middle, where the text before them ends.
+    const UiItem* overwrite_row = find("##row overwrite folder");
+    ASSERT_NE(overwrite_row, nullptr);
+    click_at(ImVec2(overwrite_row->rect.Max.x - 4.0f, overwrite_row->rect.GetCenter().y));
     EXPECT_TRUE(contains(texts_shown(), "Overwrite folder: files won 1, lost 0"));
     EXPECT_TRUE(contains(texts_shown(), "a.txt  over y, x, base (global)"));
     ASSERT_TRUE(click("##row y"));

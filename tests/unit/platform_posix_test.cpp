@@ -235,8 +235,9 @@ TEST_F(PlatformChooseExecutable, WithoutZenityReportsIt)
     EXPECT_STREQ(buffer, "typed");
 }
 
-// The dialog as Linux games need it: opened in the home folder, not in the
-// program's own (where it selected loader.exe), every file shown first.
+// The dialog as Linux games need it: opened in the folder asked for (New
+// Game's start folder), else in the home folder, never in the program's own
+// (where it selected loader.exe), every file shown first.
 class PlatformChooseExecutableHere : public StandInPrograms {
 protected:
     void SetUp() override
@@ -284,7 +285,13 @@ protected:
 TEST_F(PlatformChooseExecutableHere, OpensInTheHomeFolderShowingAllFiles)
 {
     setenv("HOME", "/home/player", 1);
-    EXPECT_EQ(dialog_arguments("/opt/tallowick/"), expected("/home/player/"));
+    EXPECT_EQ(dialog_arguments(""), expected("/home/player/"));
+}
+
+TEST_F(PlatformChooseExecutableHere, OpensInTheFolderAskedFor)
+{
+    setenv("HOME", "/home/player", 1);
+    EXPECT_EQ(dialog_arguments("/games/steamapps/common"), expected("/games/steamapps/common/"));
 }
 
 TEST_F(PlatformChooseExecutableHere, WithoutHomeTheUsersEntryNamesIt)
@@ -295,7 +302,7 @@ TEST_F(PlatformChooseExecutableHere, WithoutHomeTheUsersEntryNamesIt)
     std::string home = entry->pw_dir;
     if (home.back() != '/')
         home += '/';
-    EXPECT_EQ(dialog_arguments("/opt/tallowick/"), expected(home));
+    EXPECT_EQ(dialog_arguments(""), expected(home));
 }
 
 TEST_F(PlatformChooseExecutable, ChosenFolderFillsTheBuffer)
