@@ -237,6 +237,15 @@ struct FileLock {
 // and why, ready for a line: "\"ROOT/overwrite/G\": it is a link to \"X\"".
 std::string platform_link_on_the_way(const std::string& root, const std::string& path);
 
+// The absolute path of the existing entry `path` with no "." or ".." left:
+// POSIX: realpath, every link on its way resolved; Windows: the full path
+// the system opens for the name (GetFullPathNameW, links not resolved, as
+// the standard library's canonical does not resolve them there either), at
+// any length, given back without the long-path prefix. Sets `folder` to
+// whether it is a folder (a folder link counts as one). Empty, with the
+// system's reason in `error`, when nothing is there or it cannot be read.
+std::string platform_real_path(const std::string& path, bool& folder, std::string& error);
+
 // Tries, without waiting, to take an exclusive lock on the file `path`
 // (created when missing, never through a link): flock on POSIX, so it
 // excludes the Linux loader's lock on the same file; LockFileEx on Windows.

@@ -260,6 +260,27 @@ bool deploy_remove_file(const std::string& path, std::string& error)
     return removed || failed(error, "cannot remove", path, code);
 }
 
+bool deploy_make_folder(const std::string& path, std::string& error)
+{
+    std::wstring wide;
+    if (!widen(path, wide))
+        return bad_path(error, path);
+    if (!CreateDirectoryW(wide.c_str(), nullptr))
+        return failed(error, "cannot create the folder", path);
+    return true;
+}
+
+bool deploy_remove_folder(const std::string& path, std::string& error)
+{
+    std::wstring wide;
+    if (!widen(path, wide))
+        return bad_path(error, path);
+    if (RemoveDirectoryW(wide.c_str()))
+        return true;
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || failed(error, "cannot remove", path, code);
+}
+
 bool deploy_rename_over(const std::string& from, const std::string& to, std::string& error)
 {
     std::wstring wide_from, wide_to;

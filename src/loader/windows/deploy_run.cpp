@@ -67,13 +67,7 @@ bool make_plain_folders(const std::string& base, const std::string& relative, st
         if (!deploy_file_state(folder, false, state, error))
             return false;
         if (!state.exists) {
-            std::error_code code;
-            fs::create_directory(fs::u8path(folder), code);
-            if (code) {
-                error = "cannot create the folder \"" + folder + "\": " + code.message();
-                return false;
-            }
-            if (!deploy_file_state(folder, false, state, error))
+            if (!deploy_make_folder(folder, error) || !deploy_file_state(folder, false, state, error))
                 return false;
         }
         if (!state.folder) {
@@ -123,19 +117,14 @@ bool remove_entry(const std::string& path, std::string& error)
         return false;
     if (state.exists && !state.folder)
         return deploy_remove_file(path, error);
-    std::error_code code;
-    fs::remove(fs::u8path(path), code);
-    if (code) {
-        error = "cannot remove \"" + path + "\": " + code.message();
-        return false;
-    }
-    return true;
+    return deploy_remove_folder(path, error);
 }
 
 bool folder_is_empty(const std::string& path)
 {
-    std::error_code code;
-    return fs::is_empty(fs::u8path(path), code) && !code;
+    std::vector<DeployListedEntry> entries;
+    std::string error;
+    return deploy_list_folder(path, entries, error) && entries.empty();
 }
 
 DeployFiles deploy_files_of(const std::string& game)
