@@ -256,7 +256,7 @@ int check_loader_request(const std::vector<std::string>& argv, const LoaderSay& 
     };
     for (const std::string& folder : {request.global_folder, request.pack_folder}) {
         if (!is_folder(folder)) {
-            say("refused: the mod folder \"" + folder + "\" does not exist");
+            say("refused: the mod folder \"" + path_for_line(folder) + "\" does not exist");
             return loader_exit_refused;
         }
     }

@@ -18,6 +18,13 @@ constexpr char path_separator = '\\';
 constexpr char path_separator = '/';
 #endif
 
+// `path` ready for a line: each of its separators the system's own, so that
+// a path joined from parts (the data directory's "C:\...\tallowick\" and
+// "overwrite/G/P") shows one kind: '\\' on Windows, where '/' separates
+// too; unchanged elsewhere, where '\\' is a character of a name. Every line
+// that shows a path the program or a loader built shows it through this.
+std::string path_for_line(std::string path);
+
 #ifdef _WIN32
 // Narrow text to the wide form of the Windows file functions and back, in the
 // code page those functions use for narrow text: UTF-8 when the runtime locale

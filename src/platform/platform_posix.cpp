@@ -749,6 +749,11 @@ std::string platform_link_on_the_way(const std::string& root, const std::string&
     return problem;
 }
 
+std::string path_for_line(std::string path)
+{
+    return path;
+}
+
 std::string platform_real_path(const std::string& path, bool& folder, std::string& error)
 {
     folder = false;

@@ -851,6 +851,12 @@ bool platform_remove_tree(const std::wstring& path, std::error_code& error)
     return remove_long(whole, error);
 }
 
+std::string path_for_line(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
 std::string platform_real_path(const std::string& path, bool& folder, std::string& error)
 {
     folder = false;

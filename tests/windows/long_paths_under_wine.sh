@@ -5,9 +5,10 @@
 # in its folder and sees the mods' files, its save lands in the overwrite
 # folder and the folder ends as it was, the copies forced too; a Play
 # stopped after a journal step is undone by the next start of the loader,
-# the folder again as it was. Wine (8) starts no program whose own path is
-# that long (it loses the name while making it long again), so the game's
-# program lies in a short folder and only its working folder is deep.
+# the folder again as it was; the lines name each path with backslashes
+# only. Wine (8) starts no program whose own path is that long (it loses
+# the name while making it long again), so the game's program lies in a
+# short folder and only its working folder is deep.
 #   long_paths_under_wine.sh LOADER_EXE GAME_EXE
 # Needs DISPLAY and WINEPREFIX; run by scripts/windows.sh through ctest.
 set -euo pipefail
@@ -96,6 +97,9 @@ edited by the game" ] || fail "$1: the edited .ini is not in the overwrite folde
 echo "-- a Play in a game folder of ${#wgame} characters"
 run_loader
 check_play "a Play"
+# The loader's lines show each path with one kind of separator.
+grep -qF 'tallowick\overwrite\Demo\Night"' "$work/err.txt" ||
+    fail "the overwrite folder is not named with backslashes only: $(cat "$work/err.txt")"
 
 echo "-- the copy path, forced"
 run_loader TALLOWICK_LOADER_FORCE_COPY=1

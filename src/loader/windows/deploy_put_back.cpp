@@ -9,6 +9,7 @@
 #include "loader/windows/deploy_run.h"
 #include "loader/loader_exit_codes.h"
 #include "modset/game_folders.h"
+#include "platform/platform.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -425,7 +426,7 @@ int PutBack::finish()
                 const std::string kept_folder = deploy_path(game_, "backup-" + std::to_string(n));
                 if (!fs::exists(fs::u8path(kept_folder), code)) {
                     fs::rename(backup_folder, fs::u8path(kept_folder), code);
-                    say_("the game's files that could not go back are kept in \"" + kept_folder + "\"");
+                    say_("the game's files that could not go back are kept in \"" + path_for_line(kept_folder) + "\"");
                     break;
                 }
             }
@@ -484,7 +485,7 @@ int PutBack::run(const DeployOptions& options)
         }
     }
     if (kept_ > 0)
-        say_(std::to_string(kept_) + " file(s) the game wrote kept in \"" + keep_ + "\"");
+        say_(std::to_string(kept_) + " file(s) the game wrote kept in \"" + path_for_line(keep_) + "\"");
     if (failed_) {
         say_("the journal \"" + files_.journal + "\" is kept: the next start tries again");
         return loader_exit_system;

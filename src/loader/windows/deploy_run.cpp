@@ -5,6 +5,7 @@
 #include "modset/windows_names.h"
 #include "loader/windows/deploy_folder.h"
 #include "loader/windows/deploy_names.h"
+#include "platform/platform.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -238,14 +239,14 @@ std::string check_run_record(const std::string& game, const RunRecord& run, cons
 {
     const std::string undo_by_hand = "; put the game folder back by hand (the journal lists what was laid in, "
                                      "the backup folder beside it holds the game's own files), then remove \"" +
-                                     deploy_path(game, "journal") + "\"";
+                                     path_for_line(deploy_path(game, "journal")) + "\"";
     if (!run.game_folder.empty() &&
         (expected_folder.empty() || deploy_path_key(without_trailing_separators(run.game_folder)) !=
                                         deploy_path_key(without_trailing_separators(expected_folder))))
         return "it names the folder \"" + run.game_folder + "\", which is not the game's folder" +
                (expected_folder.empty() ? std::string() : " (\"" + expected_folder + "\")") +
                "; if the game was moved, set its folder in the game file back to \"" + run.game_folder +
-               "\" and start again, else remove \"" + deploy_path(game, "journal") + "\"";
+               "\" and start again, else remove \"" + path_for_line(deploy_path(game, "journal")) + "\"";
     if (!run.problem.empty())
         return run.problem + undo_by_hand;
     if (run.steps.empty())

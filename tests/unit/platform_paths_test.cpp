@@ -1,7 +1,8 @@
-// The resolved form of a path, as the loaders' checks compare folders:
-// "." and ".." gone, a path past Windows' old 260-character limit resolved
-// like any other (the Windows loader's game folder may lie that deep), and
-// on POSIX a link resolved to what it leads to.
+// Paths as the system gives them. The resolved form, as the loaders' checks
+// compare folders: "." and ".." gone, a path past Windows' old 260-character
+// limit resolved like any other (the Windows loader's game folder may lie
+// that deep), and on POSIX a link resolved to what it leads to. And a path
+// ready for a line: one kind of separator, the system's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,5 +110,36 @@ TEST_F(PlatformRealPath, ALinkOnTheWayIsResolved)
     EXPECT_TRUE(folder);
 }
 #endif
+
+struct LineCase {
+    const char* label;
+    const char* path;
+    const char* on_windows;
+    const char* elsewhere;
+};
+
+class PathForLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(PathForLine, ShowsOneSeparator)
+{
+    const LineCase& c = GetParam();
+#ifdef _WIN32
+    EXPECT_EQ(path_for_line(c.path), c.on_windows) << c.label;
+#else
+    EXPECT_EQ(path_for_line(c.path), c.elsewhere) << c.label;
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathForLine,
+    ::testing::Values(
+        LineCase{"a data directory's path joined with slashes", "C:\\Users\\me\\tallowick\\overwrite/Demo/Night",
+                 "C:\\Users\\me\\tallowick\\overwrite\\Demo\\Night",
+                 "C:\\Users\\me\\tallowick\\overwrite/Demo/Night"},
+        LineCase{"slashes only", "/home/me/Games/Demo", "\\home\\me\\Games\\Demo", "/home/me/Games/Demo"},
+        LineCase{"the long-path form", "\\\\?\\C:\\Games\\Demo", "\\\\?\\C:\\Games\\Demo",
+                 "\\\\?\\C:\\Games\\Demo"},
+        LineCase{"a share", "\\\\server\\share/Games", "\\\\server\\share\\Games", "\\\\server\\share/Games"},
+        LineCase{"no separator", "Demo", "Demo", "Demo"}, LineCase{"nothing", "", "", ""}));
 
 }  // namespace
