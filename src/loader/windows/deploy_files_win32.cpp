@@ -69,7 +69,7 @@ std::string system_message(DWORD code)
 
 bool failed(std::string& error, const char* what, const std::string& path, DWORD code = GetLastError())
 {
-    error = std::string(what) + " \"" + path + "\": " + system_message(code);
+    error = std::string(what) + " \"" + path_for_line(path) + "\": " + system_message(code);
     return false;
 }
 
@@ -351,7 +351,7 @@ bool deploy_read_regular_file(const std::string& path, std::string& text, bool& 
     if (GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &attributes) &&
         (attributes.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
         found = true;
-        error = "\"" + path + "\" is not a plain file";
+        error = "\"" + path_for_line(path) + "\" is not a plain file";
         return false;
     }
     // The entry itself: a reparse point is opened, not followed, and refused.
@@ -369,7 +369,7 @@ bool deploy_read_regular_file(const std::string& path, std::string& text, bool& 
     if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information) ||
         (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
         CloseHandle(handle);
-        error = "\"" + path + "\" is not a plain file";
+        error = "\"" + path_for_line(path) + "\" is not a plain file";
         return false;
     }
     bool ok = true;
@@ -478,7 +478,7 @@ bool DeployAppendFile::open(const std::string& path, std::string& error)
     if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information) ||
         (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
         CloseHandle(handle);
-        error = "\"" + path + "\" is not a plain file";
+        error = "\"" + path_for_line(path) + "\" is not a plain file";
         return false;
     }
     handle_ = reinterpret_cast<std::intptr_t>(handle);
