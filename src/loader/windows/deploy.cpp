@@ -33,6 +33,15 @@ std::string check_deploy_target(const DeployTarget& target, const std::vector<Pl
         const std::string real = platform_real_path(path, ignored_folder, ignored);
         return real.empty() ? path : real;
     };
+    // The folders below the data directory a Play writes into, reached
+    // through no link part by part: a link planted at overwrite/GAME would
+    // take the game's writes elsewhere.
+    for (const std::string& path : {overwrite_path(target.game, target.pack), deploy_path(target.game, "")}) {
+        const std::string link = link_in_data_directory(path);
+        if (!link.empty())
+            return path_for_line(link) + ", on the way to \"" + path_for_line(path) +
+                   "\"; remove the link and start again";
+    }
     KeptFolders kept;
     const std::string home = deploy_home_folder();
     if (!home.empty())
