@@ -268,11 +268,14 @@ install_output=$(bash bench/install_bench.sh "$program" 7) || install_output="in
 echo "the Windows loader's file work under Wine (5 runs of each, interleaved)" >&2
 deploy_output="Windows loader: not measured (build it with scripts/windows.sh --build; needs Wine)"
 if [ -f build-windows/bench/deploy_bench.exe ] && command -v wine >/dev/null; then
-    # A Wine prefix of its own, its application-data folder (the data
-    # directory's parent) and the game folder beside it in the run's folder.
+    # A Wine prefix of its own, its profile folders, its application-data
+    # folder (the data directory's parent) and the game folder beside it in
+    # the run's folder.
     deploy_output=$(
         export WINEPREFIX="$work/wine-prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
         wineboot --init >/dev/null 2>&1
+        . tests/windows/profile_links.sh
+        point_profile_links "$work/wine-profile" >&2
         mkdir -p "$work/wine-appdata"
         wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' /v AppData \
             /t REG_EXPAND_SZ /d "$(winepath -w "$work/wine-appdata")" /f >/dev/null 2>&1

@@ -284,12 +284,8 @@ wineboot --init >>"$TALLOWICK_WINE_LOG" 2>&1
 # Wine links the prefix's profile folders (Documents, Desktop and the rest)
 # to the real home; every test here points them into the run's own folder,
 # so nothing a test moves, deletes or undoes can reach the user's files.
-profile="$WINEPREFIX/drive_c/users/$(id -un)"
-for name in Desktop Documents Downloads Music Pictures Templates Videos; do
-    [ -L "$profile/$name" ] || continue
-    mkdir -p "$work/profile/$name"
-    ln -sfn "$work/profile/$name" "$profile/$name"
-done
+. tests/windows/profile_links.sh
+point_profile_links "$work/profile"
 
 status=0
 (cd build-windows && ctest --output-on-failure -j 1) || status=$?

@@ -86,7 +86,7 @@ bool names_usable(const std::string& game, const std::string& pack, const std::s
     try {
         if (!path_exists(mod_set_folder_slashed(game, pack) + "/")) {
             log_error(format_text("Unable to %s pack %s: its folder %s is gone.", action, pack.c_str(),
-                                  mod_set_folder_slashed(game, pack).c_str()));
+                                  path_for_line(mod_set_folder_slashed(game, pack)).c_str()));
             return false;
         }
         // A different letter case of the same name is a rename of its own on

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "modset/current_pack.h"
+#include "platform/platform.h"
 #include "storage/filesystem.h"
 #include "storage/ini_file.h"
 #include "storage/paths.h"
@@ -23,15 +24,9 @@ fs::path loader_native_path(const std::string& path)
 
 std::string loader_real_path(const std::string& path)
 {
-    std::error_code code;
-    const fs::path resolved = fs::canonical(loader_native_path(path), code);
-    if (code)
-        return std::string();
-    try {
-        return narrow_path(resolved);
-    } catch (const std::system_error&) {
-        return std::string();
-    }
+    bool folder = false;
+    std::string error;
+    return path.empty() ? std::string() : platform_real_path(path, folder, error);
 }
 
 bool is_wrapper_form(const std::vector<std::string>& argv)
@@ -258,16 +253,20 @@ int check_loader_request(const std::vector<std::string>& argv, const LoaderSay& 
         take_game_file(request, say);  // the app id and the folders: Play passes the rest
     request.global_folder = mod_set_folder_slashed(arguments.game, global_folder_name);
     request.pack_folder = mod_set_folder_slashed(arguments.game, arguments.pack);
+    // Through the system's own calls, which take a path past MAX_PATH.
+    const auto is_folder = [](const std::string& path) {
+        bool folder = false;
+        std::string ignored;
+        return !platform_real_path(path, folder, ignored).empty() && folder;
+    };
     for (const std::string& folder : {request.global_folder, request.pack_folder}) {
-        std::error_code code;
-        if (!fs::is_directory(loader_native_path(folder), code)) {
-            say("refused: the mod folder \"" + folder + "\" does not exist");
+        if (!is_folder(folder)) {
+            say("refused: the mod folder \"" + path_for_line(folder) + "\" does not exist");
             return loader_exit_refused;
         }
     }
     request.target = loader_real_path(arguments.cwd);
-    std::error_code target_code;
-    if (request.target.empty() || !fs::is_directory(loader_native_path(request.target), target_code)) {
+    if (request.target.empty() || !is_folder(request.target)) {
         say("refused: the game folder \"" + arguments.cwd + "\" does not exist");
         return loader_exit_refused;
     }

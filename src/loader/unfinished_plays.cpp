@@ -36,7 +36,7 @@ bool undo_unfinished_play(const std::string& game)
     if (lock_path.empty()) {
         log_error(format_text("Could not check the unfinished Play of %s: its folder \"%s\" is no plain folder "
                               "(a link?); nothing was changed.",
-                              game.c_str(), deploy_path(game, "").c_str()));
+                              game.c_str(), path_for_line(deploy_path(game, "")).c_str()));
         return true;
     }
     FileLock lock;

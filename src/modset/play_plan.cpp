@@ -7,6 +7,7 @@
 #include "modset/game_folders.h"
 #include "modset/mod_set.h"
 #include "modset/path_key.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ void add_set(const ModSet& set, bool global, std::vector<PlanEntry>& plan)
 // The resolved path of `path`, or "" when it leads nowhere.
 std::string resolved(const std::string& path)
 {
-    std::error_code code;
-    const std::filesystem::path real = std::filesystem::canonical(std::filesystem::u8path(path), code);
-    return code ? std::string() : real.u8string();
+    bool folder = false;
+    std::string ignored;
+    return platform_real_path(path, folder, ignored);
 }
 
 bool is_link(const std::string& path)

@@ -18,6 +18,13 @@ constexpr char path_separator = '\\';
 constexpr char path_separator = '/';
 #endif
 
+// `path` ready for a line: each of its separators the system's own, so that
+// a path joined from parts (the data directory's "C:\...\tallowick\" and
+// "overwrite/G/P") shows one kind: '\\' on Windows, where '/' separates
+// too; unchanged elsewhere, where '\\' is a character of a name. Every line
+// that shows a path the program or a loader built shows it through this.
+std::string path_for_line(std::string path);
+
 #ifdef _WIN32
 // Narrow text to the wide form of the Windows file functions and back, in the
 // code page those functions use for narrow text: UTF-8 when the runtime locale
@@ -241,6 +248,15 @@ struct FileLock {
 // is created there is reached through no link. Otherwise the first such part
 // and why, ready for a line: "\"ROOT/overwrite/G\": it is a link to \"X\"".
 std::string platform_link_on_the_way(const std::string& root, const std::string& path);
+
+// The absolute path of the existing entry `path` with no "." or ".." left:
+// POSIX: realpath, every link on its way resolved; Windows: the full path
+// the system opens for the name (GetFullPathNameW, links not resolved, as
+// the standard library's canonical does not resolve them there either), at
+// any length, given back without the long-path prefix. Sets `folder` to
+// whether it is a folder (a folder link counts as one). Empty, with the
+// system's reason in `error`, when nothing is there or it cannot be read.
+std::string platform_real_path(const std::string& path, bool& folder, std::string& error);
 
 // Tries, without waiting, to take an exclusive lock on the file `path`
 // (created when missing, never through a link): flock on POSIX, so it

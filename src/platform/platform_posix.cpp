@@ -785,6 +785,24 @@ std::string platform_link_on_the_way(const std::string& root, const std::string&
     return problem;
 }
 
+std::string path_for_line(std::string path)
+{
+    return path;
+}
+
+std::string platform_real_path(const std::string& path, bool& folder, std::string& error)
+{
+    folder = false;
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+    struct stat info {};
+    if (!real || stat(real.get(), &info) != 0) {
+        error = std::strerror(errno);
+        return std::string();
+    }
+    folder = S_ISDIR(info.st_mode);
+    return real.get();
+}
+
 std::vector<std::string> platform_steam_folders()
 {
     const char* home = std::getenv("HOME");

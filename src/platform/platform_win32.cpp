@@ -725,7 +725,7 @@ std::string platform_link_on_the_way(const std::string& root, const std::string&
             continue;
         // The path's own text up to this part, as the caller wrote it.
         const std::string walked = path.substr(0, end);
-        const DWORD attributes = GetFileAttributesW(platform_widen(walked).c_str());
+        const DWORD attributes = GetFileAttributesW(platform_long_path(platform_widen(walked)).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             const DWORD code = GetLastError();
             if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
@@ -885,6 +885,47 @@ std::string platform_downloads_folder()
 std::string platform_programs_folder()
 {
     return known_folder(FOLDERID_ProgramFiles);
+}
+
+std::string path_for_line(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+std::string platform_real_path(const std::string& path, bool& folder, std::string& error)
+{
+    folder = false;
+    try {
+        const std::wstring wide = long_form(platform_widen(path), false);
+        // The full path as the system resolves the name (the current
+        // folder, "." and ".."), in one call at any length; links are not
+        // resolved (GetFinalPathNameByHandleW is, under Wine, bounded by
+        // MAX_PATH), as the standard library's canonical does not here.
+        std::wstring full(MAX_PATH + 1, L'\0');
+        DWORD length = 0;
+        for (int tries = 0; tries < 3; ++tries) {
+            length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+            if (length < full.size())
+                break;
+            full.resize(length + 1);  // too short: `length` is the size it needs
+        }
+        if (length == 0 || length >= full.size()) {
+            error = win32_error_text(GetLastError());
+            return std::string();
+        }
+        full.resize(length);
+        const DWORD attributes = GetFileAttributesW(long_form(full, false).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            error = win32_error_text(GetLastError());
+            return std::string();
+        }
+        folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        return platform_narrow(platform_short_path(full));
+    } catch (const std::system_error& failure) {
+        error = win32_error_text(static_cast<DWORD>(failure.code().value()));
+        return std::string();
+    }
 }
 
 std::vector<std::string> platform_steam_folders()

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -1116,6 +1117,72 @@ TEST_F(RefusedTarget, AJournalThatCannotBeWritten)
     expect_refused(game_folder, "");
     EXPECT_TRUE(said("the journal cannot be written")) << all_lines();
 }
+
+// A link planted below the data directory, on the way to a folder the Play
+// writes into: the lay-in refuses before anything changes, and a link
+// planted while the game runs takes none of its writes; the folder it leads
+// to (with a file of its own) stays as it was.
+struct PlantedLinkCase {
+    const char* label;
+    const char* link;  // below the data directory
+    bool while_running;
+};
+
+class PlantedLinkBelowTheData : public DeployGame, public ::testing::WithParamInterface<PlantedLinkCase> {
+protected:
+    // `link` below the data directory now leads to a folder outside it that
+    // holds a file; false when this system makes no links.
+    bool plant(const std::string& link)
+    {
+        outside = root() + "/outside";
+        write_file(outside + "/letter.txt", "a file of the user's");
+        fs::create_directories(fs::u8path(data() + link).parent_path());
+        std::error_code code;
+        fs::remove_all(fs::u8path(data() + link), code);
+        fs::create_directory_symlink(fs::u8path(outside), fs::u8path(data() + link), code);
+        return !code;
+    }
+    std::string outside;
+};
+
+TEST_P(PlantedLinkBelowTheData, TakesNoWriteAndLeavesItsTargetAlone)
+{
+    const PlantedLinkCase& c = GetParam();
+    add_usual_mods();
+    if (!c.while_running) {
+        if (!plant(c.link))
+            GTEST_SKIP() << "no links here";
+        const std::string before = snapshot(game_folder);
+        const std::string outside_before = snapshot(outside);
+        EXPECT_EQ(lay_in(), 65) << c.label << "\n" << all_lines();
+        EXPECT_TRUE(said("it is a link")) << c.label << "\n" << all_lines();
+        EXPECT_EQ(snapshot(game_folder), before) << c.label;
+        EXPECT_EQ(snapshot(outside), outside_before) << c.label;
+        return;
+    }
+    ASSERT_EQ(lay_in(), 0) << all_lines();
+    write_file(game("Saves/slot1.sav"), "saved by the game");
+    if (!plant(c.link))
+        GTEST_SKIP() << "no links here";
+    const std::string outside_before = snapshot(outside);
+    put_back();
+    EXPECT_EQ(snapshot(outside), outside_before) << c.label << "\n" << all_lines();
+    EXPECT_TRUE(said("it is a link")) << c.label << "\n" << all_lines();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlantedLinkBelowTheData,
+    ::testing::Values(PlantedLinkCase{"the game's overwrite folder", "overwrite/G", false},
+                      PlantedLinkCase{"the pack's overwrite folder", "overwrite/G/P", false},
+                      PlantedLinkCase{"the game's overwrite folder, while the game runs", "overwrite/G", true},
+                      PlantedLinkCase{"the pack's overwrite folder, while the game runs", "overwrite/G/P", true}),
+    [](const ::testing::TestParamInfo<PlantedLinkCase>& info) {
+        std::string name = info.param.label;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
 
 TEST_F(RefusedTarget, ANameWindowsCannotHoldAnywhereInAMod)
 {

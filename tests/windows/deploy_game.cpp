@@ -63,14 +63,16 @@ int main(int argc, char** argv)
     std::ofstream(saves + "\\slot1.sav", std::ios::binary) << "saved by the game\n";
     std::ofstream("settings.ini", std::ios::binary | std::ios::app) << "edited by the game\n";
 
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string command = std::string("\"") + self + "\" late-writer";
-    STARTUPINFOA startup;
+    // The game's own path may be longer than MAX_PATH (a deep game folder).
+    std::wstring self(32768, L'\0');
+    self.resize(GetModuleFileNameW(nullptr, &self[0], static_cast<DWORD>(self.size())));
+    std::wstring command = L"\"" + self + L"\" late-writer";
+    STARTUPINFOW startup;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
-    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (CreateProcessW(self.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process)) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }

@@ -59,6 +59,9 @@ fi
 # server is started after wineboot, whose first run of a prefix restarts
 # the server with the usual short linger.
 wineboot --init >"$work/wineboot.txt" 2>&1 || fail "wineboot failed: $(tail -5 "$work/wineboot.txt")"
+# Its profile folders lead into this run's folder, not to the real home.
+. "$(dirname "$0")/profile_links.sh"
+point_profile_links "$work/profile" || fail "the prefix's profile folders lead out of the test's folder"
 wineserver -w
 wineserver -p >>"$work/wineboot.txt" 2>&1 || fail "no persistent wineserver: $(tail -5 "$work/wineboot.txt")"
 set +e

@@ -7,6 +7,7 @@
 #include "loader/windows/deploy_run.h"
 #include "loader/windows/deploy_files.h"
 #include "modset/game_folders.h"
+#include "platform/platform.h"
 #include "storage/ini_file.h"
 #include "storage/paths.h"
 
@@ -21,16 +22,26 @@ std::string check_deploy_target(const DeployTarget& target, const std::vector<Pl
     const std::string& folder = target.game_folder;
     if (folder.empty() || !fs::u8path(folder).is_absolute())
         return "the game folder \"" + folder + "\" is not an absolute path";
-    std::error_code code;
-    const fs::path resolved_path = fs::canonical(fs::u8path(folder), code);
-    if (code || !fs::is_directory(resolved_path, code))
+    bool is_folder = false;
+    std::string error;
+    const std::string resolved = without_trailing_separators(platform_real_path(folder, is_folder, error));
+    if (resolved.empty() || !is_folder)
         return "the game folder \"" + folder + "\" does not exist";
-    const std::string resolved = without_trailing_separators(resolved_path.u8string());
     const auto resolved_or_given = [](const std::string& path) {
-        std::error_code ignored;
-        const fs::path real = fs::canonical(fs::u8path(path), ignored);
-        return ignored ? path : real.u8string();
+        bool ignored_folder = false;
+        std::string ignored;
+        const std::string real = platform_real_path(path, ignored_folder, ignored);
+        return real.empty() ? path : real;
     };
+    // The folders below the data directory a Play writes into, reached
+    // through no link part by part: a link planted at overwrite/GAME would
+    // take the game's writes elsewhere.
+    for (const std::string& path : {overwrite_path(target.game, target.pack), deploy_path(target.game, "")}) {
+        const std::string link = link_in_data_directory(path);
+        if (!link.empty())
+            return path_for_line(link) + ", on the way to \"" + path_for_line(path) +
+                   "\"; remove the link and start again";
+    }
     KeptFolders kept;
     const std::string home = deploy_home_folder();
     if (!home.empty())
@@ -103,11 +114,11 @@ std::string deploy_game_folder(const std::string& game, std::string& problem)
         problem = "the game file \"" + file + "\" names no folder (CWD)";
         return "";
     }
-    std::error_code code;
-    const fs::path resolved = fs::canonical(fs::u8path(folder), code);
-    if (code || !fs::is_directory(resolved, code)) {
+    bool is_folder = false;
+    const std::string resolved = platform_real_path(folder, is_folder, error);
+    if (resolved.empty() || !is_folder) {
         problem = "the game's folder \"" + folder + "\" (in \"" + file + "\") does not exist";
         return "";
     }
-    return without_trailing_separators(resolved.u8string());
+    return without_trailing_separators(resolved);
 }

@@ -57,6 +57,14 @@ bool deploy_rename_new(const std::string& from, const std::string& to, std::stri
 // failure.
 bool deploy_remove_file(const std::string& path, std::string& error);
 
+// Creates the folder `path` (its parent must exist), failing when anything
+// is there already.
+bool deploy_make_folder(const std::string& path, std::string& error);
+
+// Removes the empty folder `path` itself (a link there is no folder and is
+// refused); nothing there is no failure.
+bool deploy_remove_folder(const std::string& path, std::string& error);
+
 // Renames `from` over `to`, replacing a file there.
 bool deploy_rename_over(const std::string& from, const std::string& to, std::string& error);
 

@@ -129,6 +129,20 @@ bool deploy_remove_file(const std::string& path, std::string& error)
     return true;
 }
 
+bool deploy_make_folder(const std::string& path, std::string& error)
+{
+    if (::mkdir(path.c_str(), 0777) != 0)
+        return failed(error, "cannot create the folder", path);
+    return true;
+}
+
+bool deploy_remove_folder(const std::string& path, std::string& error)
+{
+    if (::rmdir(path.c_str()) != 0 && errno != ENOENT)
+        return failed(error, "cannot remove", path);
+    return true;
+}
+
 bool deploy_rename_over(const std::string& from, const std::string& to, std::string& error)
 {
     if (::rename(from.c_str(), to.c_str()) != 0)

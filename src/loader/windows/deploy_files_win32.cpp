@@ -69,7 +69,7 @@ std::string system_message(DWORD code)
 
 bool failed(std::string& error, const char* what, const std::string& path, DWORD code = GetLastError())
 {
-    error = std::string(what) + " \"" + path + "\": " + system_message(code);
+    error = std::string(what) + " \"" + path_for_line(path) + "\": " + system_message(code);
     return false;
 }
 
@@ -260,6 +260,27 @@ bool deploy_remove_file(const std::string& path, std::string& error)
     return removed || failed(error, "cannot remove", path, code);
 }
 
+bool deploy_make_folder(const std::string& path, std::string& error)
+{
+    std::wstring wide;
+    if (!widen(path, wide))
+        return bad_path(error, path);
+    if (!CreateDirectoryW(wide.c_str(), nullptr))
+        return failed(error, "cannot create the folder", path);
+    return true;
+}
+
+bool deploy_remove_folder(const std::string& path, std::string& error)
+{
+    std::wstring wide;
+    if (!widen(path, wide))
+        return bad_path(error, path);
+    if (RemoveDirectoryW(wide.c_str()))
+        return true;
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || failed(error, "cannot remove", path, code);
+}
+
 bool deploy_rename_over(const std::string& from, const std::string& to, std::string& error)
 {
     std::wstring wide_from, wide_to;
@@ -330,7 +351,7 @@ bool deploy_read_regular_file(const std::string& path, std::string& text, bool& 
     if (GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &attributes) &&
         (attributes.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
         found = true;
-        error = "\"" + path + "\" is not a plain file";
+        error = "\"" + path_for_line(path) + "\" is not a plain file";
         return false;
     }
     // The entry itself: a reparse point is opened, not followed, and refused.
@@ -348,7 +369,7 @@ bool deploy_read_regular_file(const std::string& path, std::string& text, bool& 
     if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information) ||
         (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
         CloseHandle(handle);
-        error = "\"" + path + "\" is not a plain file";
+        error = "\"" + path_for_line(path) + "\" is not a plain file";
         return false;
     }
     bool ok = true;
@@ -457,7 +478,7 @@ bool DeployAppendFile::open(const std::string& path, std::string& error)
     if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information) ||
         (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
         CloseHandle(handle);
-        error = "\"" + path + "\" is not a plain file";
+        error = "\"" + path_for_line(path) + "\" is not a plain file";
         return false;
     }
     handle_ = reinterpret_cast<std::intptr_t>(handle);

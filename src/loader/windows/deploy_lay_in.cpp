@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <filesystem>
 #include <map>
 
 #include "loader/windows/deploy_folder.h"
@@ -7,9 +6,9 @@
 #include "loader/windows/deploy_run.h"
 #include "loader/loader_exit_codes.h"
 #include "modset/play_tree.h"
+#include "platform/platform.h"
 #include "storage/paths.h"
 
-namespace fs = std::filesystem;
 using namespace deploy_detail;
 
 namespace {
@@ -69,15 +68,14 @@ bool plan_winners(const std::vector<PlanEntry>& plan, const std::string& game_fo
         std::string source = file.source;
         if (plan[file.entry].kind == SetEntryKind::file) {
             // A link in the set stands for the file it leads to.
-            std::error_code code;
-            const fs::path real = fs::canonical(fs::u8path(file.source), code);
+            bool folder = false;
             std::string error;
-            if (code || !deploy_file_state(real.u8string(), true, state, error) || !state.regular) {
-                const std::string reason = code ? code.message() : !error.empty() ? error : "not a plain file";
-                say("skipped: \"" + file.source + "\": " + reason);
+            const std::string real = platform_real_path(file.source, folder, error);
+            if (real.empty() || !deploy_file_state(real, true, state, error) || !state.regular) {
+                say("skipped: \"" + file.source + "\": " + (!error.empty() ? error : "not a plain file"));
                 continue;
             }
-            source = real.u8string();
+            source = real;
         } else {
             state.exists = true;
             state.regular = true;
@@ -265,9 +263,9 @@ int check_and_recover(const DeployTarget& target, const std::vector<PlanEntry>& 
         say("refused: " + problem_of_game);
         return loader_exit_refused;
     }
-    std::error_code code;
-    const fs::path resolved = fs::canonical(fs::u8path(target.game_folder), code);
-    if (code || deploy_path_key(without_trailing_separators(resolved.u8string())) != deploy_path_key(own_folder)) {
+    bool folder = false;
+    const std::string resolved = platform_real_path(target.game_folder, folder, error);
+    if (resolved.empty() || deploy_path_key(without_trailing_separators(resolved)) != deploy_path_key(own_folder)) {
         say("refused: the game folder \"" + target.game_folder + "\" is not the folder of game \"" + target.game +
             "\" in its game file (\"" + own_folder + "\")");
         return loader_exit_refused;

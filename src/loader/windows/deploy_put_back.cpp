@@ -9,6 +9,7 @@
 #include "loader/windows/deploy_run.h"
 #include "loader/loader_exit_codes.h"
 #include "modset/game_folders.h"
+#include "platform/platform.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +25,13 @@ bool keep_in_overwrite(const std::string& game_folder, const std::string& relati
 {
     const std::string source = join(game_folder, relative);
     const std::string target = join(keep, relative);
+    // Never through a link below the data directory (one planted while the
+    // game ran): the file then stays where it is, with the line.
+    const std::string link = link_in_data_directory(parent_of(target));
+    if (!link.empty()) {
+        error = "refused: " + path_for_line(link) + ", on the way to \"" + path_for_line(target) + "\"";
+        return false;
+    }
     if (!make_folders(parent_of(target), error))
         return false;
     if (same_volume && deploy_rename_over(source, target, error))
@@ -429,7 +437,7 @@ int PutBack::finish()
                 const std::string kept_folder = files_.folder + "/backup-" + std::to_string(n);
                 if (!fs::exists(fs::u8path(kept_folder), code)) {
                     fs::rename(backup_folder, fs::u8path(kept_folder), code);
-                    say_("the game's files that could not go back are kept in \"" + kept_folder + "\"");
+                    say_("the game's files that could not go back are kept in \"" + path_for_line(kept_folder) + "\"");
                     break;
                 }
             }
@@ -487,7 +495,7 @@ int PutBack::run(const DeployOptions& options, long& taken)
         }
     }
     if (kept_ > 0)
-        say_(std::to_string(kept_) + " file(s) the game wrote kept in \"" + keep_ + "\"");
+        say_(std::to_string(kept_) + " file(s) the game wrote kept in \"" + path_for_line(keep_) + "\"");
     if (failed_) {
         say_("the journal \"" + files_.journal + "\" is kept: the next start tries again");
         return loader_exit_system;

@@ -11,6 +11,7 @@
 #include "loader/windows/deploy_folder.h"
 #include "loader/windows/deploy_names.h"
 #include "storage/ini_file.h"
+#include "platform/platform.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -73,13 +74,7 @@ bool make_plain_folders(const std::string& base, const std::string& relative, st
         if (!deploy_file_state(folder, false, state, error))
             return false;
         if (!state.exists) {
-            std::error_code code;
-            fs::create_directory(fs::u8path(folder), code);
-            if (code) {
-                error = "cannot create the folder \"" + folder + "\": " + code.message();
-                return false;
-            }
-            if (!deploy_file_state(folder, false, state, error))
+            if (!deploy_make_folder(folder, error) || !deploy_file_state(folder, false, state, error))
                 return false;
         }
         if (!state.folder) {
@@ -129,19 +124,14 @@ bool remove_entry(const std::string& path, std::string& error)
         return false;
     if (state.exists && !state.folder)
         return deploy_remove_file(path, error);
-    std::error_code code;
-    fs::remove(fs::u8path(path), code);
-    if (code) {
-        error = "cannot remove \"" + path + "\": " + code.message();
-        return false;
-    }
-    return true;
+    return deploy_remove_folder(path, error);
 }
 
 bool folder_is_empty(const std::string& path)
 {
-    std::error_code code;
-    return fs::is_empty(fs::u8path(path), code) && !code;
+    std::vector<DeployListedEntry> entries;
+    std::string error;
+    return deploy_list_folder(path, entries, error) && entries.empty();
 }
 
 DeployFiles deploy_files_of(const std::string& game, const std::string& place)
@@ -354,14 +344,14 @@ std::string check_run_record(const std::string& game, const DeployFiles& files, 
 {
     const std::string undo_by_hand = "; put the game folder back by hand (the journal lists what was laid in, "
                                      "the backup folder beside it holds the game's own files), then remove \"" +
-                                     files.journal + "\"";
+                                     path_for_line(files.journal) + "\"";
     if (!run.game_folder.empty() &&
         (expected_folder.empty() || deploy_path_key(without_trailing_separators(run.game_folder)) !=
                                         deploy_path_key(without_trailing_separators(expected_folder))))
         return "it names the folder \"" + run.game_folder + "\", which is not the game's folder" +
                (expected_folder.empty() ? std::string() : " (\"" + expected_folder + "\")") +
                "; if the game was moved, set its folder in the game file back to \"" + run.game_folder +
-               "\" and start again, else remove \"" + files.journal + "\"";
+               "\" and start again, else remove \"" + path_for_line(files.journal) + "\"";
     if (!run.problem.empty())
         return run.problem + undo_by_hand;
     if (run.steps.empty())

@@ -55,17 +55,18 @@ int take_game_lock(const std::string& game, FileLock& lock, const LoaderSay& say
 {
     const std::string path = deploy_lock_path(game);
     if (path.empty()) {
-        say("refused: the folder \"" + deploy_path(game, "") + "\" is no plain folder (a link or a file is "
+        say("refused: the folder \"" + path_for_line(deploy_path(game, "")) + "\" is no plain folder (a link or a file is "
             "there); remove it and start again");
         return loader_exit_refused;
     }
     std::error_code code;
     fs::create_directories(loader_native_path(path).parent_path(), code);
     if (code) {
-        say("cannot create the folder of the lock \"" + path + "\": " + code.message());
+        say("cannot create the folder of the lock \"" + path_for_line(path) + "\": " + code.message());
         return loader_exit_system;
     }
-    return take_loader_lock(path, lock, "another Play of game \"" + game + "\" is running (" + path + ")", say);
+    return take_loader_lock(path, lock,
+                            "another Play of game \"" + game + "\" is running (" + path_for_line(path) + ")", say);
 }
 
 // Starts the game in its job and waits for all of it: in the wrapper form
@@ -117,8 +118,8 @@ int run_checked_loader(const LoaderRequest& request, const LoaderSay& say)
         return stopped_by_switch(options, say);
     if (status != 0)
         return status;
-    say("the pack is laid into \"" + target.game_folder + "\"; the game's new and changed files go to \"" +
-        overwrite_path(game, target.pack) + "\"");
+    say("the pack is laid into \"" + path_for_line(target.game_folder) +
+        "\"; the game's new and changed files go to \"" + path_for_line(overwrite_path(game, target.pack)) + "\"");
 
     const int game_status = run_game(request, say);
     say("the game has ended (exit status " + std::to_string(game_status) + "); putting the game folder back");

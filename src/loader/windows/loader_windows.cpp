@@ -40,6 +40,26 @@ bool widen_for_file(const std::string& path, std::wstring& wide, std::string& er
     return true;
 }
 
+// The form of the existing file or folder `path` a process is started with:
+// one past the old path limit in its short (8.3) form, which Windows takes
+// as a program to start and as its working folder (and which every game can
+// use as its own), else, where the volume keeps no short names, as it is
+// (the application's name then in the long form, which CreateProcessW takes).
+std::wstring startable(const std::wstring& path, bool application)
+{
+    constexpr size_t longest_plain_path = 247;  // as platform_long_path's
+    if (path.size() <= longest_plain_path)
+        return path;
+    const std::wstring whole = platform_long_path(path);
+    std::wstring shorter(whole.size() + 1, L'\0');
+    const DWORD length = GetShortPathNameW(whole.c_str(), &shorter[0], static_cast<DWORD>(shorter.size()));
+    if (length == 0 || length >= shorter.size())
+        return application ? whole : path;
+    shorter.resize(length);
+    shorter = platform_short_path(shorter);
+    return shorter.size() <= longest_plain_path || !application ? shorter : whole;
+}
+
 // Why the entry with `attributes` is not a plain folder (`folder`) or a
 // regular file, or "".
 std::string not_plain(DWORD attributes, bool folder)
@@ -253,7 +273,11 @@ int platform_run_game_in_job(const std::string& exe, const std::string& cwd,
         say("cannot start \"" + exe + "\": " + error);
         return loader_exit_not_started;
     }
-    return run_in_job(wide_exe, L"\"" + wide_exe + L"\"", wide_cwd, false, "\"" + exe + "\" in \"" + cwd + "\"", say);
+    // A game deep in its folder starts through its short names.
+    wide_exe = startable(wide_exe, true);
+    wide_cwd = startable(wide_cwd, false);
+    return run_in_job(wide_exe, L"\"" + platform_short_path(wide_exe) + L"\"", wide_cwd, false,
+                      "\"" + exe + "\" in \"" + cwd + "\"", say);
 }
 
 int platform_run_command_line_in_job(const std::string& command_line,
