@@ -146,10 +146,6 @@ void build_font_atlas(ImFontAtlas& atlas, std::vector<FontFile> files)
     // without building it again.)
     for (;;) {
         atlas.Clear();
-        // Also before giving up: with no font left ImGui builds its own font
-        // later, through the same checks, which must not count this build's
-        // glyphs or name its freed faces.
-        freetype_checks_begin_build();
         if (!add_fonts(atlas, files))
             return;
         const bool built = atlas.Build();
@@ -174,7 +170,6 @@ void build_font_atlas(ImFontAtlas& atlas, std::vector<FontFile> files)
             // The build failed without naming a font: keep none of them.
             log_error("The font files could not be read as fonts; using the built-in font.");
             atlas.Clear();
-            freetype_checks_begin_build();
             return;
         }
     }

@@ -1,6 +1,6 @@
 // The checks between ImGui's FreeType builder and FreeType, and the builder
 // itself: its file is compiled at the end of this one, with its calls of
-// five FreeType functions renamed to the checked forms defined here. The
+// six FreeType functions renamed to the checked forms defined here. The
 // builder exists only together with its checks: a target that compiled
 // ImGui's file on its own and linked the program's font code would lack the
 // checks' other functions or define the builder twice, and not link.
@@ -8,6 +8,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MODULE_H
 #include FT_OUTLINE_H
 
 #include <algorithm>
@@ -94,9 +95,10 @@ bool acceptable(long long width, long long height)
            pixels_rendered + packed_pixels(width, height) <= pixel_budget;
 }
 
-}  // namespace
-
-void freetype_checks_begin_build()
+// Forgets what earlier builds noted: the counts and limits are those of one
+// build, and the faces of earlier builds are freed (their addresses come
+// back for new faces).
+void begin_build()
 {
     failed_slot = nullptr;
     empty_glyphs = 0;
@@ -106,6 +108,8 @@ void freetype_checks_begin_build()
     failed_fonts.clear();
     pixels_rendered = 0;
 }
+
+}  // namespace
 
 bool freetype_font_failed(const void* font_data)
 {
@@ -141,6 +145,13 @@ bool freetype_font_has_character(const void* font_data, size_t size, int face_in
 // The checked forms ImGui's builder calls instead of FreeType's: its own,
 // nothing else can call them.
 namespace {
+
+// Each run of the builder makes one FreeType library first: a new build.
+FT_Error tallowick_checked_FT_New_Library(FT_Memory memory, FT_Library* alibrary)
+{
+    begin_build();
+    return FT_New_Library(memory, alibrary);
+}
 
 FT_Error tallowick_checked_FT_New_Memory_Face(FT_Library library, const FT_Byte* file_base, FT_Long file_size,
                                               FT_Long face_index, FT_Face* aface)
@@ -235,6 +246,7 @@ FT_Error tallowick_checked_FT_Render_Glyph(FT_GlyphSlot slot, FT_Render_Mode ren
 // ImGui's FreeType builder (misc/freetype/imgui_freetype.cpp, as it is),
 // calling the checked forms above. FreeType's declarations were read at the
 // top, before the renaming, so only the builder's calls are renamed.
+#define FT_New_Library tallowick_checked_FT_New_Library
 #define FT_New_Memory_Face tallowick_checked_FT_New_Memory_Face
 #define FT_Select_Charmap tallowick_checked_FT_Select_Charmap
 #define FT_Request_Size tallowick_checked_FT_Request_Size
