@@ -140,7 +140,10 @@ while :; do
             fail "step $step: the next loader did not undo the run: $(cat "$work/err2.txt")"
         [ "$status" = 7 ] || fail "step $step: the next Play ended with $status: $(cat "$work/err2.txt")"
     else
-        (cd "$work" && wine "$program" >"$work/program.txt" 2>&1) &
+        # exec: the kill then ends the program itself, so that none is left
+        # running to take the next start's place as the one program of its
+        # data directory.
+        (cd "$work" && exec wine "$program" >"$work/program.txt" 2>&1) &
         pid=$!
         for _ in $(seq 150); do
             grep -qF "An unfinished Play of Demo with Night was undone." "$work/program.txt" && break
