@@ -214,8 +214,12 @@ WinnerIndex build_winner_index_for_game(const std::vector<PlanEntry>& plan, cons
 // read count nothing. One count per plan entry, all 0 for an empty
 // `game_folder`. Touches no program record: safe on a thread of its own;
 // `cancelled`, when not null, stops it early (the counts are then short).
+// The top-level names of folder entries among `left_out_at_top` (letter case
+// aside: the "@NAME" of the extra folders, laid over those instead) count
+// nothing here.
 std::vector<size_t> count_game_files_replaced(const std::vector<PlanEntry>& plan, const std::string& game_folder,
-                                              bool fold_case, const std::atomic<bool>* cancelled = nullptr);
+                                              bool fold_case, const std::atomic<bool>* cancelled = nullptr,
+                                              const std::vector<std::string>& left_out_at_top = {});
 
 // The claims entry `entry` wins and those it loses, for the window's details.
 std::vector<const PathClaim*> claims_won_by(const WinnerIndex& index, size_t entry);
