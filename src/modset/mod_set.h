@@ -86,7 +86,9 @@ std::vector<SetEntry> merge_order(const std::vector<SetEntry>& lines, std::vecto
 // Reads the set `set_folder_name` (global_folder_name or a pack) of `game`:
 // lists its folder and reads its order file (missing: the default order,
 // byte order, all on; larger than max_order_file_bytes or not a regular
-// file: ignored with a problem line). Never
+// file: ignored with a problem line). What an install leaves in the folder
+// while it runs (is_install_leftover_name: ".installing-ID", ".replaced-ID",
+// ".update-ID") is no entry. Never
 // throws; a folder that cannot be listed gives no entries and a problem line.
 // `expected` (the size of the set this one replaces, which it usually
 // equals) sizes the buffers up front, so reading a set again neither regrows
