@@ -55,7 +55,6 @@ std::string install_id(const InstallFolder& folder)
     return cut == std::string::npos ? folder.path : folder.path.substr(cut + 1);
 }
 
-// A name of the form PREFIX + ID: its ID.
 // What an interrupted install left in one set folder, by install and mod.
 struct Interrupted {
     std::string id;
@@ -103,8 +102,6 @@ void remove_if_empty(const std::string& folder)
     }
 }
 
-// Finishes or undoes one install's leftovers in `folder` (ending with a
-// separator), unless that install still runs.
 // Takes the lock of install `id` into `install` when that install no
 // longer runs; false otherwise (still running, or no lock to ask), and what
 // it left is then left alone.
@@ -133,6 +130,8 @@ void unlock_ended_install(InstallFolder& install)
         remove_quietly(install.lock_path, false);
 }
 
+// Finishes or undoes one install's leftovers in `folder` (ending with a
+// separator), unless that install still runs.
 void finish_one(const std::string& game, const std::string& set, const std::string& folder,
                 const Interrupted& left)
 {
