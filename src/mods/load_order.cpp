@@ -207,7 +207,7 @@ void start_indexing()
                 folder = layout.folders[0].path;
             const bool fold_case = play_ignores_letter_case(game, exe, folder, plan);
             *index = build_winner_index_for_layout(plan, layout, fold_case, &cancelled);
-            index->replaced = count_game_files_replaced(plan, folder, fold_case, &cancelled);
+            index->replaced = count_game_files_replaced_for_layout(plan, layout, fold_case, &cancelled);
         } catch (const std::exception& e) {
             index->problems.push_back(format_text("Could not index the mods: %s", e.what()));
         }

@@ -73,3 +73,26 @@ WinnerIndex build_winner_index_for_layout(const std::vector<PlanEntry>& plan, co
     }
     return index;
 }
+
+std::vector<size_t> count_game_files_replaced_for_layout(const std::vector<PlanEntry>& plan,
+                                                         const GameLayout& layout, bool fold_case,
+                                                         const std::atomic<bool>* cancelled)
+{
+    if (layout.folders.empty())
+        return std::vector<size_t>(plan.size(), 0);
+    std::vector<size_t> replaced = count_game_files_replaced(
+        plan, without_trailing_separators(layout.folders[0].path), fold_case, cancelled, extra_top_names(layout));
+    std::unordered_map<std::string, size_t> whole;
+    for (size_t i = 0; i < plan.size(); ++i)
+        whole.emplace(entry_key(plan[i]), i);
+    for (size_t folder = 1; folder < layout.folders.size(); ++folder) {
+        if (cancelled != nullptr && cancelled->load())
+            break;
+        const std::vector<PlanEntry> laid = plan_for_folder(plan, layout, folder);
+        const std::vector<size_t> part = count_game_files_replaced(
+            laid, without_trailing_separators(layout.folders[folder].path), fold_case, cancelled);
+        for (size_t i = 0; i < laid.size() && i < part.size(); ++i)
+            replaced[whole.at(entry_key(laid[i]))] += part[i];
+    }
+    return replaced;
+}

@@ -18,3 +18,13 @@
 // program record: safe on a thread of its own.
 WinnerIndex build_winner_index_for_layout(const std::vector<PlanEntry>& plan, const GameLayout& layout,
                                           bool fold_case, const std::atomic<bool>* cancelled = nullptr);
+
+// How many of the game's own files each entry of `plan` replaces over every
+// folder of `layout`, summed per entry: count_game_files_replaced over the
+// mods folder with the extra folders' "@NAME" left out, and over each extra
+// folder with what plan_for_folder lays there. A folder without a path
+// counts nothing. One count per entry of `plan`; the same thread safety and
+// `cancelled` as count_game_files_replaced.
+std::vector<size_t> count_game_files_replaced_for_layout(const std::vector<PlanEntry>& plan,
+                                                         const GameLayout& layout, bool fold_case,
+                                                         const std::atomic<bool>* cancelled = nullptr);

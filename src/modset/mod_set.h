@@ -86,7 +86,9 @@ std::vector<SetEntry> merge_order(const std::vector<SetEntry>& lines, std::vecto
 // Reads the set `set_folder_name` (global_folder_name or a pack) of `game`:
 // lists its folder and reads its order file (missing: the default order,
 // byte order, all on; larger than max_order_file_bytes or not a regular
-// file: ignored with a problem line). Never
+// file: ignored with a problem line). What an install leaves in the folder
+// while it runs (is_install_leftover_name: ".installing-ID", ".replaced-ID",
+// ".update-ID") is no entry. Never
 // throws; a folder that cannot be listed gives no entries and a problem line.
 // `expected` (the size of the set this one replaces, which it usually
 // equals) sizes the buffers up front, so reading a set again neither regrows
@@ -214,8 +216,12 @@ WinnerIndex build_winner_index_for_game(const std::vector<PlanEntry>& plan, cons
 // read count nothing. One count per plan entry, all 0 for an empty
 // `game_folder`. Touches no program record: safe on a thread of its own;
 // `cancelled`, when not null, stops it early (the counts are then short).
+// The top-level names of folder entries among `left_out_at_top` (letter case
+// aside: the "@NAME" of the extra folders, laid over those instead) count
+// nothing here.
 std::vector<size_t> count_game_files_replaced(const std::vector<PlanEntry>& plan, const std::string& game_folder,
-                                              bool fold_case, const std::atomic<bool>* cancelled = nullptr);
+                                              bool fold_case, const std::atomic<bool>* cancelled = nullptr,
+                                              const std::vector<std::string>& left_out_at_top = {});
 
 // The claims entry `entry` wins and those it loses, for the window's details.
 std::vector<const PathClaim*> claims_won_by(const WinnerIndex& index, size_t entry);

@@ -7,6 +7,7 @@
 
 #include "modset/mod_set.h"
 #include "storage/filesystem.h"
+#include "storage/install_names.h"
 #include "storage/paths.h"
 
 namespace {
@@ -141,6 +142,8 @@ ModSet read_mod_set_at(const std::string& folder, const std::string& order_file,
         list_folder(folder, [&on_disk](const char* name, size_t length, bool is_folder) {
             SetEntry entry;
             entry.name.assign(name, length);
+            if (is_install_leftover_name(entry.name))
+                return;  // an install's passing file, never a mod
             entry.kind = is_folder ? SetEntryKind::folder : SetEntryKind::file;
             on_disk.push_back(std::move(entry));
         });

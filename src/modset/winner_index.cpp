@@ -395,6 +395,7 @@ struct ReplacedCount {
     bool fold_case = false;
     bool links_show = true;
     const std::atomic<bool>* cancelled = nullptr;
+    std::vector<std::string> left_out_at_top;  // folded: laid over another folder
     std::unordered_map<std::string, GameListing> listings;
 
     bool stopped() const { return cancelled != nullptr && cancelled->load(std::memory_order_relaxed); }
@@ -461,6 +462,10 @@ struct ReplacedCount {
             for (const ListedName& name : listed) {
                 if (name.link && !name.folder && !links_show)
                     continue;  // left out of the lay-in
+                if (relative.empty() && !left_out_at_top.empty() &&
+                    std::find(left_out_at_top.begin(), left_out_at_top.end(), fold_letter_case(name.name)) !=
+                        left_out_at_top.end())
+                    continue;  // an extra folder's "@NAME": counted over that folder
                 const std::string name_key = key(name.name);
                 auto& group = names[name_key];
                 if (group.first.empty() && !group.second)
@@ -483,7 +488,8 @@ struct ReplacedCount {
 }  // namespace
 
 std::vector<size_t> count_game_files_replaced(const std::vector<PlanEntry>& plan, const std::string& game_folder,
-                                              bool fold_case, const std::atomic<bool>* cancelled)
+                                              bool fold_case, const std::atomic<bool>* cancelled,
+                                              const std::vector<std::string>& left_out_at_top)
 {
     std::vector<size_t> replaced(plan.size(), 0);
     if (game_folder.empty())
@@ -493,6 +499,8 @@ std::vector<size_t> count_game_files_replaced(const std::vector<PlanEntry>& plan
     count.fold_case = fold_case;
     count.links_show = links_show_on_this_system();
     count.cancelled = cancelled;
+    for (const std::string& name : left_out_at_top)
+        count.left_out_at_top.push_back(fold_letter_case(name));
     for (size_t i = 0; i < plan.size() && !count.stopped(); ++i) {
         const PlanEntry& entry = plan[i];
         if (entry.kind == SetEntryKind::file)

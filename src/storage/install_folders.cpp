@@ -12,6 +12,7 @@
 #include "common/format_text.h"
 #include "log/log.h"
 #include "storage/filesystem.h"
+#include "storage/install_names.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -19,11 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const lock_suffix = ".lock";
-const char* const placing_prefix = ".installing-";
-const char* const replaced_prefix = ".replaced-";
-const char* const update_prefix = ".update-";
 constexpr size_t max_update_marker_bytes = 4096;
-constexpr size_t install_id_length = 16;
 
 std::string new_install_id()
 {
@@ -56,15 +53,6 @@ std::string install_id(const InstallFolder& folder)
 {
     const size_t cut = folder.path.find_last_of("/\\");
     return cut == std::string::npos ? folder.path : folder.path.substr(cut + 1);
-}
-
-// A name of the form PREFIX + ID: its ID.
-bool split_temporary_name(const std::string& entry, const std::string& prefix, std::string& id)
-{
-    if (entry.size() != prefix.size() + install_id_length || entry.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    id = entry.substr(prefix.size());
-    return id.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 // What an interrupted install left in one set folder, by install and mod.
@@ -114,25 +102,42 @@ void remove_if_empty(const std::string& folder)
     }
 }
 
+// Takes the lock of install `id` into `install` when that install no
+// longer runs; false otherwise (still running, or no lock to ask), and what
+// it left is then left alone.
+bool lock_ended_install(const std::string& id, InstallFolder& install)
+{
+    install.path = installs_directory() + id;
+    install.lock_path = install.path + lock_suffix;
+    std::string error;
+    try {
+        // Never through a link (remove_install_leftovers says so).
+        if (!link_in_data_directory(installs_directory()).empty())
+            return false;
+        make_directories(installs_directory());
+    } catch (const std::exception&) {
+        return false;
+    }
+    return platform_try_lock_file(install.lock_path, install.lock, error) == 1;
+}
+
+// Releases what lock_ended_install took, its lock file going when the
+// install's folder is gone.
+void unlock_ended_install(InstallFolder& install)
+{
+    platform_unlock_file(install.lock);
+    if (!entry_present(install.path))
+        remove_quietly(install.lock_path, false);
+}
+
 // Finishes or undoes one install's leftovers in `folder` (ending with a
 // separator), unless that install still runs.
 void finish_one(const std::string& game, const std::string& set, const std::string& folder,
                 const Interrupted& left)
 {
     InstallFolder install;
-    install.path = installs_directory() + left.id;
-    install.lock_path = install.path + lock_suffix;
-    std::string error;
-    try {
-        // Never through a link (remove_install_leftovers says so).
-        if (!link_in_data_directory(installs_directory()).empty())
-            return;
-        make_directories(installs_directory());
-    } catch (const std::exception&) {
-        return;  // no lock to ask: left alone
-    }
-    if (platform_try_lock_file(install.lock_path, install.lock, error) != 1)
-        return;  // still running, or a lock that cannot be taken: left alone
+    if (!lock_ended_install(left.id, install))
+        return;
     const std::string placing = folder + placing_prefix + left.id;
     const std::string replaced = folder + replaced_prefix + left.id;
     const std::string new_mod = placing + path_separator + left.name;
@@ -188,22 +193,43 @@ void finish_one(const std::string& game, const std::string& set, const std::stri
     // The marker of an update goes once no old mod of it is left aside.
     if (!entry_present_quietly(replaced))
         remove_quietly(folder + update_prefix + left.id, false);
-    platform_unlock_file(install.lock);
-    if (!entry_present(install.path))
-        remove_quietly(install.lock_path, false);
+    unlock_ended_install(install);
 }
 
-// The leftovers in one set folder (ending with a separator).
-std::vector<Interrupted> interrupted_in(const std::string& folder)
+// The marker of an update that left nothing else in `folder` (killed after
+// its old mod went, before the marker did) tells nothing any more: it goes,
+// quietly, once that install no longer runs.
+void remove_lone_marker(const std::string& folder, const std::string& id)
+{
+    InstallFolder install;
+    if (!lock_ended_install(id, install))
+        return;
+    remove_quietly(folder + update_prefix + id, false);
+    unlock_ended_install(install);
+}
+
+// The leftovers in one set folder (ending with a separator), and in
+// `lone_markers` the IDs of update markers beside no folder of their install.
+std::vector<Interrupted> interrupted_in(const std::string& folder, std::vector<std::string>& lone_markers)
 {
     std::vector<Interrupted> found;
     std::vector<std::pair<std::string, bool>> temporaries;
-    for (const std::string& entry : list_directories(folder, "")) {
+    std::vector<std::string> markers;  // files: the set is read once
+    list_folder(folder, [&](const char* name, size_t length, bool is_folder) {
+        const std::string entry(name, length);
         std::string id;
-        if (split_temporary_name(entry, placing_prefix, id))
+        if (!is_folder && split_install_name(entry, update_prefix, id))
+            markers.push_back(entry);
+        else if (is_folder && split_install_name(entry, placing_prefix, id))
             temporaries.emplace_back(id, true);
-        else if (split_temporary_name(entry, replaced_prefix, id))
+        else if (is_folder && split_install_name(entry, replaced_prefix, id))
             temporaries.emplace_back(id, false);
+    });
+    for (const std::string& marker : markers) {
+        const std::string id = marker.substr(std::string(update_prefix).size());
+        if (std::none_of(temporaries.begin(), temporaries.end(),
+                         [&id](const std::pair<std::string, bool>& temporary) { return temporary.first == id; }))
+            lone_markers.push_back(id);
     }
     for (const auto& temporary : temporaries) {
         const std::string inside =
@@ -225,13 +251,12 @@ std::vector<Interrupted> interrupted_in(const std::string& folder)
         if (names.empty())
             remove_if_empty(inside);
     }
-    // Markers matter only beside an old mod renamed aside: a start lists no
-    // set's files otherwise.
+    // Markers matter only beside an old mod renamed aside.
     if (std::none_of(found.begin(), found.end(), [](const Interrupted& left) { return left.replaced; }))
         return found;
-    for (const std::string& entry : list_files(folder)) {
+    for (const std::string& entry : markers) {
         std::string id, old_name, new_name;
-        if (!split_temporary_name(entry, update_prefix, id) ||
+        if (!split_install_name(entry, update_prefix, id) ||
             !read_update_marker(folder + entry, old_name, new_name))
             continue;
         bool old_aside = false;
@@ -287,14 +312,17 @@ void finish_interrupted_replaces()
             for (const std::string& set : sets) {
                 const std::string folder = game_folder + set + path_separator;
                 std::vector<Interrupted> found;
+                std::vector<std::string> lone_markers;
                 try {
-                    found = interrupted_in(folder);
+                    found = interrupted_in(folder, lone_markers);
                 } catch (const std::exception&) {
                     continue;
                 }
                 for (const Interrupted& left : found)
                     if (!left.in_update)
                         finish_one(game, set, folder, left);
+                for (const std::string& id : lone_markers)
+                    remove_lone_marker(folder, id);
             }
         }
     } catch (const std::exception& failure) {

@@ -60,6 +60,7 @@ std::string update_marker_text(const std::string& old_name, const std::string& n
 // removed (the install did not happen; the archive is still where it was).
 // For an update (update_marker) the old one renamed aside goes to the trash
 // once the new one is in place or whole beside it (finished, its remembered
-// choices going to the new name), and gets its name back otherwise.
-// Never raises.
+// choices going to the new name), and gets its name back otherwise. A
+// marker beside no folder of its install (the update finished but for the
+// marker) goes without a line. Never raises.
 void finish_interrupted_replaces();

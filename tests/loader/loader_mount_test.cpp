@@ -1647,8 +1647,33 @@ TEST_F(GameOfThreeFolders, AWindowsProgramAModBringsToTheRootDecidesTheLetterCas
     auto seen = record();
     EXPECT_EQ(seen["wine"], exe);
     EXPECT_EQ(seen["first"], "MZ");
-    EXPECT_NE(output_.find("letter case is ignored in paths: 2 mod(s) laid respelled"), std::string::npos)
+    EXPECT_NE(output_.find("letter case is ignored in paths: 1 mod(s) laid respelled"), std::string::npos)
         << output_;
+}
+
+// Letter case ignored, mods respelled in each folder: one line for the Play
+// that counts each mod once, however many folders it is respelled in.
+TEST_F(GameOfThreeFolders, TheRespelledModsOfEveryFolderAreCountedInOneLine)
+{
+    write_game_file(false, "LetterCase = \"ignored\"\n");
+    fs::create_directories(mods("Night") + "/sky/TEXTURES");
+    write_text_file(mods("Night") + "/sky/TEXTURES/SKY.DDS", "mod sky");
+    fs::create_directories(mods("Night") + "/sky/@Root");
+    write_text_file(mods("Night") + "/sky/@Root/GAME.INI", "mod ini");
+    fs::create_directories(mods("Night") + "/prefs/@Settings");
+    write_text_file(mods("Night") + "/prefs/@Settings/PREFS.INI", "mod prefs");
+
+    ASSERT_EQ(play("Night"), 0) << output_;
+    auto seen = record();
+    EXPECT_EQ(seen["Data/textures/sky.dds"], "mod sky");
+    EXPECT_EQ(seen["game.ini"], "mod ini");
+    EXPECT_EQ(seen[settings_ + "/prefs.ini"], "mod prefs");
+    const std::string line = "letter case is ignored in paths: ";
+    const size_t first = output_.find(line);
+    ASSERT_NE(first, std::string::npos) << output_;
+    const std::string counted = line + "2 mod(s) laid respelled";
+    EXPECT_EQ(output_.compare(first, counted.size(), counted), 0) << output_;
+    EXPECT_EQ(output_.find(line, first + 1), std::string::npos) << "said once for the Play:\n" << output_;
 }
 
 // Letter case ignored, one mod with two spellings of "@Root": both reach

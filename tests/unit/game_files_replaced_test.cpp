@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "modset/folder_winners.h"
+#include "modset/game_layout.h"
 #include "modset/mod_set.h"
 #include "support/temp_data_dir.h"
 
@@ -49,7 +51,7 @@ void make_files(const std::string& folder, const std::vector<std::string>& files
     }
 }
 
-class GameFilesReplaced : public ::testing::TestWithParam<ReplacedCase> {
+class ReplacedTrees : public ::testing::Test {
 protected:
     void SetUp() override { root_ = make_temp_folder(); }
     void TearDown() override
@@ -80,6 +82,8 @@ protected:
 
     std::string root_;
 };
+
+class GameFilesReplaced : public ReplacedTrees, public ::testing::WithParamInterface<ReplacedCase> {};
 
 }  // namespace
 
@@ -129,3 +133,67 @@ TEST(GameFilesReplacedWithoutAGame, CountNothing)
     EXPECT_EQ(count_game_files_replaced({entry}, "", false), std::vector<size_t>{0});
     EXPECT_EQ(count_game_files_replaced({entry}, "/nowhere/game", false), std::vector<size_t>{0});
 }
+
+namespace {
+
+// A game of three folders: the mods go into Data, some to the root (which
+// holds Data), and settings and saves live apart.
+struct LayoutReplacedCase {
+    const char* label;
+    std::vector<EntrySpec> entries;  // lowest first; "@Root/..." and "@Settings/..." reach those
+    bool fold_case;
+    std::vector<size_t> replaced;
+};
+
+std::ostream& operator<<(std::ostream& out, const LayoutReplacedCase& c)
+{
+    return out << c.label;
+}
+
+class GameFilesReplacedOverFolders : public ReplacedTrees,
+                                     public ::testing::WithParamInterface<LayoutReplacedCase> {};
+
+}  // namespace
+
+TEST_P(GameFilesReplacedOverFolders, SumsEachFolderOfTheGame)
+{
+    const LayoutReplacedCase& c = GetParam();
+    // The game's Data happens to hold a folder "@Root" of its own: what a mod
+    // has there goes to the root, and replaces nothing in Data.
+    make_files(root_ + "/game", {"game.exe", "Data/a.dds", "Data/b.dds", "Data/@Root/game.exe"});
+    make_files(root_ + "/settings", {"prefs.ini", "save.ess"});
+    GameLayout layout;
+    layout.cwd = root_ + "/game/";
+    layout.folders = {{"", root_ + "/game/Data/", false},
+                      {"Root", root_ + "/game/", false},
+                      {"Settings", root_ + "/settings/", true}};
+    const std::vector<PlanEntry> plan = make_plan(c.entries);
+
+    EXPECT_EQ(count_game_files_replaced_for_layout(plan, layout, c.fold_case), c.replaced);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameFilesReplacedOverFolders,
+    ::testing::Values(
+        LayoutReplacedCase{"TheModsFolderAlone", {{"Tex", {"a.dds", "new.dds"}}}, false, {1}},
+        LayoutReplacedCase{"EveryFolderAnEntryReaches",
+                           {{"All", {"a.dds", "@Root/game.exe", "@Settings/prefs.ini", "@Settings/new.ini"}}},
+                           false,
+                           {3}},
+        LayoutReplacedCase{"TheAtNameCountsOverItsFolderOnly", {{"Exe", {"@Root/game.exe"}}}, false, {1}},
+        LayoutReplacedCase{"TheAtNameOfAnyLetterCase", {{"Exe", {"@ROOT/game.exe"}}}, false, {1}},
+        LayoutReplacedCase{"AnOtherAtFolderIsAnOrdinaryOne", {{"Odd", {"@Saves/save.ess"}}}, false, {0}},
+        LayoutReplacedCase{"EachEntryCountsWhateverIsAboveIt",
+                           {{"Low", {"@Settings/prefs.ini", "@Settings/save.ess"}},
+                            {"High", {"@Settings/prefs.ini", "b.dds"}}},
+                           false,
+                           {2, 2}},
+        LayoutReplacedCase{"AFileEntryReachesTheModsFolderOnly",
+                           {{"prefs.ini", {}, true}, {"a.dds", {}, true}},
+                           false,
+                           {0, 1}},
+        LayoutReplacedCase{"LetterCaseMeetsInAnExtraFolderWhenIgnored",
+                           {{"Upper", {"@Settings/PREFS.INI", "@root/GAME.EXE"}}},
+                           true,
+                           {2}}),
+    [](const auto& info) { return std::string(info.param.label); });

@@ -185,4 +185,49 @@ INSTANTIATE_TEST_SUITE_P(
                          "Undid the unfinished update of Mod-1 to Mod-2 in Main of Game"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A marker beside no folder of its install: the update finished but for
+// the marker (a kill just before it went). It goes at the next start without
+// a line, unless that install still runs.
+struct LoneMarkerCase {
+    const char* label;
+    bool install_runs;  // its lock held
+    bool marker_after;
+};
+
+std::ostream& operator<<(std::ostream& out, const LoneMarkerCase& c)
+{
+    return out << c.label;
+}
+
+class LoneUpdateMarker : public InstallLeftovers, public ::testing::WithParamInterface<LoneMarkerCase> {};
+
+TEST_P(LoneUpdateMarker, GoesOnceItsInstallEnded)
+{
+    const LoneMarkerCase& state = GetParam();
+    make_mod(set + "Mod-2", "new");
+    const std::string marker = set + update_marker(install);
+    write_text_file(marker, update_marker_text("Mod-1", "Mod-2"));
+    std::string error;
+    if (state.install_runs) {
+        fs::create_directories(installs_directory());
+        ASSERT_EQ(platform_try_lock_file(install.path + ".lock", install.lock, error), 1) << error;
+    }
+
+    finish_interrupted_replaces();
+
+    if (state.install_runs)
+        platform_unlock_file(install.lock);
+    EXPECT_EQ(fs::exists(marker), state.marker_after);
+    EXPECT_TRUE(fs::exists(set + "Mod-2/Data/new.txt"));
+    if (!state.install_runs) {
+        EXPECT_FALSE(fs::exists(install.path + ".lock")) << "no lock file of an ended install is left";
+    }
+    EXPECT_TRUE(console_lines.empty()) << ::testing::PrintToString(console_lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoneUpdateMarker,
+                         ::testing::Values(LoneMarkerCase{"OfAnEndedInstall", false, false},
+                                           LoneMarkerCase{"OfAnInstallStillRunning", true, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 }  // namespace

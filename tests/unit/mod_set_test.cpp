@@ -163,6 +163,57 @@ TEST_F(ModSetFiles, AnOrderFileThatIsNoFileIsIgnoredWithALine)
     EXPECT_NE(set.problems[0].find("not a regular file"), std::string::npos) << set.problems[0];
 }
 
+namespace {
+
+// One name beside the mod "a" in a set's folder.
+struct PassingNameCase {
+    const char* label;
+    const char* name;
+    bool folder;
+    const char* expected;  // shown(entries)
+};
+
+std::ostream& operator<<(std::ostream& out, const PassingNameCase& c)
+{
+    return out << c.label;
+}
+
+class InstallsPassingNames : public TempDataDir, public ::testing::WithParamInterface<PassingNameCase> {};
+
+}  // namespace
+
+// What an install leaves in a set's folder while it runs (and a kill may
+// leave for the next start) is no mod: not listed, never played; names that
+// only look alike are entries as any other.
+TEST_P(InstallsPassingNames, AreNoEntriesOfTheSet)
+{
+    const PassingNameCase& c = GetParam();
+    const std::string folder = mod_set_folder_slashed("G", "P");
+    fs::create_directories(folder + "/a");
+    if (c.folder)
+        fs::create_directories(folder + "/" + c.name);
+    else
+        write_text_file(folder + "/" + c.name, "Mod-1\nMod-2\n");
+
+    const ModSet set = read_mod_set("G", "P");
+
+    EXPECT_EQ(shown(set.entries), c.expected);
+    EXPECT_EQ(set.listed.size(), set.entries.size());
+    EXPECT_TRUE(set.problems.empty()) << ::testing::PrintToString(set.problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstallsPassingNames,
+    ::testing::Values(
+        PassingNameCase{"TheNewModBeingPlaced", ".installing-0123456789abcdef", true, "+a/"},
+        PassingNameCase{"TheOldModRenamedAside", ".replaced-0123456789abcdef", true, "+a/"},
+        PassingNameCase{"TheMarkerOfAnUpdate", ".update-0123456789abcdef", false, "+a/"},
+        PassingNameCase{"AMarkerWithoutAnInstallsId", ".update-0123", false, "+.update-0123 +a/"},
+        PassingNameCase{"AnIdInCapitals", ".update-0123456789ABCDEF", false, "+.update-0123456789ABCDEF +a/"},
+        PassingNameCase{"ANameWithoutTheDot", "update-0123456789abcdef", false, "+a/ +update-0123456789abcdef"},
+        PassingNameCase{"AnyOtherDotName", ".git", true, "+.git/ +a/"}),
+    [](const ::testing::TestParamInfo<PassingNameCase>& info) { return std::string(info.param.label); });
+
 // Without an order file a set is in byte order of its names, whatever
 // prefix they share and however long: the names one byte apart at the eighth
 // byte after the shared prefix, shorter and longer, and beyond ASCII.

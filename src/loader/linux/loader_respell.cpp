@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -122,12 +123,23 @@ bool has_top_name(const std::string& path, const std::vector<std::string>& names
 bool respell_layers(const std::vector<PlanEntry>& plan, const std::string& game_folder,
                     const std::string& stage_root, LayerPlan& layers, const LoaderSay& say)
 {
-    return lay_entry_trees(plan, game_folder, stage_root, true, {}, layers, say);
+    std::set<std::string> respelled;
+    if (!lay_entry_trees(plan, game_folder, stage_root, true, {}, layers, respelled, say))
+        return false;
+    say(respelled_line(respelled.size()));
+    return true;
+}
+
+std::string respelled_line(size_t mods)
+{
+    return "letter case is ignored in paths: " + std::to_string(mods) + " mod(s) laid respelled, as the "
+           "game folder spells its names (else as the lowest mod does)";
 }
 
 bool lay_entry_trees(const std::vector<PlanEntry>& plan, const std::string& game_folder,
                      const std::string& stage_root, bool fold_case,
-                     const std::vector<std::string>& left_out_at_top, LayerPlan& layers, const LoaderSay& say)
+                     const std::vector<std::string>& left_out_at_top, LayerPlan& layers,
+                     std::set<std::string>& respelled_mods, const LoaderSay& say)
 {
     PlayTreeOptions options;
     options.fold_case = fold_case;
@@ -144,7 +156,6 @@ bool lay_entry_trees(const std::vector<PlanEntry>& plan, const std::string& game
     for (const std::string& problem : tree.index.problems)
         say(problem);
     const std::string root = stage_root + "/" + respelled_folder_name;
-    size_t respelled = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const PlanEntry& entry = entries[i];
         const EntryLayout& layout = tree.entries[i];
@@ -178,7 +189,8 @@ bool lay_entry_trees(const std::vector<PlanEntry>& plan, const std::string& game
         for (std::string& layer : layers.layers)
             if (layer == entry.path)
                 layer = folder;
-        ++respelled;
+        if (layout.respelled)
+            respelled_mods.insert((entry.global ? "global/" : "pack/") + entry.name);
     }
     // Trees of entries that no longer need one go.
     for (const char* set : {"global", "pack"}) {
@@ -197,8 +209,5 @@ bool lay_entry_trees(const std::vector<PlanEntry>& plan, const std::string& game
             }
         }
     }
-    if (fold_case)
-        say("letter case is ignored in paths: " + std::to_string(respelled) + " mod(s) laid respelled, as the "
-            "game folder spells its names (else as the lowest mod does)");
     return true;
 }

@@ -11,6 +11,7 @@
 //   STAGE/respelled/pack/NAME       the respelled tree of the pack's entry NAME
 //   STAGE/respelled/pack/NAME.list  what it was made from: kept between Plays,
 //                                   made again only when that changed
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,17 @@ bool respell_layers(const std::vector<PlanEntry>& plan, const std::string& game_
 // The same for one folder of a game of several: with `fold_case` as the rule
 // book decided, and the top-level folders `left_out_at_top` (the "@NAME" of
 // each extra folder, laid over that folder instead) left out of every folder
-// entry, so an entry that has one is laid as a tree without it.
+// entry, so an entry that has one is laid as a tree without it. Adds to
+// `respelled_mods` each mod ("global/NAME" or "pack/NAME") laid respelled,
+// so that the caller says respelled_line once for every folder of the Play.
 bool lay_entry_trees(const std::vector<PlanEntry>& plan, const std::string& game_folder,
                      const std::string& stage_root, bool fold_case,
-                     const std::vector<std::string>& left_out_at_top, LayerPlan& layers, const LoaderSay& say);
+                     const std::vector<std::string>& left_out_at_top, LayerPlan& layers,
+                     std::set<std::string>& respelled_mods, const LoaderSay& say);
+
+// The one line of a Play with letter case ignored: how many mods were laid
+// respelled, over every folder of the game.
+std::string respelled_line(size_t mods);
 
 // Makes the respelled tree `tree` of `layout` (folders, then each file
 // hard-linked, or copied with a line) unless `tree` + ".list" says it was

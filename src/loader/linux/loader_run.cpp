@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -420,6 +421,7 @@ int plan_mods(const LoaderRequest& request, const OverwriteFolders& overwrite, c
     const bool fold_case = play_ignores_letter_case(game, request.arguments.exe, folders[exe_folder].target,
                                                     folders[exe_folder].plan);
     std::vector<std::string> mounted;
+    std::set<std::string> respelled;
     for (size_t i = 0; i < folders.size(); ++i) {
         PlayFolder& folder = folders[i];
         if (folder.bound) {
@@ -435,7 +437,8 @@ int plan_mods(const LoaderRequest& request, const OverwriteFolders& overwrite, c
         }
         const std::vector<std::string> left_out = i == 0 ? extra_tops : std::vector<std::string>();
         if ((fold_case || !left_out.empty()) &&
-            !lay_entry_trees(folder.plan, folder.own, folder.stage, fold_case, left_out, folder.layers, say))
+            !lay_entry_trees(folder.plan, folder.own, folder.stage, fold_case, left_out, folder.layers, respelled,
+                             say))
             return loader_exit_system;
         if (i == 0)
             warn_mods_matching_nothing(folder.layers, folder.stage, fold_case, say);
@@ -443,6 +446,8 @@ int plan_mods(const LoaderRequest& request, const OverwriteFolders& overwrite, c
         mounted.push_back(folder.upper);
         mounted.push_back(folder.work);
     }
+    if (fold_case)
+        say(respelled_line(respelled.size()));
     const std::string mounted_below =
         mount_point_below(mount_points_of(read_whole_file("/proc/self/mountinfo")), mounted);
     if (!mounted_below.empty()) {
