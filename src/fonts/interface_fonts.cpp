@@ -21,13 +21,20 @@ const ImWchar emoji_glyph_ranges[] = {0x1, 0x1FFFF, 0};
 // The interface font's characters: ImGui's default (Basic Latin and
 // Latin-1), and the rest of the Latin, Greek and Cyrillic alphabets that
 // Noto Sans carries, so that mod names in Polish, Czech, Vietnamese, Greek
-// or Russian are drawn rather than shown as "?".
+// or Russian are drawn rather than shown as "?"; and the punctuation and
+// currency signs of names and of the system's messages (dashes, curly
+// quotes, the ellipsis, the euro), but for the two the emoji font draws
+// ("‼", "⁉").
 const ImWchar interface_glyph_ranges[] = {
     0x0020, 0x00FF,  // Basic Latin, Latin-1 Supplement
     0x0100, 0x024F,  // Latin Extended-A and -B
     0x0370, 0x03FF,  // Greek and Coptic
     0x0400, 0x052F,  // Cyrillic, Cyrillic Supplement
     0x1E00, 0x1EFF,  // Latin Extended Additional
+    0x2010, 0x203B,  // General Punctuation: dashes, quotes, bullets, the ellipsis, primes, guillemets
+    0x203D, 0x2048,
+    0x204A, 0x205E,
+    0x20A0, 0x20BF,  // Currency Symbols
     0,
 };
 

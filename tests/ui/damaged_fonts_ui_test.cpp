@@ -276,8 +276,9 @@ std::vector<GlyphBox> glyph_boxes(const std::vector<FontFile>& files, const std:
 
 // With Noto Sans, the monochrome Noto Emoji and the Noto Sans CJK collection
 // each character comes from its own font: Latin letters, digits and the
-// Latin-1 signs from Noto Sans (first in the merge order, although the emoji
-// font has digits, "©" and "®" too), emoji from the emoji font at 12 pixels,
+// Latin-1 signs, punctuation and currency from Noto Sans (first in the merge
+// order, although the emoji font has digits, "©" and "®" too), emoji from the
+// emoji font at 12 pixels,
 // kanji and kana from the Japanese font at 18 pixels. A glyph is the one of
 // a font when it has that font's size and advance on its own.
 using RealFonts = FontFreeTypeRejects;
@@ -306,8 +307,10 @@ TEST_F(RealFonts, DrawEachCharacterFromItsOwnFont)
                             added.SizePixels, false, added.GlyphRanges, added.FontBuilderFlags});
     }
     const std::vector<ImWchar> characters[3] = {
-        {'A', 'g', '3', '#', 0xA9, 0xAE},  // Latin, digit, signs the emoji font also has
-        {0x2728, 0x1F3AE, 0x1F409},        // sparkles, video game, dragon
+        {'A', 'g', '3', '#', 0xA9, 0xAE,   // Latin, digit, signs the emoji font also has
+         0x2013, 0x201C, 0x20AC},          // a dash, a quote and the euro, which the Japanese font has too
+        {0x2728, 0x1F3AE, 0x1F409,         // sparkles, video game, dragon
+         0x203C, 0x2049},                  // "‼" and "⁉", amid the interface font's punctuation
         {0x65E5, 0x5263, 0x30C6, 0x3042},  // kanji and kana
     };
     for (int font = 0; font < 3; ++font) {

@@ -1,4 +1,5 @@
-// Mod names in the Latin, Greek and Cyrillic alphabets are drawn with the
+// Mod names in the Latin, Greek and Cyrillic alphabets, and their
+// punctuation and currency signs, are drawn with the
 // interface font's own glyphs, never as the fallback "?": with Noto Sans
 // alone, and with the Japanese font merged (which carries Greek and Cyrillic
 // too, at other widths), from Noto Sans still.
@@ -66,7 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Romanian "ș", "ț", and "ǅ"
         ScriptCase{"LatinExtendedB", {0x219, 0x21B, 0x1C5, 0x18F}},
         // Vietnamese "Tiếng Việt"
-        ScriptCase{"LatinExtendedAdditional", {0x54, 0x69, 0x1EBF, 0x6E, 0x67, 0x56, 0x69, 0x1EC7, 0x74}}),
+        ScriptCase{"LatinExtendedAdditional", {0x54, 0x69, 0x1EBF, 0x6E, 0x67, 0x56, 0x69, 0x1EC7, 0x74}},
+        // "HD – “Better” Trees…", "5 €", and the quotes of the system's own
+        // messages ("Failed to execute child process “dbus-launch”")
+        ScriptCase{"PunctuationAndCurrency", {0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x2026, 0x2022, 0x20AC, 0x2030}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
