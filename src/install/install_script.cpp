@@ -160,8 +160,11 @@ private:
             const pugi::xml_attribute destination = node.attribute("destination");
             file.destination = destination ? path(destination.as_string(), "destination") : file.source;
             if (is_file && file.destination.empty()) {
+                // The source's last name, made a path as any destination is
+                // (" x.esp" after a separator is "x.esp").
                 const size_t cut = file.source.rfind('/');
-                file.destination = cut == std::string::npos ? file.source : file.source.substr(cut + 1);
+                file.destination =
+                    path(cut == std::string::npos ? file.source : file.source.substr(cut + 1), "destination");
             }
             file.priority = node.attribute("priority").as_int(0);
             file.always_install = yes(node, "alwaysInstall");

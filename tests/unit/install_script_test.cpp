@@ -580,4 +580,22 @@ TEST(ScriptReader, reads_the_order_images_and_notes)
     EXPECT_NE(notes[0].find("gameDependency counts as met"), std::string::npos);
 }
 
+// A file without a destination keeps its source's last name, made a path as
+// any destination is: a name after a separator that starts with white space
+// (a tab in an attribute reads as a space) ends up without it, as a
+// destination written so would.
+TEST(ScriptReader, an_empty_destination_is_the_sources_last_name_as_a_path)
+{
+    InstallScript script;
+    std::string error;
+    std::vector<std::string> notes;
+    const std::string text = config("<requiredInstallFiles><file source=\"c\\\tc.esp\" destination=\"\"/>"
+                                    "<file source=\"d/ d.esp\" destination=\"\"/></requiredInstallFiles>");
+    ASSERT_TRUE(read_install_script(text, script, error, notes)) << error;
+    ASSERT_EQ(script.required.size(), 2u);
+    EXPECT_EQ(script.required[0].source, "c/ c.esp");
+    EXPECT_EQ(script.required[0].destination, "c.esp");
+    EXPECT_EQ(script.required[1].destination, "d.esp");
+}
+
 }  // namespace
