@@ -81,7 +81,7 @@ void draw_folders_section()
     for (size_t i = 0; i < w.extra_folders.size(); ++i) {
         GameWindowFolder& folder = w.extra_folders[i];
         const std::string id = format_text("game_folder_%s", std::to_string(i).c_str());
-        ImGui::TextUnformatted(format_text("%s (mods put its files in @%s/):", folder.name.c_str(),
+        ImGui::TextUnformatted(format_text("%s (mods put their files in @%s/):", folder.name.c_str(),
                                            folder.name.c_str())
                                    .c_str());
         ImGui::SameLine(0.0f, -1.0f);
@@ -129,7 +129,10 @@ void draw_game_window()
         ImGui::SameLine(0.0f, -1.0f);
         if (ImGui::Button("Browse##game_file_folder"))
             browse_for_game_window_folder();
-        ImGui::TextUnformatted("The game starts in this folder too.");
+        // With a mods folder of its own, this folder is only where the game starts.
+        ImGui::TextUnformatted(game_window.mods_folder[0] == '\0'
+                                   ? "The game starts in this folder too."
+                                   : "The game starts in this folder; the mods go over the mods folder below.");
         ImGui::TextUnformatted("Letter case in paths:");
         ImGui::SameLine(0.0f, -1.0f);
         ImGui::Combo("##game_file_letter_case", &game_window.letter_case, game_window_letter_cases, 3);

@@ -194,7 +194,11 @@ TEST_F(GameWindowUi, FoldersAddedAreSavedAndReadBackWithTheOtherKeysKept)
     EXPECT_EQ(std::string(game_window.extra_folders[0].path), documents + sep);
     EXPECT_TRUE(game_window.extra_folders[0].per_pack);
     const std::vector<std::string> shown = texts("Game Demo###game_file");
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "Settings (mods put its files in @Settings/):"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Settings (mods put their files in @Settings/):"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(),
+                        "The game starts in this folder; the mods go over the mods folder below."),
+              shown.end())
+        << "the folder above is no longer where the mods go";
 }
 
 TEST_F(GameWindowUi, AFolderRemovedLeavesTheGameFile)
