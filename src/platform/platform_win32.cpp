@@ -713,7 +713,7 @@ std::string platform_home_folder()
 std::string platform_link_on_the_way(const std::string& root, const std::string& path)
 {
     if (path.compare(0, root.size(), root) != 0)
-        return "\"" + path + "\": it does not lie in \"" + root + "\"";
+        return "\"" + path_for_line(path) + "\": it does not lie in \"" + path_for_line(root) + "\"";
     size_t start = root.size();
     while (start < path.size()) {
         size_t end = path.find_first_of("/\\", start);
@@ -730,14 +730,14 @@ std::string platform_link_on_the_way(const std::string& root, const std::string&
             const DWORD code = GetLastError();
             if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
                 return std::string();
-            return "\"" + walked + "\": " + win32_error_text(code);
+            return "\"" + path_for_line(walked) + "\": " + win32_error_text(code);
         }
         if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-            return "\"" + walked + "\": it is a link";
+            return "\"" + path_for_line(walked) + "\": it is a link";
         if (path.find_first_not_of("/\\", start) == std::string::npos)
             break;
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-            return "\"" + walked + "\": it is not a folder";
+            return "\"" + path_for_line(walked) + "\": it is not a folder";
     }
     return std::string();
 }
