@@ -23,7 +23,7 @@ void relist_remaining_packs(const std::string& folder)
     try {
         selection.packs = list_directories(folder, "");
     } catch (const std::exception& error) {
-        log_error(format_text("Unable to list \"%s\": %s", folder.c_str(), error.what()));
+        log_error(format_text("Unable to list \"%s\": %s", path_for_line(folder).c_str(), error.what()));
         return;
     }
     if (std::find(selection.packs.begin(), selection.packs.end(), selection.pack_name) == selection.packs.end())
@@ -87,7 +87,7 @@ void delete_loaded_game()
         if (!note.empty())
             log_info(format_text("Deleted the order files of game %s: %s", name.c_str(), note.c_str()));
     } catch (const std::exception& error) {
-        log_error(format_text("Could not delete the game's order files %s: %s", orders.c_str(),
+        log_error(format_text("Could not delete the game's order files %s: %s", path_for_line(orders).c_str(),
                               failure_reason(error).c_str()));
     }
     auto listed = std::find(game_list.begin(), game_list.end(), name);

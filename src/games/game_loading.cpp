@@ -31,13 +31,13 @@ bool read_game_record(const std::string& name, Selection& record)
     }
     const IniFileHandle store{read_ini_file(file)};
     if (store == nullptr) {
-        log_error(format_text("Game %s not loaded! Unable to read \"%s\".", name.c_str(), file.c_str()));
+        log_error(format_text("Game %s not loaded! Unable to read \"%s\".", name.c_str(), path_for_line(file).c_str()));
         return false;
     }
     const char* path = store->value("game", "path");
     const char* cwd = store->value("game", "cwd");
     if (path == nullptr || cwd == nullptr) {
-        log_error(format_text("Game %s not loaded! \"%s\" has no %s.", name.c_str(), file.c_str(),
+        log_error(format_text("Game %s not loaded! \"%s\" has no %s.", name.c_str(), path_for_line(file).c_str(),
                               path == nullptr ? "Path" : "CWD"));
         return false;
     }

@@ -61,7 +61,7 @@ bool game_folder_valid(const std::string& folder)
     // With its trailing separator, only a folder counts as there.
     if (!path_exists(game_folder_form(folder))) {
         log_error(format_text("Folder \"%s\" not found. Did you select the folder the mods go over?",
-                              folder.c_str()));
+                              path_for_line(folder).c_str()));
         return false;
     }
     return true;
@@ -78,7 +78,7 @@ bool layout_folder_valid(const std::string& name, const std::string& folder)
     }
     if (!path_exists(game_folder_form(folder))) {
         log_error(format_text("%s: \"%s\" not found. Did you select the folder it stands for?", which.c_str(),
-                              folder.c_str()));
+                              path_for_line(folder).c_str()));
         return false;
     }
     return true;
@@ -153,7 +153,8 @@ bool rewrite_game_file(const std::string& name, const std::string& path, const s
     const std::string file = game_file_path(name);
     const IniFileHandle store{read_ini_file(file)};
     if (store == nullptr) {
-        log_error(format_text("Game %s not changed! Unable to read \"%s\".", name.c_str(), file.c_str()));
+        log_error(
+            format_text("Game %s not changed! Unable to read \"%s\".", name.c_str(), path_for_line(file).c_str()));
         return false;
     }
     std::string reason = "out of memory";
@@ -161,8 +162,8 @@ bool rewrite_game_file(const std::string& name, const std::string& path, const s
         !store->put("game", letter_case_key, letter_case_text(letter_case)) ||
         !store->put("game", game_file_app_id_key, app_id.c_str()) || !put_game_layout(*store, layout) ||
         !write_ini_file(*store, file, reason)) {
-        log_error(format_text("Game %s not changed! Unable to write \"%s\": %s", name.c_str(), file.c_str(),
-                              reason.c_str()));
+        log_error(format_text("Game %s not changed! Unable to write \"%s\": %s", name.c_str(),
+                              path_for_line(file).c_str(), reason.c_str()));
         return false;
     }
     return true;
@@ -315,8 +316,8 @@ bool finish_game_window()
             return false;
         if (!rewrite_game_file(name, path, cwd, letter_case, app_id, layout))
             return false;
-        log_info(format_text("Game %s now runs \"%s\" with the mods over \"%s\".", name.c_str(), path.c_str(),
-                             cwd.c_str()));
+        log_info(format_text("Game %s now runs \"%s\" with the mods over \"%s\".", name.c_str(),
+                             path_for_line(path).c_str(), path_for_line(cwd).c_str()));
         if (selection.game_name == name) {
             selection.game_path = path;
             selection.cwd = cwd;

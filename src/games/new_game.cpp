@@ -66,7 +66,7 @@ bool new_game_fields_valid(const std::string& name, const std::string& path, con
     }
     if (path_exists(folder) && game_file_usable(name)) {
         std::string mods_folder = mods_directory();
-        log_error(format_text("\"%s\" already exists at \"%s\"!", name.c_str(), mods_folder.c_str()));
+        log_error(format_text("\"%s\" already exists at \"%s\"!", name.c_str(), path_for_line(mods_folder).c_str()));
         return false;
     }
     return true;
@@ -93,13 +93,13 @@ bool create_game_folder(const std::string& name, const std::string& folder, cons
                         const std::string& cwd, const std::string& app_id)
 {
     make_directories(mod_set_folder(name, global_folder_name));
-    log_info(format_text("\"%s\" created at \"%s\"", name.c_str(), folder.c_str()));
+    log_info(format_text("\"%s\" created at \"%s\"", name.c_str(), path_for_line(folder).c_str()));
     const std::string file = game_file_path(name);
     const IniFileHandle store = game_file_store(path, cwd, app_id);
     std::string reason = "out of memory";
     const bool written = store != nullptr && write_ini_file(*store, file, reason);
     if (!written)
-        log_error(format_text("Unable to write the game file \"%s\": %s", file.c_str(), reason.c_str()));
+        log_error(format_text("Unable to write the game file \"%s\": %s", path_for_line(file).c_str(), reason.c_str()));
     return written;
 }
 
@@ -112,7 +112,7 @@ bool game_path_valid(const std::string& path)
         return false;
     }
     if (!path_exists(path)) {
-        log_error(format_text("File \"%s\" not found. Did you select a game path?", path.c_str()));
+        log_error(format_text("File \"%s\" not found. Did you select a game path?", path_for_line(path).c_str()));
         return false;
     }
     return true;
@@ -147,9 +147,10 @@ std::string folder_for_executable(const std::string& path, const std::string& ro
     const std::string data = debian_game_data_folder(path, root);
     if (data.empty())
         return derive_working_directory(path);
-    log_info(format_text("\"%s\" is a Debian game's executable: the mods go over its data folder \"%s\" "
-                         "(Manage > \"Game...\" changes it).",
-                         path.c_str(), data.c_str()));
+    log_info(
+        format_text("\"%s\" is a Debian game's executable: the mods go over its data folder \"%s\" "
+                    "(Manage > \"Game...\" changes it).",
+                    path_for_line(path).c_str(), path_for_line(data).c_str()));
     return data;
 }
 

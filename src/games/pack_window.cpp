@@ -93,7 +93,7 @@ bool names_usable(const std::string& game, const std::string& pack, const std::s
         // a system that folds case; the same name is not.
         if (name == pack || entry_present(folder)) {
             log_error(format_text("Pack \"%s\" alrady exists! Please change the name of your pack.",
-                                  folder.c_str()));
+                                  path_for_line(folder).c_str()));
             return false;
         }
     } catch (const std::exception& error) {
@@ -130,7 +130,10 @@ std::string restored_note(const std::vector<std::string>& left, const char* what
 {
     if (left.empty())
         return "Nothing was changed.";
-    return format_text("These %s could not be removed: %s.", what, joined(left).c_str());
+    std::vector<std::string> shown;
+    for (const std::string& path : left)
+        shown.push_back(path_for_line(path));
+    return format_text("These %s could not be removed: %s.", what, joined(shown).c_str());
 }
 
 void take_new_name(const std::string& game, const std::string& pack, const std::string& name, bool rename)
@@ -212,7 +215,7 @@ bool duplicate_pack(const std::string& game, const std::string& pack, const std:
             rename_entry(temporaries[i], to[i].path);
             std::replace(made.begin(), made.end(), temporaries[i], to[i].path);
         } catch (const std::exception& error) {
-            failure = format_text("the %s could not be put at %s: %s", from[i].what, to[i].path.c_str(),
+            failure = format_text("the %s could not be put at %s: %s", from[i].what, path_for_line(to[i].path).c_str(),
                                   failure_reason(error).c_str());
         }
     }
@@ -258,8 +261,8 @@ bool rename_pack(const std::string& game, const std::string& pack, const std::st
             rename_entry(from[i].path, to[i].path);
             moved.push_back(i);
         } catch (const std::exception& error) {
-            failure = format_text("the %s could not be moved to %s: %s", from[i].what, to[i].path.c_str(),
-                                  failure_reason(error).c_str());
+            failure = format_text("the %s could not be moved to %s: %s", from[i].what,
+                                  path_for_line(to[i].path).c_str(), failure_reason(error).c_str());
         }
     }
     std::string records_error;
@@ -277,7 +280,7 @@ bool rename_pack(const std::string& game, const std::string& pack, const std::st
         try {
             rename_entry(to[i].path, from[i].path);
         } catch (const std::exception&) {
-            stuck.push_back(format_text("the %s is at %s", from[i].what, to[i].path.c_str()));
+            stuck.push_back(format_text("the %s is at %s", from[i].what, path_for_line(to[i].path).c_str()));
         }
     }
     log_error(format_text("Could not rename pack %s to %s: %s. %s", pack.c_str(), name.c_str(), failure.c_str(),

@@ -31,19 +31,19 @@ bool create_pack_folder(const std::string& game_folder, const std::string& folde
 {
     try {
         if (path_exists(folder)) {
-            log_error(format_text(
-                "Pack \"%s\" alrady exists! Please change the name of your pack.", folder.c_str()));
+            log_error(format_text("Pack \"%s\" alrady exists! Please change the name of your pack.",
+                                  path_for_line(folder).c_str()));
             return false;
         }
         if (!path_exists(game_folder + path_separator)) {
             log_error(format_text("Could not create the pack folder %s: the game folder %s is gone.",
-                                  folder.c_str(), game_folder.c_str()));
+                                  path_for_line(folder).c_str(), path_for_line(game_folder).c_str()));
             return false;
         }
         make_directory(folder);
         return true;
     } catch (const std::exception& error) {
-        log_error(format_text("Could not create the pack folder %s: %s", folder.c_str(),
+        log_error(format_text("Could not create the pack folder %s: %s", path_for_line(folder).c_str(),
                               failure_reason(error).c_str()));
     }
     return false;
@@ -93,7 +93,7 @@ bool finish_new_pack()
     const std::string name = typed_pack_name();
     const std::string game_folder = game_folder_path(selection.game_name);
     const std::string folder = game_folder.empty() ? game_folder : game_folder + path_separator + name;
-    log_line("WARNING", folder);
+    log_line("WARNING", path_for_line(folder));
 
     if (!pack_name_acceptable(name))
         return false;
@@ -174,7 +174,7 @@ void delete_chosen_pack()
         else if (!where.empty())
             log_info(format_text("Deleted the pack %s: it went to %s.", selection.pack_name.c_str(), where.c_str()));
     } catch (const std::exception& error) {
-        log_error(format_text("Could not delete the pack folder %s: %s", folder.c_str(),
+        log_error(format_text("Could not delete the pack folder %s: %s", path_for_line(folder).c_str(),
                               failure_reason(error).c_str()));
         return;
     }
@@ -184,7 +184,7 @@ void delete_chosen_pack()
     try {
         trash_path(order_file, false);
     } catch (const std::exception& error) {
-        log_error(format_text("Could not delete the pack's order file %s: %s", order_file.c_str(),
+        log_error(format_text("Could not delete the pack's order file %s: %s", path_for_line(order_file).c_str(),
                               failure_reason(error).c_str()));
     }
     trash_choices_file(choices_folder(selection.game_name, selection.pack_name));
@@ -198,8 +198,8 @@ void delete_chosen_pack()
         if (!note.empty())
             log_info(format_text("Deleted the pack %s: %s", selection.pack_name.c_str(), note.c_str()));
     } catch (const std::exception& error) {
-        log_error(format_text("Could not delete the pack's own copies of its folders %s: %s", copies.c_str(),
-                              failure_reason(error).c_str()));
+        log_error(format_text("Could not delete the pack's own copies of its folders %s: %s",
+                              path_for_line(copies).c_str(), failure_reason(error).c_str()));
     }
     std::vector<std::string>& packs = selection.packs;
     const auto found = std::find(packs.begin(), packs.end(), selection.pack_name);

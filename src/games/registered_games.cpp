@@ -7,6 +7,7 @@
 #include "games/game_loading.h"
 #include "games/selection.h"
 #include "log/log.h"
+#include "platform/platform.h"
 #include "storage/data_directory.h"
 #include "storage/filesystem.h"
 #include "storage/paths.h"
@@ -21,7 +22,7 @@ void load_settings()
         if (settings.store != nullptr)
             apply_background_colour(*settings.store);
     } catch (const std::exception& error) {
-        log_error(format_text("Unable to load the settings file \"%s\": %s", settings_path.c_str(),
+        log_error(format_text("Unable to load the settings file \"%s\": %s", path_for_line(settings_path).c_str(),
                               error.what()));
     }
     list_registered_games();
@@ -46,7 +47,8 @@ void list_registered_games()
         game_list = list_directories(mods_folder, "");
     } catch (const std::exception& error) {
         game_list.clear();
-        log_error(format_text("Unable to list the games in \"%s\": %s", mods_folder.c_str(), error.what()));
+        log_error(
+            format_text("Unable to list the games in \"%s\": %s", path_for_line(mods_folder).c_str(), error.what()));
         return;
     }
     std::sort(game_list.begin(), game_list.end(), byte_order_less);

@@ -41,7 +41,7 @@ bool read_steam_file(const std::string& path, std::vector<KeyValue>& pairs, std:
     } catch (const std::exception& error) {
         reason = failure_reason(error);
     }
-    problems.push_back("The Steam file \"" + path + "\" was not read: " + reason + ".");
+    problems.push_back("The Steam file \"" + path_for_line(path) + "\" was not read: " + reason + ".");
     return false;
 }
 
@@ -81,7 +81,7 @@ bool read_manifest(const std::string& library, const std::string& path, SteamGam
         return false;
     const KeyValue* state = find_key_value(pairs, "AppState");
     if (state == nullptr || !state->block) {
-        problems.push_back("The Steam file \"" + path + "\" was not read: it has no AppState.");
+        problems.push_back("The Steam file \"" + path_for_line(path) + "\" was not read: it has no AppState.");
         return false;
     }
     game.app_id = key_value_text(state->children, "appid");
@@ -89,13 +89,14 @@ bool read_manifest(const std::string& library, const std::string& path, SteamGam
     const std::string install = key_value_text(state->children, "installdir");
     const char* missing = game.app_id.empty() ? "appid" : game.name.empty() ? "name" : install.empty() ? "installdir" : nullptr;
     if (missing != nullptr) {
-        problems.push_back("The Steam file \"" + path + "\" was not read: it has no " + missing + ".");
+        problems.push_back("The Steam file \"" + path_for_line(path) + "\" was not read: it has no " + missing + ".");
         return false;
     }
     // The folder is a name inside common: anything else reaches elsewhere.
     if (install == "." || install == ".." || install.find('/') != std::string::npos ||
         install.find('\\') != std::string::npos) {
-        problems.push_back("The Steam file \"" + path + "\" was not read: its installdir is not a folder name.");
+        problems.push_back("The Steam file \"" + path_for_line(path) +
+                           "\" was not read: its installdir is not a folder name.");
         return false;
     }
     game.folder = joined(joined(joined(library, "steamapps"), "common"), install);
@@ -174,7 +175,8 @@ std::vector<SteamGame> find_steam_games(const std::vector<std::string>& steam_fo
         try {
             names = list_files(apps);
         } catch (const std::exception& error) {
-            problems.push_back("The Steam library \"" + apps + "\" was not read: " + failure_reason(error) + ".");
+            problems.push_back("The Steam library \"" + path_for_line(apps) +
+                               "\" was not read: " + failure_reason(error) + ".");
             continue;
         }
         std::sort(names.begin(), names.end());

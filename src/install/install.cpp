@@ -227,7 +227,7 @@ InstallStatus resolve_install_target(const std::string& game, const std::string&
     const GameLayout layout = game_layout_from_store(*store);
     const std::string& folder = layout.folders[0].path;
     if (folder.empty())
-        return refuse(format_text("Game %s has no folder in \"%s\".", game.c_str(), file.c_str()));
+        return refuse(format_text("Game %s has no folder in \"%s\".", game.c_str(), path_for_line(file).c_str()));
     target.game = game;
     target.game_folder = folder;
     target.extra_folders.assign(layout.folders.begin() + 1, layout.folders.end());
@@ -306,26 +306,26 @@ StagedMod stage_mod(const std::string& source, const InstallTarget& target, cons
         const bool is_folder = fs::is_directory(status);
         if (!is_folder && !fs::is_regular_file(status))
             return refuse(InstallStatus::refused,
-                          format_text("Refused \"%s\": %s.", source.c_str(), not_installable(status)));
+                          format_text("Refused \"%s\": %s.", path_for_line(source).c_str(), not_installable(status)));
         const std::string file_name = last_name(source);
         staged.name = is_folder ? mod_name_for_folder(file_name) : mod_name_for_archive(file_name);
         if (!is_plain_folder_name(staged.name))
-            return refuse(InstallStatus::refused,
-                          format_text("Refused \"%s\": \"%s\" cannot be a mod's name.", source.c_str(),
-                                      staged.name.c_str()));
+            return refuse(InstallStatus::refused, format_text("Refused \"%s\": \"%s\" cannot be a mod's name.",
+                                                              path_for_line(source).c_str(), staged.name.c_str()));
         if (!target.replace && entry_present(mod_path(target, staged.name)))
             return refuse(InstallStatus::refused,
-                          format_text("Refused \"%s\": %s already holds a mod named %s.", source.c_str(),
+                          format_text("Refused \"%s\": %s already holds a mod named %s.", path_for_line(source).c_str(),
                                       set_label(target).c_str(), staged.name.c_str()));
         std::string error;
         if (!open_install_folder(staged.folder, error))
-            return refuse(InstallStatus::cannot_write,
-                          format_text("Could not install \"%s\": no install folder: %s", source.c_str(), error.c_str()));
+            return refuse(InstallStatus::cannot_write, format_text("Could not install \"%s\": no install folder: %s",
+                                                                   path_for_line(source).c_str(), error.c_str()));
         const std::string content = staged.folder.path + "/" + staged.name;
         make_directory(content);
-        ExtractReport report = is_folder ? copy_folder(source, source, content, limits, progress, cancelled, selected)
-                                         : extract_archive(source, source, content, limits, progress, cancelled,
-                                                           selected);
+        const std::string label = path_for_line(source);
+        ExtractReport report = is_folder
+                                   ? copy_folder(source, label, content, limits, progress, cancelled, selected)
+                                   : extract_archive(source, label, content, limits, progress, cancelled, selected);
         staged.lines.insert(staged.lines.end(), report.lines.begin(), report.lines.end());
         staged.status = report.status;
         staged.files = report.files;
@@ -336,7 +336,8 @@ StagedMod stage_mod(const std::string& source, const InstallTarget& target, cons
         }
         if (staged.files == 0) {
             close_install_folder(staged.folder);
-            return refuse(InstallStatus::refused, format_text("Refused \"%s\": it holds no files.", source.c_str()));
+            return refuse(InstallStatus::refused,
+                          format_text("Refused \"%s\": it holds no files.", path_for_line(source).c_str()));
         }
         // A single top-level folder is a wrapper, unless the folder the mod
         // goes to has an entry of that name, or, for the mods folder, it is
@@ -351,8 +352,8 @@ StagedMod stage_mod(const std::string& source, const InstallTarget& target, cons
             staged.content = content + "/" + top[0].name;
     } catch (const std::exception& failure) {
         close_install_folder(staged.folder);
-        return refuse(InstallStatus::cannot_write, format_text("Could not install \"%s\": %s", source.c_str(),
-                                                               failure.what()));
+        return refuse(InstallStatus::cannot_write,
+                      format_text("Could not install \"%s\": %s", path_for_line(source).c_str(), failure.what()));
     }
     return staged;
 }
@@ -384,7 +385,7 @@ void finish_update(const InstallTarget& target, const std::string& old, const st
             rename_path(old_choices, choices_file_path(target.game, set, name));
     } catch (const std::exception& failure) {
         lines.push_back({"WARNING", format_text("The installer choices of %s stay in \"%s\": %s", old.c_str(),
-                                                old_choices.c_str(), failure_reason(failure).c_str())});
+                                                path_for_line(old_choices).c_str(), failure_reason(failure).c_str())});
     }
 }
 
@@ -433,9 +434,9 @@ InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target)
     try {
         taken = entry_present(destination);
         if (taken && !target.replace)
-            return fail(InstallStatus::refused,
-                        format_text("Refused \"%s\": %s already holds a mod named %s.", staged.source.c_str(),
-                                    set_label(target).c_str(), staged.name.c_str()));
+            return fail(InstallStatus::refused, format_text("Refused \"%s\": %s already holds a mod named %s.",
+                                                            path_for_line(staged.source).c_str(),
+                                                            set_label(target).c_str(), staged.name.c_str()));
         if (!taken)
             updated = mod_to_update(target, staged.name, staged.lines);
         const std::string old_name = updated.empty() ? staged.name : updated;
@@ -478,7 +479,7 @@ InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target)
             drop_order_line(target, staged.name, staged.lines);
         }
         return fail(InstallStatus::cannot_write,
-                    format_text("Could not install \"%s\": %s", staged.source.c_str(), failure.what()));
+                    format_text("Could not install \"%s\": %s", path_for_line(staged.source).c_str(), failure.what()));
     }
     remove_quietly(placing, false);
     std::string went;  // where an updated mod went
@@ -490,10 +491,11 @@ InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target)
                 went = trash_path_saying(old_mod, true);
             remove_path(replaced, false);
         } catch (const std::exception& failure) {
-            staged.lines.push_back({"WARNING", format_text("The mod %s it replaced stays in \"%s\" (%s); the "
-                                                           "next start moves it to the trash.",
-                                                           updated.empty() ? staged.name.c_str() : updated.c_str(),
-                                                           replaced.c_str(), failure_reason(failure).c_str())});
+            staged.lines.push_back(
+                {"WARNING", format_text("The mod %s it replaced stays in \"%s\" (%s); the "
+                                        "next start moves it to the trash.",
+                                        updated.empty() ? staged.name.c_str() : updated.c_str(),
+                                        path_for_line(replaced).c_str(), failure_reason(failure).c_str())});
         }
     }
     if (!updated.empty())

@@ -8,6 +8,7 @@
 #include "install/install.h"
 #include "install/install_scripted.h"
 #include "log/log.h"
+#include "platform/platform.h"
 #include "storage/filesystem.h"
 #include "storage/install_folders.h"
 #include "storage/paths.h"
@@ -154,13 +155,13 @@ bool read_choices_option(const std::string& file, std::vector<NamedChoice>& name
         text = bytes.str();
     }
     if (!in) {
-        log_error(format_text("Cannot read the choices file \"%s\".", file.c_str()));
+        log_error(format_text("Cannot read the choices file \"%s\".", path_for_line(file).c_str()));
         return false;
     }
     std::vector<std::string> problems;
     named = parse_choices_text(text, problems);
     for (const std::string& problem : problems)
-        log_error(format_text("The choices file \"%s\": %s.", file.c_str(), problem.c_str()));
+        log_error(format_text("The choices file \"%s\": %s.", path_for_line(file).c_str(), problem.c_str()));
     return problems.empty();
 }
 

@@ -8,6 +8,7 @@
 #include "games/selection.h"
 #include "install/install_window.h"
 #include "log/log.h"
+#include "platform/platform.h"
 #include "storage/filesystem.h"
 
 OpenedFiles opened_files;
@@ -23,7 +24,7 @@ std::string quoted_list(const std::vector<std::string>& names)
     for (size_t i = 0; i < names.size(); ++i) {
         if (i > 0)
             text += i + 1 == names.size() ? " and " : ", ";
-        text += "\"" + names[i] + "\"";
+        text += "\"" + path_for_line(names[i]) + "\"";
     }
     return text;
 }

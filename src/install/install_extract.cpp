@@ -583,8 +583,8 @@ private:
             }
         }
         if (!out)
-            return fail(InstallStatus::cannot_write,
-                        format_text("Could not install \"%s\": cannot create \"%s\".", label_.c_str(), path.c_str()));
+            return fail(InstallStatus::cannot_write, format_text("Could not install \"%s\": cannot create \"%s\".",
+                                                                 label_.c_str(), path_for_line(path).c_str()));
         // A later entry of the same path replaces the earlier one: it is
         // counted once, with its own bytes.
         const auto earlier = written_.find(check.path);
@@ -606,7 +606,7 @@ private:
             if (!out)
                 return fail(InstallStatus::cannot_write,
                             format_text("Could not install \"%s\": cannot write \"%s\"%s.", label_.c_str(),
-                                        path.c_str(), write_reason(errno).c_str()));
+                                        path_for_line(path).c_str(), write_reason(errno).c_str()));
             report_.bytes += static_cast<uint64_t>(got);
             if (over_limits(report_.bytes, true))
                 return false;
@@ -619,8 +619,8 @@ private:
         out.close();
         if (!out)
             return fail(InstallStatus::cannot_write,
-                        format_text("Could not install \"%s\": cannot write \"%s\"%s.", label_.c_str(), path.c_str(),
-                                    write_reason(errno).c_str()));
+                        format_text("Could not install \"%s\": cannot write \"%s\"%s.", label_.c_str(),
+                                    path_for_line(path).c_str(), write_reason(errno).c_str()));
         restrict_permissions(path, check.runnable);
         ++report_.files;
         written_[check.path] = report_.bytes - bytes_before;
@@ -754,7 +754,7 @@ bool plan_folder_copy(const std::string& source, const std::string& label, Folde
             plan.entries.emplace_back(relative, false);
             plan.bytes += walk->file_size(code);
         } else {
-            plan.skipped.push_back(format_text("Skipped \"%s\": it is %s.", relative.c_str(),
+            plan.skipped.push_back(format_text("Skipped \"%s\": it is %s.", path_for_line(relative).c_str(),
                                                fs::is_symlink(status) ? "a symbolic link" : "a special file"));
         }
     }
@@ -875,7 +875,7 @@ ExtractReport copy_folder(const std::string& source, const std::string& label, c
             if (!in || !out) {
                 report.status = !in ? InstallStatus::refused : InstallStatus::cannot_write;
                 report.lines.push_back({"ERROR", format_text("Could not install \"%s\": cannot copy \"%s\".",
-                                                             label.c_str(), relative.c_str())});
+                                                             label.c_str(), path_for_line(relative).c_str())});
                 return report;
             }
             int write_error = 0;
@@ -908,7 +908,7 @@ ExtractReport copy_folder(const std::string& source, const std::string& label, c
             if (in.bad() || !out) {
                 report.status = in.bad() ? InstallStatus::refused : InstallStatus::cannot_write;
                 report.lines.push_back({"ERROR", format_text("Could not install \"%s\": cannot copy \"%s\"%s.",
-                                                             label.c_str(), relative.c_str(),
+                                                             label.c_str(), path_for_line(relative).c_str(),
                                                              in.bad() ? "" : write_reason(write_error).c_str())});
                 return report;
             }

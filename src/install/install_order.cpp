@@ -5,6 +5,7 @@
 
 #include "common/format_text.h"
 #include "modset/mod_set.h"
+#include "platform/platform.h"
 
 void put_installed_mod_last(const InstallTarget& target, const std::string& name, bool replaced,
                             std::vector<InstallLine>& lines)
@@ -36,9 +37,10 @@ void put_installed_mod_last(const InstallTarget& target, const std::string& name
         set.entries.insert(writable_end, entry);
         std::string error;
         if (!write_order_file(set, error))
-            lines.push_back({"WARNING", format_text("%s was not put last in the load order: the file %s could "
-                                                    "not be written: %s",
-                                                    name.c_str(), set.order_file.c_str(), error.c_str())});
+            lines.push_back(
+                {"WARNING", format_text("%s was not put last in the load order: the file %s could "
+                                        "not be written: %s",
+                                        name.c_str(), path_for_line(set.order_file).c_str(), error.c_str())});
     } catch (const std::exception& failure) {
         lines.push_back({"WARNING", format_text("%s was not put last in the load order: %s", name.c_str(),
                                                 failure.what())});
@@ -66,7 +68,7 @@ void write_order(const ModSet& set, const std::string& name, std::vector<Install
     if (!write_order_file(set, error))
         lines.push_back({"WARNING", format_text("The load order of %s was left as it was: the file %s could not be "
                                                 "written: %s",
-                                                name.c_str(), set.order_file.c_str(), error.c_str())});
+                                                name.c_str(), path_for_line(set.order_file).c_str(), error.c_str())});
 }
 
 }  // namespace

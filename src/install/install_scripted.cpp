@@ -11,6 +11,7 @@
 #include "install/install_names.h"
 #include "modset/mod_set.h"
 #include "modset/mod_version.h"
+#include "platform/platform.h"
 #include "storage/choices_files.h"
 #include "storage/filesystem.h"
 #include "storage/paths.h"
@@ -175,9 +176,10 @@ ScriptProbe probe_install_script(const std::string& source, const InstallTarget&
         return false;
     };
     // One byte over the limit is enough to refuse a script.
-    ArchiveListing listing = folder ? list_folder_files(source, source, wanted, max_install_script_bytes)
-                                    : list_archive(source, source, wanted, max_install_script_bytes, cancelled,
-                                                   enough, true);
+    const std::string label = path_for_line(source);
+    ArchiveListing listing =
+        folder ? list_folder_files(source, label, wanted, max_install_script_bytes)
+               : list_archive(source, label, wanted, max_install_script_bytes, cancelled, enough, true);
     if (listing.report.status != InstallStatus::installed) {
         // The install itself says what is wrong with the archive.
         probe.status = InstallStatus::installed;
@@ -202,7 +204,8 @@ ScriptProbe probe_install_script(const std::string& source, const InstallTarget&
     probe.mod_name = folder ? mod_name_for_folder(last_name(source)) : mod_name_for_archive(last_name(source));
     const auto refuse = [&](const std::string& reason) {
         probe.status = InstallStatus::refused;
-        probe.lines.push_back({"ERROR", format_text("Refused \"%s\": %s.", source.c_str(), reason.c_str())});
+        probe.lines.push_back(
+            {"ERROR", format_text("Refused \"%s\": %s.", path_for_line(source).c_str(), reason.c_str())});
         return probe;
     };
     for (const std::string& path : listing.too_large)
@@ -213,7 +216,7 @@ ScriptProbe probe_install_script(const std::string& source, const InstallTarget&
     if (!read_install_script(listing.contents[script_path], probe.script, error, notes))
         return refuse(error);
     for (const std::string& note : notes)
-        probe.lines.push_back({"INFO", format_text("\"%s\": %s.", source.c_str(), note.c_str())});
+        probe.lines.push_back({"INFO", format_text("\"%s\": %s.", path_for_line(source).c_str(), note.c_str())});
     if (!condition_met(probe.script.module_condition, ScriptFlags(), target_file_state(target)))
         return refuse("the files the installer needs are not in the game or its mods (" +
                       condition_text(probe.script.module_condition) + ")");
@@ -237,8 +240,8 @@ ScriptProbe probe_install_script(const std::string& source, const InstallTarget&
             probe.remembered_choices = parse_choices_text(text, problems);
             probe.remembered = true;
             for (const std::string& problem : problems)
-                probe.lines.push_back({"WARNING", format_text("The remembered choices \"%s\": %s.", file.c_str(),
-                                                              problem.c_str())});
+                probe.lines.push_back({"WARNING", format_text("The remembered choices \"%s\": %s.",
+                                                              path_for_line(file).c_str(), problem.c_str())});
         }
     }
     return probe;
@@ -310,7 +313,7 @@ bool read_source_file(const std::string& source, const std::string& path, size_t
     const std::string wanted = ascii_lower(path);
     bool met = false;  // the listing stops after the file
     const ArchiveListing listing = list_archive(
-        source, source,
+        source, path_for_line(source),
         [&wanted, &met](const std::string& entry) {
             met = ascii_lower(entry) == wanted;
             return met;
@@ -334,7 +337,7 @@ StagedMod stage_whole_then_probe(const std::string& source, const InstallTarget&
     probe = probe_install_script(whole.folder.path + "/" + whole.name, target, cancelled);
     // Its lines name the archive, not the folder it was extracted into.
     for (InstallLine& line : probe.lines)
-        replace_all(line.text, whole.folder.path + "/" + whole.name, source);
+        replace_all(line.text, path_for_line(whole.folder.path + "/" + whole.name), path_for_line(source));
     return whole;
 }
 

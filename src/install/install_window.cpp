@@ -75,7 +75,7 @@ void deliver_staged_mod(unsigned long generation, const std::shared_ptr<StagedIn
         // Cancelled, closed or reset meanwhile: the mod is not placed.
         discard_staged_mod(*staged);
         if (current && staged->status == InstallStatus::installed)
-            log_info(format_text("Cancelled the install of \"%s\".", staged->source.c_str()));
+            log_info(format_text("Cancelled the install of \"%s\".", path_for_line(staged->source).c_str()));
         else if (current)
             log_install_lines(staged->lines);
         return;

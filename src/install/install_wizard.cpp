@@ -8,6 +8,7 @@
 #include "common/program_state.h"
 #include "install/install_picture.h"
 #include "log/log.h"
+#include "platform/platform.h"
 
 InstallWizard install_wizard;
 
@@ -81,8 +82,9 @@ void deliver_picture(unsigned long generation, const std::string& path, bool dec
             picture.work.reset();
             if (!decoded) {
                 picture.state = WizardPicture::failed;
-                log_line("WARNING", format_text("\"%s\": the picture \"%s\" cannot be shown: %s.", w.source.c_str(),
-                                                path.c_str(), error.c_str()));
+                log_line("WARNING",
+                         format_text("\"%s\": the picture \"%s\" cannot be shown: %s.", path_for_line(w.source).c_str(),
+                                     path_for_line(path).c_str(), error.c_str()));
                 return;
             }
             picture.state = WizardPicture::ready;
@@ -136,7 +138,7 @@ void open_install_wizard(unsigned long generation, const std::string& source,
         w.choices = named_choices(probe->script, probe->remembered_choices, w.file_state, w.vanished);
         for (const NamedChoice& choice : w.vanished)
             log_line("WARNING", format_text("\"%s\": the remembered option \"%s / %s / %s\" is no longer offered.",
-                                            source.c_str(), choice.step.c_str(), choice.group.c_str(),
+                                            path_for_line(source).c_str(), choice.step.c_str(), choice.group.c_str(),
                                             choice.option.c_str()));
     } else {
         w.choices = default_choices(probe->script, w.file_state);

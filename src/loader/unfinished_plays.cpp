@@ -44,7 +44,7 @@ bool undo_unfinished_play(const std::string& game)
     const int locked = platform_try_lock_file(lock_path, lock, error);
     if (locked < 0) {
         log_error(format_text("Could not check the unfinished Play of %s: the lock %s: %s", game.c_str(),
-                              lock_path.c_str(), error.c_str()));
+                              path_for_line(lock_path).c_str(), error.c_str()));
         return true;
     }
     if (locked == 0)
@@ -91,7 +91,7 @@ AsideResult put_back_writes_set_aside(const std::string& game)
         const int locked = platform_try_lock_file(lock_path, lock, error);
         if (locked < 0) {
             log_error(format_text("Could not move back the writes a Play of %s with %s left aside: the lock %s: %s",
-                                  game.c_str(), pack.c_str(), lock_path.c_str(), error.c_str()));
+                                  game.c_str(), pack.c_str(), path_for_line(lock_path).c_str(), error.c_str()));
             continue;
         }
         if (locked == 0) {

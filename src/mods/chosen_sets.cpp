@@ -9,6 +9,7 @@
 #include "log/log.h"
 #include "mods/load_order.h"
 #include "mods/mod_lists.h"
+#include "platform/platform.h"
 #include "storage/paths.h"
 
 ChosenSets chosen_sets;
@@ -23,7 +24,8 @@ void log_set_problems(const ModSet& set, const std::string& folder)
     // line, naming the folder as they do, stands for it.
     size_t first = 0;
     if (!set.unlisted_reason.empty()) {
-        log_error(format_text("Could not list the mods in %s: %s", folder.c_str(), set.unlisted_reason.c_str()));
+        log_error(format_text("Could not list the mods in %s: %s", path_for_line(folder).c_str(),
+                              set.unlisted_reason.c_str()));
         first = 1;
     }
     for (size_t i = first; i < set.problems.size(); ++i)

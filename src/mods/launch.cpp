@@ -58,7 +58,7 @@ void launch_game()
     std::string reason;
     WatchedProcess started;
     if (!platform_start_watched_process(loader, arguments, directory, started, reason)) {
-        log_error(format_text("Could not start the loader %s: %s", loader.c_str(), reason.c_str()));
+        log_error(format_text("Could not start the loader %s: %s", path_for_line(loader).c_str(), reason.c_str()));
         return;
     }
     play_started(selection.game_name, selection.pack_name);

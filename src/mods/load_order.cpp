@@ -241,7 +241,7 @@ void set_changed(ModScope set)
     const ModSet& changed = load_order_set(set);
     std::string error;
     if (!write_order_file(changed, error))
-        log_error(format_text("Could not write the load order file %s: %s", changed.order_file.c_str(),
+        log_error(format_text("Could not write the load order file %s: %s", path_for_line(changed.order_file).c_str(),
                               error.c_str()));
     refresh_chosen_set(set);
 }

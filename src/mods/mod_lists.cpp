@@ -118,7 +118,7 @@ void explore_folder(const std::string& path)
     if (path.empty())
         log_error(format_text("Could not open the folder: %s.", no_data_directory));
     else if (!platform_explore_folder(path))
-        log_error(format_text("Could not open the folder %s", path.c_str()));
+        log_error(format_text("Could not open the folder %s", path_for_line(path).c_str()));
 }
 
 void open_mod_file(const std::string& path)
@@ -126,7 +126,7 @@ void open_mod_file(const std::string& path)
     if (path.empty())
         log_error(format_text("Could not open the file: %s.", no_data_directory));
     else if (!platform_open_file(path))
-        log_error(format_text("Could not open the file %s", path.c_str()));
+        log_error(format_text("Could not open the file %s", path_for_line(path).c_str()));
 }
 
 void open_mod_folder(ModScope scope)

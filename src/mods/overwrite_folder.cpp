@@ -69,9 +69,10 @@ void open_overwrite_folder()
 {
     const std::string folder = chosen_overwrite_folder();
     if (!folder.empty() && !path_exists(folder)) {
-        log_info(format_text("The overwrite folder %s does not exist yet: the game has written nothing with "
-                             "pack %s.",
-                             folder.c_str(), chosen_sets.pack.c_str()));
+        log_info(
+            format_text("The overwrite folder %s does not exist yet: the game has written nothing with "
+                        "pack %s.",
+                        path_for_line(folder).c_str(), chosen_sets.pack.c_str()));
         return;
     }
     explore_folder(folder);
@@ -101,12 +102,13 @@ bool make_mod_of_overwrite(const std::string& name)
             return false;
         }
     } catch (const std::exception& error) {
-        log_error(format_text("Could not make the mod %s: %s", mod.c_str(), failure_reason(error).c_str()));
+        log_error(
+            format_text("Could not make the mod %s: %s", path_for_line(mod).c_str(), failure_reason(error).c_str()));
         return false;
     }
     if (!holds_something(folder)) {
         log_error(format_text("The overwrite folder %s is empty: the game has written nothing to make a mod of.",
-                              folder.c_str()));
+                              path_for_line(folder).c_str()));
         return false;
     }
     // A Play running lays the folder into the game (or writes into it): it
@@ -120,7 +122,7 @@ bool make_mod_of_overwrite(const std::string& name)
             log_error(locked == 0 ? format_text("Game %s is running with pack %s: make the mod once it has ended.",
                                                 game.c_str(), pack.c_str())
                                   : format_text("Could not make the mod %s: the lock %s: %s", name.c_str(),
-                                                lock_path.c_str(), error.c_str()));
+                                                path_for_line(lock_path).c_str(), error.c_str()));
             return false;
         }
     }
@@ -137,8 +139,8 @@ bool make_mod_of_overwrite(const std::string& name)
     }
     if (code) {
         platform_unlock_file(lock);
-        log_error(format_text("Could not make the mod %s of the overwrite folder %s: %s", mod.c_str(),
-                              folder.c_str(), code.message().c_str()));
+        log_error(format_text("Could not make the mod %s of the overwrite folder %s: %s", path_for_line(mod).c_str(),
+                              path_for_line(folder).c_str(), code.message().c_str()));
         return false;
     }
     std::string left;

@@ -83,7 +83,7 @@ bool game_folders_ready_to_play(const std::string& game, const std::string& cwd)
             const std::string path = without_trailing_separators(folder.path);
             if (!path_exists(path + path_separator))
                 return refuse(game, format_text("%s, \"%s\", is missing or not a folder. %s", what.c_str(),
-                                                folder.path.c_str(), set_in_game_window));
+                                                path_for_line(folder.path).c_str(), set_in_game_window));
             if (folder_refused(game, path, what))
                 return false;
         }
@@ -100,21 +100,22 @@ bool game_ready_to_play(const std::string& game, const std::string& exe, const s
         if (exe.empty())
             return refuse(game, format_text("the game's executable is not set. %s", set_in_game_window));
         if (!path_exists(exe))
-            return refuse(game, format_text("the game's executable \"%s\" is missing. %s", exe.c_str(),
+            return refuse(game, format_text("the game's executable \"%s\" is missing. %s", path_for_line(exe).c_str(),
                                             set_in_game_window));
         if (!is_regular_file(exe))
-            return refuse(game, format_text("the game's executable \"%s\" is not a file. %s", exe.c_str(),
-                                            set_in_game_window));
+            return refuse(game, format_text("the game's executable \"%s\" is not a file. %s",
+                                            path_for_line(exe).c_str(), set_in_game_window));
         if (!platform_may_execute(exe) && !windows_program(exe))
             return refuse(game, format_text("the game's executable \"%s\" cannot run: it is not marked as a "
                                             "program (chmod +x). %s",
-                                            exe.c_str(), "Mark it so, or choose another in Manage > \"Game...\"."));
+                                            path_for_line(exe).c_str(),
+                                            "Mark it so, or choose another in Manage > \"Game...\"."));
         if (folder.empty())
             return refuse(game, format_text("the folder the mods go over is not set. %s", set_in_game_window));
         const bool ends_with_separator = folder.back() == path_separator || folder.back() == '/';
         if (!path_exists(ends_with_separator ? folder : folder + path_separator))
             return refuse(game, format_text("the folder the mods go over, \"%s\", is missing or not a folder. %s",
-                                            folder.c_str(), set_in_game_window));
+                                            path_for_line(folder).c_str(), set_in_game_window));
     } catch (const std::exception& error) {
         return refuse(game, format_text("the game's executable or folder cannot be read (%s). %s",
                                         failure_reason(error).c_str(), set_in_game_window));

@@ -35,12 +35,13 @@ void write_order_without(const ModSet& set, const std::string& name)
     }
     if (!set.problems.empty()) {
         log_error(format_text("The load order file %s still names %s: it was not read whole.",
-                              set.order_file.c_str(), name.c_str()));
+                              path_for_line(set.order_file).c_str(), name.c_str()));
         return;
     }
     std::string error;
     if (!write_order_file(set, error))
-        log_error(format_text("Could not write the load order file %s: %s", set.order_file.c_str(), error.c_str()));
+        log_error(format_text("Could not write the load order file %s: %s", path_for_line(set.order_file).c_str(),
+                              error.c_str()));
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ bool remove_set_entry(ModScope scope, size_t entry)
     try {
         where = trash_path_saying(path, true);
     } catch (const std::exception& error) {
-        log_error(format_text("Could not remove %s: %s", path.c_str(), failure_reason(error).c_str()));
+        log_error(format_text("Could not remove %s: %s", path_for_line(path).c_str(), failure_reason(error).c_str()));
         chosen_sets_changed(true);  // indexed again, as it was
         return false;
     }

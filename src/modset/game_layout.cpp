@@ -6,6 +6,7 @@
 
 #include "modset/path_key.h"
 #include "modset/windows_names.h"
+#include "platform/platform.h"
 #include "storage/ini_files.h"
 #include "storage/paths.h"
 #include "storage/typed_path.h"
@@ -102,12 +103,12 @@ GameLayout read_game_layout_file(const std::string& path)
     if (store == nullptr) {
         GameLayout layout;
         layout.folders.emplace_back();
-        layout.problems.push_back("The game file \"" + path + "\" cannot be read");
+        layout.problems.push_back("The game file \"" + path_for_line(path) + "\" cannot be read");
         return layout;
     }
     GameLayout layout = game_layout_from_store(*store);
     for (std::string& line : layout.problems)
-        line = "The game file \"" + path + "\": " + line;
+        line = "The game file \"" + path_for_line(path) + "\": " + line;
     return layout;
 }
 

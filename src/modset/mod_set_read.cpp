@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "modset/mod_set.h"
+#include "platform/platform.h"
 #include "storage/filesystem.h"
 #include "storage/install_names.h"
 #include "storage/paths.h"
@@ -25,13 +26,15 @@ OrderRead read_order_file(const std::string& path, std::string& text, std::vecto
             return OrderRead::missing;
         // A FIFO or a device would block or never end.
         if (!is_regular_file(path)) {
-            problems.push_back("The order file \"" + path + "\" is not a regular file; the set keeps its "
+            problems.push_back("The order file \"" + path_for_line(path) +
+                               "\" is not a regular file; the set keeps its "
                                "default order (byte order, all on).");
             return OrderRead::refused;
         }
         std::ifstream in(native_path(path), std::ios::binary);
         if (!in) {
-            problems.push_back("The order file \"" + path + "\" could not be opened; the set keeps its default "
+            problems.push_back("The order file \"" + path_for_line(path) +
+                               "\" could not be opened; the set keeps its default "
                                "order (byte order, all on).");
             return OrderRead::refused;
         }
@@ -44,12 +47,13 @@ OrderRead read_order_file(const std::string& path, std::string& text, std::vecto
             text.append(piece, static_cast<size_t>(in.gcount()));
         }
         if (in.bad()) {
-            problems.push_back("The order file \"" + path + "\" could not be read; the set keeps its default "
+            problems.push_back("The order file \"" + path_for_line(path) +
+                               "\" could not be read; the set keeps its default "
                                "order (byte order, all on).");
             return OrderRead::refused;
         }
         if (text.size() > max_order_file_bytes) {
-            problems.push_back("The order file \"" + path + "\" is larger than " +
+            problems.push_back("The order file \"" + path_for_line(path) + "\" is larger than " +
                                std::to_string(max_order_file_bytes / (1024 * 1024)) +
                                " MB and was ignored; the set keeps its default order (byte order, all on).");
             text.clear();
@@ -57,8 +61,8 @@ OrderRead read_order_file(const std::string& path, std::string& text, std::vecto
         }
         return OrderRead::read;
     } catch (const std::exception& error) {
-        problems.push_back("The order file \"" + path + "\" could not be read (" + failure_reason(error) +
-                           "); the set keeps its default order (byte order, all on).");
+        problems.push_back("The order file \"" + path_for_line(path) + "\" could not be read (" +
+                           failure_reason(error) + "); the set keeps its default order (byte order, all on).");
         return OrderRead::refused;
     }
 }
@@ -150,7 +154,8 @@ ModSet read_mod_set_at(const std::string& folder, const std::string& order_file,
     } catch (const std::exception& error) {
         on_disk.clear();
         set.unlisted_reason = failure_reason(error);
-        set.problems.push_back("The mod folder \"" + folder + "\" could not be listed: " + set.unlisted_reason);
+        set.problems.push_back("The mod folder \"" + path_for_line(folder) +
+                               "\" could not be listed: " + set.unlisted_reason);
     }
     // The listing's order, kept without copying a name: the entries' indices
     // sorted by name (names on disk are unique).
@@ -164,7 +169,7 @@ ModSet read_mod_set_at(const std::string& folder, const std::string& order_file,
         std::vector<std::string> problems;
         lines = parse_order_text(text, problems);
         for (const std::string& problem : problems)
-            set.problems.push_back("The order file \"" + order_file + "\": " + problem + ".");
+            set.problems.push_back("The order file \"" + path_for_line(order_file) + "\": " + problem + ".");
     }
     set.entries = merge_order(lines, std::move(on_disk));
     // Every name on disk is one present entry of the merge: the k-th of them
@@ -243,7 +248,7 @@ std::vector<std::string> top_level_folders(const std::string& folder, std::strin
         });
     } catch (const std::exception& error) {
         folders.clear();
-        problem = "The folder \"" + folder + "\" could not be listed: " + failure_reason(error);
+        problem = "The folder \"" + path_for_line(folder) + "\" could not be listed: " + failure_reason(error);
     }
     return folders;
 }

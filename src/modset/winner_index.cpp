@@ -117,7 +117,7 @@ void list_provider(Walk& walk, const MergedFolder& folder, size_t provider, std:
     const bool read = walk.options.lister ? walk.options.lister(path, names, error) : list_disk(path, names, error);
     if (!read) {
         // Nothing partial: the entry then provides nothing here.
-        walk.tree->index.problems.push_back("The folder \"" + path + "\" could not be read: " + error);
+        walk.tree->index.problems.push_back("The folder \"" + path_for_line(path) + "\" could not be read: " + error);
         ++walk.tree->unreadable;
         return;
     }
@@ -219,8 +219,8 @@ void settle(Walk& walk, const MergedFolder& folder, const std::string& key, cons
             continue;
         }
         // Two names of one entry that meet: the later in byte order wins.
-        tree.index.problems.push_back("\"" + source_of(walk, folder, highest) + "\" and \"" +
-                                      source_of(walk, folder, child) +
+        tree.index.problems.push_back("\"" + path_for_line(source_of(walk, folder, highest)) + "\" and \"" +
+                                      path_for_line(source_of(walk, folder, child)) +
                                       "\" name one path where letter case is ignored; the first is used");
         if (walk.options.full)
             tree.entries[child.entry].respelled = true;

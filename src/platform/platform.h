@@ -246,7 +246,8 @@ struct FileLock {
 // following a link (POSIX: openat with O_NOFOLLOW|O_DIRECTORY, part by part;
 // Windows: a link is any reparse point). A missing part ends the walk: what
 // is created there is reached through no link. Otherwise the first such part
-// and why, ready for a line: "\"ROOT/overwrite/G\": it is a link to \"X\"".
+// and why, ready for a line (the paths through path_for_line):
+// "\"ROOT/overwrite/G\": it is a link to \"X\"".
 std::string platform_link_on_the_way(const std::string& root, const std::string& path);
 
 // The absolute path of the existing entry `path` with no "." or ".." left:

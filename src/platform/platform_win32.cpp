@@ -710,10 +710,10 @@ std::string platform_home_folder()
     }
 }
 
-std::string platform_link_on_the_way(const std::string& root, const std::string& path)
+std::string win32_hold_on_the_way(const std::string& root, const std::string& path, std::vector<HANDLE>& held)
 {
     if (path.compare(0, root.size(), root) != 0)
-        return "\"" + path + "\": it does not lie in \"" + root + "\"";
+        return "\"" + path_for_line(path) + "\": it does not lie in \"" + path_for_line(root) + "\"";
     size_t start = root.size();
     while (start < path.size()) {
         size_t end = path.find_first_of("/\\", start);
@@ -725,21 +725,49 @@ std::string platform_link_on_the_way(const std::string& root, const std::string&
             continue;
         // The path's own text up to this part, as the caller wrote it.
         const std::string walked = path.substr(0, end);
-        const DWORD attributes = GetFileAttributesW(platform_long_path(platform_widen(walked)).c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // The part itself is opened, a link not followed; without
+        // FILE_SHARE_DELETE nobody renames or removes it while it is held.
+        // Reading its data (a folder's listing) makes the handle count in
+        // the sharing checks, which an attributes-only handle does not.
+        const HANDLE part_handle =
+            CreateFileW(platform_long_path(platform_widen(walked)).c_str(), FILE_READ_ATTRIBUTES | FILE_READ_DATA,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (part_handle == INVALID_HANDLE_VALUE) {
             const DWORD code = GetLastError();
             if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
                 return std::string();
-            return "\"" + walked + "\": " + win32_error_text(code);
+            return "\"" + path_for_line(walked) + "\": " + win32_error_text(code);
         }
-        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-            return "\"" + walked + "\": it is a link";
+        held.push_back(part_handle);
+        FILE_ATTRIBUTE_TAG_INFO tag{};
+        if (!GetFileInformationByHandleEx(part_handle, FileAttributeTagInfo, &tag, sizeof tag))
+            return "\"" + path_for_line(walked) + "\": " + win32_error_text(GetLastError());
+        if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            return "\"" + path_for_line(walked) + "\": it is a link";
         if (path.find_first_not_of("/\\", start) == std::string::npos)
             break;
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-            return "\"" + walked + "\": it is not a folder";
+        if ((tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            return "\"" + path_for_line(walked) + "\": it is not a folder";
     }
     return std::string();
+}
+
+void win32_close_held(std::vector<HANDLE>& held)
+{
+    for (const HANDLE handle : held)
+        win32_close_if_open(handle);
+    held.clear();
+}
+
+std::string platform_link_on_the_way(const std::string& root, const std::string& path)
+{
+    // Each part is held while the parts after it are looked at: the walk
+    // checks one path, not parts that moved meanwhile.
+    std::vector<HANDLE> held;
+    const std::string problem = win32_hold_on_the_way(root, path, held);
+    win32_close_held(held);
+    return problem;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "common/format_text.h"
 #include "log/log.h"
+#include "platform/platform.h"
 #include "storage/filesystem.h"
 #include "storage/paths.h"
 
@@ -16,7 +17,7 @@ void trash_choices_file(const std::string& path)
         if (!path.empty() && entry_present(path))
             trash_path(path, true);
     } catch (const std::exception& error) {
-        log_error(format_text("Could not delete the installer choices %s: %s", path.c_str(),
+        log_error(format_text("Could not delete the installer choices %s: %s", path_for_line(path).c_str(),
                               failure_reason(error).c_str()));
     }
 }

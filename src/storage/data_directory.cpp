@@ -21,9 +21,9 @@ namespace {
 std::string folder_text(const fs::path& folder)
 {
     try {
-        return narrow_path(folder);
+        return path_for_line(narrow_path(folder));
     } catch (const std::system_error&) {
-        return folder.string();
+        return path_for_line(folder.string());
     }
 }
 

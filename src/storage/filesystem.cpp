@@ -22,9 +22,9 @@ std::string describe(const std::string& operation, std::error_code code, const s
         reason.pop_back();
     std::string text = operation + ": " + reason;
     if (!path1.empty())
-        text += ": \"" + path1 + "\"";
+        text += ": \"" + path_for_line(path1) + "\"";
     if (!path2.empty())
-        text += ", \"" + path2 + "\"";
+        text += ", \"" + path_for_line(path2) + "\"";
     return text;
 }
 

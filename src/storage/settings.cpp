@@ -93,7 +93,7 @@ IniFileHandle create_default_settings()
     IniFileHandle store{IniFile::from_text(text.c_str(), text.size())};
     std::string reason;
     if (store != nullptr && !write_ini_file(*store, settings_path, reason))
-        log_error(format_text("Unable to write the settings file \"%s\": %s", settings_path.c_str(),
+        log_error(format_text("Unable to write the settings file \"%s\": %s", path_for_line(settings_path).c_str(),
                               reason.c_str()));
     return store;
 }
@@ -125,7 +125,7 @@ IniFileHandle open_settings(bool reset_allowed)
     IniFileHandle store{read_ini_file(settings_path)};
     if (store == nullptr) {
         log_error(format_text("Unable to read the settings file \"%s\". Using the default settings.",
-                              settings_path.c_str()));
+                              path_for_line(settings_path).c_str()));
         return nullptr;
     }
     if (!settings_are_current(*store)) {
@@ -157,13 +157,13 @@ bool write_default_game(const std::string& value)
     const IniFileHandle store{read_ini_file(settings_path)};
     if (store == nullptr) {
         log_error(format_text("Unable to read the settings file \"%s\". The default game was not changed.",
-                              settings_path.c_str()));
+                              path_for_line(settings_path).c_str()));
         return false;
     }
     std::string reason = "out of memory";
     if (!store->put("core", "default_game", value.c_str()) || !write_ini_file(*store, settings_path, reason)) {
         log_error(format_text("Unable to write the settings file \"%s\": %s. The default game was not changed.",
-                              settings_path.c_str(), reason.c_str()));
+                              path_for_line(settings_path).c_str(), reason.c_str()));
         return false;
     }
     return true;

@@ -96,8 +96,8 @@ void trash_path(const std::string& path, bool recursive)
 {
     std::string kept, reason;
     if (move_to_some_trash(path, recursive, kept, reason) && !kept.empty())
-        log_info(format_text("\"%s\" could not go to %s (%s), so it was moved to \"%s\".", path.c_str(),
-                             platform_trash_name, reason.c_str(), kept.c_str()));
+        log_info(format_text("\"%s\" could not go to %s (%s), so it was moved to \"%s\".", path_for_line(path).c_str(),
+                             platform_trash_name, reason.c_str(), path_for_line(kept).c_str()));
 }
 
 std::string trash_path_saying(const std::string& path, bool recursive)
@@ -107,7 +107,7 @@ std::string trash_path_saying(const std::string& path, bool recursive)
         return std::string();
     if (kept.empty())
         return platform_trash_name;
-    return format_text("\"%s\" (%s refused it: %s)", kept.c_str(), platform_trash_name, reason.c_str());
+    return format_text("\"%s\" (%s refused it: %s)", path_for_line(kept).c_str(), platform_trash_name, reason.c_str());
 }
 
 std::string trash_data_folder(const std::string& path, std::string& note)
@@ -119,7 +119,7 @@ std::string trash_data_folder(const std::string& path, std::string& note)
     const std::string link = link_in_data_directory(folder);
     if (link.empty())
         return trash_path_saying(path, true);
-    const std::string itself = "\"" + folder + "\": it is a link";
+    const std::string itself = "\"" + path_for_line(folder) + "\": it is a link";
     if (link.compare(0, itself.size(), itself) != 0)
         throw std::runtime_error("it is reached through a link (" + link + "); nothing was deleted");
     const std::string where = trash_path_saying(folder, false);

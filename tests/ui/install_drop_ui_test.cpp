@@ -13,6 +13,7 @@
 #include "install/install_window.h"
 #include "log/log.h"
 #include "mods/mod_lists.h"
+#include "platform/platform.h"
 #include "storage/filesystem.h"
 #include "storage/paths.h"
 #include "support/printed_lines.h"
@@ -95,8 +96,8 @@ TEST_F(InstallDropUi, without_a_pack_a_line_says_to_load_one_first)
     frame();
     EXPECT_FALSE(drop_files_at({root() + "/Loose"}, 600.0f, 400.0f));
     EXPECT_FALSE(install_window.running);
-    EXPECT_EQ(console_lines.back(), "[ WARNING ] Load a pack first, then drop \"" + root() +
-                                        "/Loose\" again: dropped mods go into the loaded pack, or into the "
+    EXPECT_EQ(console_lines.back(), "[ WARNING ] Load a pack first, then drop \"" +
+                                        path_for_line(root() + "/Loose") + "\" again: dropped mods go into the loaded pack, or into the "
                                         "global mods on \"Global Mods\".");
     EXPECT_FALSE(fs::exists(mod_set_folder("G", "P") + "Loose"));
 }
@@ -165,9 +166,11 @@ TEST_F(OpenedFilesUi, handed_over_files_join_the_waiting_ones_once)
     EXPECT_EQ(opened_files.files, (std::vector<std::string>{waiting, other}));
     ASSERT_GE(console_lines.size(), 2u);
     EXPECT_EQ(console_lines[console_lines.size() - 2],
-              "[ INFO ] Another start of the program opened \"" + other + "\" and \"" + waiting + "\".");
+              "[ INFO ] Another start of the program opened \"" + path_for_line(other) + "\" and \"" +
+                  path_for_line(waiting) + "\".");
     EXPECT_EQ(console_lines.back(),
-              "[ INFO ] Load a pack to install \"" + waiting + "\" and \"" + other + "\" into it.");
+              "[ INFO ] Load a pack to install \"" + path_for_line(waiting) + "\" and \"" + path_for_line(other) +
+                  "\" into it.");
     frame();
     EXPECT_FALSE(window_exists(opened_title));
 }
@@ -181,7 +184,7 @@ TEST_F(OpenedFilesUi, handed_over_files_are_offered_at_once_with_a_pack)
     frame();
     const std::string file = root() + "/Loose";
     take_handed_over_files({file});
-    EXPECT_EQ(console_lines.back(), "[ INFO ] Another start of the program opened \"" + file + "\".");
+    EXPECT_EQ(console_lines.back(), "[ INFO ] Another start of the program opened \"" + path_for_line(file) + "\".");
     frame();
     frame();
     ASSERT_TRUE(window_exists(opened_title));

@@ -471,7 +471,7 @@ TEST_P(MakeAModOfIt, MovesTheGamesWritesIntoANewModOrRefusesWithALine)
     ASSERT_FALSE(console_lines.empty());
     EXPECT_EQ(console_lines.back().rfind(c.line, 0), 0u) << console_lines.back();
     if (!c.game_wrote)
-        EXPECT_EQ(console_lines.back(), "[ ERROR ] The overwrite folder " + overwrite() +
+        EXPECT_EQ(console_lines.back(), "[ ERROR ] The overwrite folder " + path_for_line(overwrite()) +
                                             " is empty: the game has written nothing to make a mod of.");
     if (c.made) {
         frame();

@@ -218,10 +218,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FilesystemErrorText, NamesTheOperationTheReasonAndThePaths)
 {
     const filesystem_error one("remove", std::make_error_code(std::errc::directory_not_empty), "/data/mods");
-    EXPECT_STREQ(one.what(), "remove: Directory not empty: \"/data/mods\"");
+    // The paths as lines show them: with '\\' only on Windows.
+    EXPECT_EQ(std::string(one.what()), "remove: Directory not empty: \"" + path_for_line("/data/mods") + "\"");
 
     const filesystem_error two("rename", std::make_error_code(std::errc::is_a_directory), "/a", "/b");
-    EXPECT_STREQ(two.what(), "rename: Is a directory: \"/a\", \"/b\"");
+    EXPECT_EQ(std::string(two.what()),
+              "rename: Is a directory: \"" + path_for_line("/a") + "\", \"" + path_for_line("/b") + "\"");
     EXPECT_EQ(two.operation(), "rename");
     EXPECT_EQ(two.code(), std::errc::is_a_directory);
     EXPECT_EQ(two.path1(), "/a");

@@ -13,6 +13,7 @@
 #include "games/selection.h"
 #include "log/log.h"
 #include "modset/letter_case.h"
+#include "platform/platform.h"
 #include "storage/ini_file.h"
 #include "storage/ini_files.h"
 #include "storage/paths.h"
@@ -213,7 +214,8 @@ TEST_P(GameWindowRefuses, LogsWhyAndChangesNothing)
     const size_t at = message.find("ROOT");
     if (at != std::string::npos)
         message.replace(at, 4, root() + sep);
-    EXPECT_EQ(console_lines.back(), message);
+    // The typed path shows the system's separators (no other '/' is there).
+    EXPECT_EQ(console_lines.back(), path_for_line(message));
     EXPECT_TRUE(game_window.open);
     EXPECT_EQ(std::string(game_window.folder), in_root(GetParam().folder)) << "the fields stay as typed";
     EXPECT_EQ(read_text_file(game_file_path("Demo")), before);

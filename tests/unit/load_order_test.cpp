@@ -323,7 +323,7 @@ TEST_F(LoadOrderActions, AFailedWriteIsAnErrorAndTheListShowsTheDisk)
     reset_log();
     EXPECT_TRUE(toggle_load_order_entry(ModScope::pack, pack_entry("y")));
     ASSERT_EQ(console_lines.size(), 1u);
-    EXPECT_EQ(console_lines[0].rfind("[ ERROR ] Could not write the load order file " + order_file + ": ", 0), 0u)
+    EXPECT_EQ(console_lines[0].rfind("[ ERROR ] Could not write the load order file " + path_for_line(order_file) + ": ", 0), 0u)
         << console_lines[0];
     EXPECT_EQ(order_shown(ModScope::pack), order_on_disk("G", "P"));
     EXPECT_TRUE(load_order_set(ModScope::pack).entries[pack_entry("y")].enabled);

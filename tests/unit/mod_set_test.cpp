@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "modset/mod_set.h"
+#include "platform/platform.h"
 #include "storage/data_directory.h"
 #include "storage/paths.h"
 #include "support/temp_data_dir.h"
@@ -97,7 +98,7 @@ TEST_P(OrderFileForms, GiveTheOrderTheFileSaysWithASoundDefaultForAnythingElse)
     ASSERT_EQ(set.problems.size(), c.problems.size()) << ::testing::PrintToString(set.problems);
     for (size_t i = 0; i < c.problems.size(); ++i) {
         EXPECT_NE(set.problems[i].find(c.problems[i]), std::string::npos) << set.problems[i];
-        EXPECT_NE(set.problems[i].find(set.order_file), std::string::npos) << set.problems[i];
+        EXPECT_NE(set.problems[i].find(path_for_line(set.order_file)), std::string::npos) << set.problems[i];
     }
 }
 

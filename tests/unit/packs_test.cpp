@@ -107,7 +107,7 @@ TEST_P(RefusedPackName, LogsWarningThenErrorAndChangesNothing)
     EXPECT_FALSE(finish_new_pack());
 
     ASSERT_EQ(console_lines.size(), 2u);
-    EXPECT_EQ(console_lines[0], "[ WARNING ] " + folder);
+    EXPECT_EQ(console_lines[0], "[ WARNING ] " + path_for_line(folder));
     EXPECT_EQ(console_lines[1].rfind(error, 0), 0u) << console_lines[1];
     EXPECT_EQ(game_folder_entries(), before);
     EXPECT_FALSE(fs::exists(data() + "mods/a")) << "nothing made outside the game's folder";

@@ -66,7 +66,8 @@ TEST_P(PlayCheckTable, SaysWhatIsWrongAndWhereToSetIt)
         line.replace(at, 4, folder_);
     for (size_t at; (at = line.find("ROOT")) != std::string::npos;)
         line.replace(at, 4, root());
-    EXPECT_EQ(console_lines, (std::vector<std::string>{line}));
+    // Its paths with the system's separators (no other '/' is in these lines).
+    EXPECT_EQ(console_lines, (std::vector<std::string>{path_for_line(line)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,7 +140,7 @@ TEST_P(PlayFoldersTable, SaysWhichFolderAndWhereToSetIt)
 
     EXPECT_EQ(ready, check.line.empty());
     EXPECT_EQ(console_lines, check.line.empty() ? std::vector<std::string>()
-                                                : std::vector<std::string>{filled(check.line)});
+                                                : std::vector<std::string>{path_for_line(filled(check.line))});
 }
 
 INSTANTIATE_TEST_SUITE_P(

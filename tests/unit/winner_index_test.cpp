@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "modset/mod_set.h"
+#include "platform/platform.h"
 #include "support/temp_data_dir.h"
 
 namespace fs = std::filesystem;
@@ -246,7 +247,7 @@ TEST_F(WinnerIndexFiles, AFolderThatCannotBeReadIsAProblemAndProvidesNothing)
 
     EXPECT_TRUE(index.claims.empty());
     ASSERT_EQ(index.problems.size(), 1u);
-    EXPECT_NE(index.problems[0].find(root_ + "/gone"), std::string::npos) << index.problems[0];
+    EXPECT_NE(index.problems[0].find(path_for_line(root_ + "/gone")), std::string::npos) << index.problems[0];
 }
 
 TEST_F(WinnerIndexFiles, ACancelledBuildStopsBeforeGoingDeeper)

@@ -101,6 +101,26 @@ bool deploy_flush_files(const std::vector<std::string>& paths, std::string& erro
 // True when the current user may create and delete files in `folder`.
 bool deploy_folder_writable(const std::string& folder);
 
+// The folders of `path` after `root` (a folder `path` begins with, itself
+// not looked at), checked to be no link and, on Windows, held while the
+// hold lives: each part opened itself, a reparse point refused by the opened
+// part's own tag, its handle kept without sharing deletion, so that no part
+// checked can be renamed, removed or replaced by a link meanwhile; on POSIX
+// they are checked part by part (openat with O_NOFOLLOW) and nothing is held.
+// A missing part ends the walk, as in platform_link_on_the_way, whose text
+// the refusal is; "" when none. Holding again adds the parts made since.
+class DeployHeldFolders {
+public:
+    DeployHeldFolders() = default;
+    ~DeployHeldFolders();
+    DeployHeldFolders(const DeployHeldFolders&) = delete;
+    DeployHeldFolders& operator=(const DeployHeldFolders&) = delete;
+    std::string hold(const std::string& root, const std::string& path);
+
+private:
+    std::vector<void*> handles_;
+};
+
 // True where Play lays the pack into the game folder (Windows, by this
 // engine): only there is a journal of an unfinished Play the program's to
 // undo. False on Linux, where Play lays nothing in.

@@ -1,5 +1,6 @@
 // The deploy engine's file operations with POSIX calls (and renameat2 on Linux).
 #include "loader/windows/deploy_files.h"
+#include "platform/platform.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -367,4 +368,11 @@ void DeployAppendFile::close()
     if (handle_ != -1)
         ::close(static_cast<int>(handle_));
     handle_ = -1;
+}
+
+DeployHeldFolders::~DeployHeldFolders() = default;
+
+std::string DeployHeldFolders::hold(const std::string& root, const std::string& path)
+{
+    return platform_link_on_the_way(root, path);
 }

@@ -4,6 +4,7 @@
 // prefix.
 #include "loader/windows/deploy_files.h"
 #include "platform/platform.h"
+#include "platform/platform_win32.h"
 
 #include <windows.h>
 #include <climits>
@@ -515,4 +516,18 @@ void DeployAppendFile::close()
     if (handle_ != -1)
         CloseHandle(reinterpret_cast<HANDLE>(handle_));
     handle_ = -1;
+}
+
+DeployHeldFolders::~DeployHeldFolders()
+{
+    for (void* handle : handles_)
+        win32_close_if_open(handle);
+}
+
+std::string DeployHeldFolders::hold(const std::string& root, const std::string& path)
+{
+    std::vector<HANDLE> held;
+    const std::string problem = win32_hold_on_the_way(root, path, held);
+    handles_.insert(handles_.end(), held.begin(), held.end());
+    return problem;
 }

@@ -26,14 +26,19 @@ bool keep_in_overwrite(const std::string& game_folder, const std::string& relati
     const std::string source = join(game_folder, relative);
     const std::string target = join(keep, relative);
     // Never through a link below the data directory (one planted while the
-    // game ran): the file then stays where it is, with the line.
-    const std::string link = link_in_data_directory(parent_of(target));
+    // game ran): the file then stays where it is, with the line. The folders
+    // checked are held until the file is in, the ones made here too.
+    DeployHeldFolders held;
+    std::string link = held.hold(data_directory(), parent_of(target));
+    if (link.empty()) {
+        if (!make_folders(parent_of(target), error))
+            return false;
+        link = held.hold(data_directory(), parent_of(target));
+    }
     if (!link.empty()) {
         error = "refused: " + path_for_line(link) + ", on the way to \"" + path_for_line(target) + "\"";
         return false;
     }
-    if (!make_folders(parent_of(target), error))
-        return false;
     if (same_volume && deploy_rename_over(source, target, error))
         return true;
     const std::string part = target + ".tallowick-part";
