@@ -42,33 +42,6 @@ const char* not_installable(const fs::file_status& status)
     }
 }
 
-// The last part of `path`, trailing separators aside.
-std::string last_name(std::string path)
-{
-    while (path.size() > 1 && (path.back() == '/' || path.back() == path_separator))
-        path.pop_back();
-    const size_t cut = path.find_last_of(std::string("/") + path_separator);
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-void remove_quietly(const std::string& path, bool recursive)
-{
-    try {
-        remove_path(path, recursive);
-    } catch (const std::exception&) {
-        // A start after this one removes it by its name.
-    }
-}
-
-bool entry_present_quietly(const std::string& path)
-{
-    try {
-        return entry_present(path);
-    } catch (const std::exception&) {
-        return true;
-    }
-}
-
 std::string mod_path(const InstallTarget& target, const std::string& name)
 {
     return mod_set_folder(target.game, set_folder_name(target.scope, target.pack)) + name;
@@ -175,7 +148,7 @@ void place_whole(const std::string& content, const std::string& whole)
     try {
         copy_tree(content, whole);
     } catch (const std::exception&) {
-        remove_quietly(whole, true);
+        remove_path_quietly(whole, true);
         throw;
     }
 }
@@ -307,7 +280,7 @@ StagedMod stage_mod(const std::string& source, const InstallTarget& target, cons
         if (!is_folder && !fs::is_regular_file(status))
             return refuse(InstallStatus::refused,
                           format_text("Refused \"%s\": %s.", path_for_line(source).c_str(), not_installable(status)));
-        const std::string file_name = last_name(source);
+        const std::string file_name = path_last_name(source);
         staged.name = is_folder ? mod_name_for_folder(file_name) : mod_name_for_archive(file_name);
         if (!is_plain_folder_name(staged.name))
             return refuse(InstallStatus::refused, format_text("Refused \"%s\": \"%s\" cannot be a mod's name.",
@@ -376,7 +349,7 @@ void finish_update(const InstallTarget& target, const std::string& old, const st
     // update by the marker; the old line names nothing meanwhile.
     if (entry_present_quietly(old_mod))
         return;
-    remove_quietly(marker, false);
+    remove_path_quietly(marker, false);
     drop_order_line(target, old, lines);
     const std::string set = set_folder_name(target.scope, target.pack);
     const std::string old_choices = choices_file_path(target.game, set, old);
@@ -470,18 +443,18 @@ InstallStatus place_staged_mod(StagedMod& staged, const InstallTarget& target)
             throw;
         }
     } catch (const std::exception& failure) {
-        remove_quietly(placing, true);
+        remove_path_quietly(placing, true);
         const bool old_aside = !old_mod.empty() && entry_present_quietly(old_mod);
         if (!old_aside)
-            remove_quietly(replaced, false);
+            remove_path_quietly(replaced, false);
         if (!updated.empty() && !old_aside) {
-            remove_quietly(marker, false);
+            remove_path_quietly(marker, false);
             drop_order_line(target, staged.name, staged.lines);
         }
         return fail(InstallStatus::cannot_write,
                     format_text("Could not install \"%s\": %s", path_for_line(staged.source).c_str(), failure.what()));
     }
-    remove_quietly(placing, false);
+    remove_path_quietly(placing, false);
     std::string went;  // where an updated mod went
     if (taken || !updated.empty()) {
         try {

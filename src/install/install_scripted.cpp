@@ -53,14 +53,6 @@ bool is_folder_source(const std::string& source)
     return fs::is_directory(native_path(source), code);
 }
 
-std::string last_name(std::string path)
-{
-    while (path.size() > 1 && (path.back() == '/' || path.back() == path_separator))
-        path.pop_back();
-    const size_t cut = path.find_last_of(std::string("/") + path_separator);
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 bool read_small_file(const std::string& path, size_t most, std::string& bytes)
 {
     try {
@@ -201,7 +193,8 @@ ScriptProbe probe_install_script(const std::string& source, const InstallTarget&
     if (script_path.empty())
         return probe;
     probe.found = true;
-    probe.mod_name = folder ? mod_name_for_folder(last_name(source)) : mod_name_for_archive(last_name(source));
+    const std::string source_name = path_last_name(source);
+    probe.mod_name = folder ? mod_name_for_folder(source_name) : mod_name_for_archive(source_name);
     const auto refuse = [&](const std::string& reason) {
         probe.status = InstallStatus::refused;
         probe.lines.push_back(

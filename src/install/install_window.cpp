@@ -152,21 +152,12 @@ StagedInstall stage_with_script(unsigned long generation, const std::string& sou
     return install;
 }
 
-// The last part of a path, trailing separators aside.
-std::string last_part(std::string path)
-{
-    while (path.size() > 1 && (path.back() == '/' || path.back() == path_separator))
-        path.pop_back();
-    const size_t cut = path.find_last_of(std::string("/") + path_separator);
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 // The name stage_mod will give the mod of `source`.
 std::string planned_mod_name(const std::string& source)
 {
     std::error_code code;
     const bool folder = std::filesystem::is_directory(native_path(source), code);
-    return folder ? mod_name_for_folder(last_part(source)) : mod_name_for_archive(last_part(source));
+    return folder ? mod_name_for_folder(path_last_name(source)) : mod_name_for_archive(path_last_name(source));
 }
 
 // The sources Install would install now.

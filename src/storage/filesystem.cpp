@@ -440,3 +440,29 @@ std::string failure_reason(const std::exception& error)
         return file_error->code().message();
     return error.what();
 }
+
+void remove_path_quietly(const std::string& path, bool recursive)
+{
+    try {
+        remove_path(path, recursive);
+    } catch (const std::exception&) {
+        // Left for a later start.
+    }
+}
+
+bool entry_present_quietly(const std::string& path)
+{
+    try {
+        return entry_present(path);
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+std::string path_last_name(std::string path)
+{
+    while (path.size() > 1 && (path.back() == '/' || path.back() == path_separator))
+        path.pop_back();
+    const size_t cut = path.find_last_of(std::string("/") + path_separator);
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}

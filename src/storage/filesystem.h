@@ -68,6 +68,18 @@ void remove_path(const std::string& path, bool recursive);
 // when the state cannot be read for another reason.
 bool entry_present(const std::string& path);
 
+// remove_path that never raises: what cannot be removed stays, for a later
+// start to remove by its name.
+void remove_path_quietly(const std::string& path, bool recursive);
+
+// entry_present that never raises: true when the state cannot be read (it
+// may be there).
+bool entry_present_quietly(const std::string& path);
+
+// The last name of `path` ("/" or, on Windows, "\\" between names), trailing
+// separators aside: "a/b/" gives "b", "b" gives "b".
+std::string path_last_name(std::string path);
+
 // (storage/trash.cpp, in the program's library only: loader.exe has no trash.)
 // Like remove_path, but moves the entry into the desktop's trash, so that it
 // can be restored. Where the trash refuses (a file system without one, say),

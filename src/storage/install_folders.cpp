@@ -31,24 +31,6 @@ std::string new_install_id()
     return text;
 }
 
-void remove_quietly(const std::string& path, bool recursive)
-{
-    try {
-        remove_path(path, recursive);
-    } catch (const std::exception&) {
-        // Left for the next start.
-    }
-}
-
-bool entry_present_quietly(const std::string& path)
-{
-    try {
-        return entry_present(path);
-    } catch (const std::exception&) {
-        return true;
-    }
-}
-
 std::string install_id(const InstallFolder& folder)
 {
     const size_t cut = folder.path.find_last_of("/\\");
@@ -127,7 +109,7 @@ void unlock_ended_install(InstallFolder& install)
 {
     platform_unlock_file(install.lock);
     if (!entry_present(install.path))
-        remove_quietly(install.lock_path, false);
+        remove_path_quietly(install.lock_path, false);
 }
 
 // Finishes or undoes one install's leftovers in `folder` (ending with a
@@ -192,7 +174,7 @@ void finish_one(const std::string& game, const std::string& set, const std::stri
     remove_if_empty(replaced);
     // The marker of an update goes once no old mod of it is left aside.
     if (!entry_present_quietly(replaced))
-        remove_quietly(folder + update_prefix + left.id, false);
+        remove_path_quietly(folder + update_prefix + left.id, false);
     unlock_ended_install(install);
 }
 
@@ -204,7 +186,7 @@ void remove_lone_marker(const std::string& folder, const std::string& id)
     InstallFolder install;
     if (!lock_ended_install(id, install))
         return;
-    remove_quietly(folder + update_prefix + id, false);
+    remove_path_quietly(folder + update_prefix + id, false);
     unlock_ended_install(install);
 }
 
@@ -372,10 +354,10 @@ bool open_install_folder(InstallFolder& folder, std::string& error)
 void close_install_folder(InstallFolder& folder)
 {
     if (!folder.path.empty())
-        remove_quietly(folder.path, true);
+        remove_path_quietly(folder.path, true);
     platform_unlock_file(folder.lock);
     if (!folder.lock_path.empty())
-        remove_quietly(folder.lock_path, false);
+        remove_path_quietly(folder.lock_path, false);
     folder = InstallFolder();
 }
 

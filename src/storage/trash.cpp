@@ -15,15 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The entry's last name, trailing separators aside.
-std::string last_name(std::string path)
-{
-    while (path.size() > 1 && (path.back() == '/' || path.back() == path_separator))
-        path.pop_back();
-    const size_t cut = path.find_last_of(std::string("/") + path_separator);
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 // Moves `path` into trash_directory() under its own name (a number added when
 // taken) and returns where it went: a rename, or a copy and then the removal
 // where the two are on different file systems. Raises when it cannot, the
@@ -37,7 +28,7 @@ std::string move_into_own_trash(const std::string& path)
     if (!link.empty())
         throw std::runtime_error("the trash folder is reached through a link: " + link);
     make_directories(folder);
-    const std::string name = last_name(path);
+    const std::string name = path_last_name(path);
     std::string kept = folder + name;
     for (int number = 2; entry_present(kept); ++number)
         kept = folder + name + "." + std::to_string(number);
